@@ -1,0 +1,24 @@
+#pragma once
+
+#include "OsResult.h"
+#include "OsValue.h"
+
+#include <string>
+
+enum class OsPropertyListFormat { XML, Binary };
+
+// Property lists in XML and binary form. Dictionaries keep their key order,
+// integers keep all 64 bits (signed and unsigned), dates keep sub-second
+// precision in binary form, and UIDs (keyed archives) survive both forms.
+// Null has no property-list form: serializing it is an error.
+OsResult<OsData> OsPropertyListSerialize(OsValue const&, OsPropertyListFormat);
+// Detects the form. Malformed input gives OsPlatformError::Malformed.
+OsResult<OsValue> OsPropertyListParse(OsData const&);
+OsResult<OsValue> OsPropertyListParse(std::string_view bytes);
+// The form of a buffer, without parsing it fully.
+std::optional<OsPropertyListFormat> OsPropertyListDetectFormat(OsData const&);
+
+// File helpers: reading, and an atomic write (temporary file, fsync, rename,
+// fsync of the folder) so a crash leaves the old file or the new one.
+OsResult<OsValue> OsPropertyListReadFile(std::string const& path);
+OsStatus OsPropertyListWriteFile(OsValue const&, std::string const& path, OsPropertyListFormat);
