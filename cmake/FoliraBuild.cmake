@@ -57,6 +57,8 @@ function(folira_library)
     foreach(f ${found})
       if(f MATCHES "/tests/")
         list(APPEND test_sources ${f})
+      elseif(f MATCHES "/main\\.cpp$")
+        # A program's entry point is added by the program's own target.
       else()
         list(APPEND sources ${f})
       endif()

@@ -3,6 +3,7 @@
 #include "OsError.h"
 #include "OsResult.h"
 
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
@@ -148,7 +149,9 @@ bool OsDictionary::operator==(OsDictionary const& other) const
 
 // ---- OsValue --------------------------------------------------------------------
 
-namespace {
+// File-local helpers live in a named namespace: unity builds compile several
+// sources as one, where anonymous namespaces and statics would collide.
+namespace OsValueDetail {
 OsArray const& emptyArray()
 {
     static OsArray const value;
@@ -164,7 +167,7 @@ OsData const& emptyData()
     static OsData const value;
     return value;
 }
-} // namespace
+} // namespace OsValueDetail
 
 OsValue::OsValue(OsArray v)
     : m_v(std::make_shared<OsArray>(std::move(v)))
@@ -307,19 +310,19 @@ OsDictionary* OsValue::ifDictionary()
 OsArray const& OsValue::arrayValue() const
 {
     auto a = ifArray();
-    return a ? *a : emptyArray();
+    return a ? *a : OsValueDetail::emptyArray();
 }
 
 OsDictionary const& OsValue::dictionaryValue() const
 {
     auto d = ifDictionary();
-    return d ? *d : emptyDictionary();
+    return d ? *d : OsValueDetail::emptyDictionary();
 }
 
 OsData const& OsValue::dataValue() const
 {
     auto d = ifData();
-    return d ? *d : emptyData();
+    return d ? *d : OsValueDetail::emptyData();
 }
 
 OsDate OsValue::dateValue() const
@@ -360,17 +363,19 @@ bool OsValue::operator==(OsValue const& other) const
     }
 }
 
-static OsError wrongType(char const* expected, OsValue::Kind found)
+namespace OsValueDetail {
+OsError wrongType(char const* expected, OsValue::Kind found)
 {
     return OsError(OsPlatformError::WrongType,
         std::string("expected ") + expected + ", found " + OsValue::kindName(found));
 }
+} // namespace OsValueDetail
 
 template<> OsResult<bool> OsValue::as<bool>() const
 {
     if (isBool())
         return std::get<bool>(m_v);
-    return wrongType("boolean", kind());
+    return OsValueDetail::wrongType("boolean", kind());
 }
 
 template<> OsResult<int64_t> OsValue::as<int64_t>() const
@@ -383,9 +388,9 @@ template<> OsResult<int64_t> OsValue::as<int64_t>() const
     if (auto d = std::get_if<double>(&m_v)) {
         if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.2e18)
             return int64_t(*d);
-        return wrongType("integer", kind());
+        return OsValueDetail::wrongType("integer", kind());
     }
-    return wrongType("integer", kind());
+    return OsValueDetail::wrongType("integer", kind());
 }
 
 template<> OsResult<int> OsValue::as<int>() const
@@ -405,59 +410,60 @@ template<> OsResult<uint64_t> OsValue::as<uint64_t>() const
             return OsError(OsPlatformError::WrongType, "negative integer where unsigned expected");
         return uint64_t(i->value);
     }
-    return wrongType("integer", kind());
+    return OsValueDetail::wrongType("integer", kind());
 }
 
 template<> OsResult<double> OsValue::as<double>() const
 {
     if (isInteger() || isReal())
         return realValue();
-    return wrongType("number", kind());
+    return OsValueDetail::wrongType("number", kind());
 }
 
 template<> OsResult<std::string> OsValue::as<std::string>() const
 {
     if (auto s = ifString())
         return *s;
-    return wrongType("string", kind());
+    return OsValueDetail::wrongType("string", kind());
 }
 
 template<> OsResult<OsData> OsValue::as<OsData>() const
 {
     if (auto d = ifData())
         return *d;
-    return wrongType("data", kind());
+    return OsValueDetail::wrongType("data", kind());
 }
 
 template<> OsResult<OsDate> OsValue::as<OsDate>() const
 {
     if (auto d = ifDate())
         return *d;
-    return wrongType("date", kind());
+    return OsValueDetail::wrongType("date", kind());
 }
 
 template<> OsResult<OsArray> OsValue::as<OsArray>() const
 {
     if (auto a = ifArray())
         return *a;
-    return wrongType("array", kind());
+    return OsValueDetail::wrongType("array", kind());
 }
 
 template<> OsResult<OsDictionary> OsValue::as<OsDictionary>() const
 {
     if (auto d = ifDictionary())
         return *d;
-    return wrongType("dictionary", kind());
+    return OsValueDetail::wrongType("dictionary", kind());
 }
 
 template<> OsResult<OsUID> OsValue::as<OsUID>() const
 {
     if (auto u = ifUID())
         return *u;
-    return wrongType("uid", kind());
+    return OsValueDetail::wrongType("uid", kind());
 }
 
-static void describe(std::ostream& out, OsValue const& value, int depth)
+namespace OsValueDetail {
+void describe(std::ostream& out, OsValue const& value, int depth)
 {
     switch (value.kind()) {
     case OsValue::Kind::Null: out << "null"; break;
@@ -468,7 +474,14 @@ static void describe(std::ostream& out, OsValue const& value, int depth)
         else
             out << value.integerValue();
         break;
-    case OsValue::Kind::Real: out << std::setprecision(17) << value.realValue(); break;
+    case OsValue::Kind::Real: {
+        // Shortest text that reads back exactly, without touching the
+        // caller's stream precision.
+        char buffer[32];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value.realValue()).ptr;
+        out.write(buffer, end - buffer);
+        break;
+    }
     case OsValue::Kind::String: out << '"' << *value.ifString() << '"'; break;
     case OsValue::Kind::Data: out << "<" << value.dataValue().size() << " bytes>"; break;
     case OsValue::Kind::Date: out << value.dateValue().iso8601(); break;
@@ -505,17 +518,18 @@ static void describe(std::ostream& out, OsValue const& value, int depth)
     }
     }
 }
+} // namespace OsValueDetail
 
 std::string OsValue::debugDescription() const
 {
     std::ostringstream out;
-    describe(out, *this, 0);
+    OsValueDetail::describe(out, *this, 0);
     return out.str();
 }
 
 std::ostream& operator<<(std::ostream& out, OsValue const& value)
 {
-    describe(out, value, 0);
+    OsValueDetail::describe(out, value, 0);
     return out;
 }
 

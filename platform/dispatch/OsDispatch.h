@@ -52,7 +52,8 @@ public:
         OsDispatchQueueRef target; // null: the global queue of its QoS
     };
 
-    static OsDispatchQueueRef create(std::string label, Attributes = {});
+    static OsDispatchQueueRef create(std::string label, Attributes);
+    static OsDispatchQueueRef create(std::string label); // serial, active, unspecified QoS
     static OsDispatchQueueRef createSerial(std::string label, OsQoSClass qos = OsQoSClass::Unspecified);
     static OsDispatchQueueRef createConcurrent(std::string label, OsQoSClass qos = OsQoSClass::Unspecified);
 
@@ -66,6 +67,9 @@ public:
     // for nested sync calls).
     static OsDispatchQueueRef current();
     bool isCurrent() const;
+    // The quality of service of the work running on this thread: user-
+    // interactive on the main thread, Unspecified off any queue.
+    static OsQoSClass currentQoS();
 
     ~OsDispatchQueue() override;
 
@@ -73,7 +77,9 @@ public:
     OsQoSClass qos() const;
     Kind kind() const;
     OsDispatchQueueRef target() const;
-    // Only before activation (or on a queue created inactive).
+    // Best done before activation (or on a queue created inactive); on an
+    // active queue it applies from the next time the queue starts running.
+    // null: the global queue of the queue's QoS.
     void setTarget(OsDispatchQueueRef);
 
     void async(OsBlock);

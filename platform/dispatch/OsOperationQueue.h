@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ protected:
 
 private:
     friend class OsOperationQueue;
+    friend struct OsOperationAccess;
     std::unique_ptr<Impl> m_impl;
 };
 using OsOperationRef = std::shared_ptr<OsOperation>;
@@ -85,6 +87,7 @@ public:
 
 private:
     OsBlockOperation() = default;
+    std::mutex m_blocksMutex;
     std::vector<OsBlock> m_blocks;
 };
 
@@ -127,5 +130,7 @@ public:
 
 private:
     OsOperationQueue();
-    std::unique_ptr<Impl> m_impl;
+    // Shared: a queue with unfinished operations lives on until they finish,
+    // even when its owner lets go of it.
+    std::shared_ptr<Impl> m_impl;
 };

@@ -49,9 +49,11 @@ public:
     // quiescent: main-queue blocks not yet run and timers due within horizon.
     int64_t pendingWork(OsDuration horizon) const;
 
-private:
-    OsRunLoop();
     struct Impl;
+
+private:
+    friend class OsTimer;
+    OsRunLoop();
     std::unique_ptr<Impl> m_impl;
 };
 
@@ -73,6 +75,7 @@ public:
     ~OsTimer() override;
 
 private:
+    friend struct OsRunLoop::Impl;
     OsTimer();
     std::unique_ptr<Impl> m_impl;
 };

@@ -35,6 +35,8 @@ template<class T> std::string toText(T const& v)
 {
     if constexpr (std::is_same_v<T, bool>) {
         return v ? "YES" : "NO";
+    } else if constexpr (std::is_same_v<T, char const*> || std::is_same_v<T, char*>) {
+        return v ? std::string(v) : std::string("(null)");
     } else if constexpr (std::is_convertible_v<T const&, std::string_view>) {
         return std::string(std::string_view(v));
     } else {
@@ -97,9 +99,10 @@ private:
     std::string m_category;
 };
 
-// The ring buffer (last few thousand entries of this process) and the
-// standard-error threshold.
+// The ring buffer (the last OsLogStore::capacity entries of this process) and
+// the standard-error threshold.
 struct OsLogStore {
+    static constexpr size_t capacity = 4096;
     static std::vector<OsLogEntry> entries();
     // Entries whose message contains the text (and, when given, of one category).
     static std::vector<OsLogEntry> find(std::string_view text, std::string_view category = {});

@@ -52,6 +52,8 @@ public:
 
 private:
     explicit OsURL(std::string s) : m_string(std::move(s)) { }
+    // The same URL with another path (already percent-encoded).
+    OsURL withPercentEncodedPath(std::string_view) const;
     std::string m_string;
 };
 

@@ -1,0 +1,17 @@
+#include "ExpandableContentPaginationEntity.h"
+
+std::shared_ptr<ExpandableContentPaginationEntity> ExpandableContentPaginationEntity::create(std::string name, DocumentRelativeRect rect)
+{
+    return create(std::move(name), std::vector<DocumentRelativeRect> { std::move(rect) }, {});
+}
+
+std::shared_ptr<ExpandableContentPaginationEntity> ExpandableContentPaginationEntity::create(std::string uniqueIdentifier, std::vector<DocumentRelativeRect> rects,
+    std::set<int64_t> pageOffsets)
+{
+    return std::shared_ptr<ExpandableContentPaginationEntity>(new ExpandableContentPaginationEntity(std::move(uniqueIdentifier), std::move(rects), std::move(pageOffsets)));
+}
+
+OsResult<std::shared_ptr<ExpandableContentPaginationEntity>> ExpandableContentPaginationEntity::decode(OsDecoder& decoder)
+{
+    return decodeAs<ExpandableContentPaginationEntity>(decoder);
+}

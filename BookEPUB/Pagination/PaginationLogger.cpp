@@ -1,0 +1,7 @@
+#include "PaginationLogger.h"
+
+OsLog const& PaginationLogger()
+{
+    static OsLog const log("com.kestrane.Folira.YQT", "Pagination");
+    return log;
+}

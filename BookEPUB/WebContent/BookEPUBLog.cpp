@@ -1,0 +1,7 @@
+#include "BookEPUBLog.h"
+
+OsLog const& BookEPUBLog()
+{
+    static OsLog const log("com.kestrane.Folira", "BookEPUB");
+    return log;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "OsObject.h"
+#include "OsURL.h"
+
+#include <memory>
+#include <string>
+
+class PLAnnotationProvider;
+
+// A reader plug-in: it says which books it opens and, asked for a book,
+// hands out a helper that makes the book's view controller.
+class PLPlugin : public OsObject {
+public:
+    // Whether the plug-in reads books at this URL.
+    virtual bool canOpenURL(OsURL const&) const { return false; }
+    // Plug-ins that keep annotations accept the shared annotation provider.
+    virtual bool acceptsSharedAnnotationProvider() const { return false; }
+    virtual void setSharedAnnotationProvider(std::shared_ptr<PLAnnotationProvider> const&) { }
+};
+
+// A plug-in for library assets (the kind the application registers).
+class PLAssetPlugin : public PLPlugin { };

@@ -1,0 +1,527 @@
+#include "PLBookInfo.h"
+
+#include "HXBookFormat.h"
+#include "OsFetchRequest.h"
+#include "OsLog.h"
+#include "OsManagedObjectContext.h"
+#include "OsSortDescriptor.h"
+#include "PLLogCategories.h"
+#include "ZCEpubParsingSupport.h"
+#include "RDDocument.h"
+#include "RDLocation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace PLBookInfoDetail {
+
+std::string cleaned(std::string value)
+{
+    for (auto& c : value) {
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return value;
+}
+
+}
+
+OsPredicate PLBookInfo::excludeDeletedBooksPredicate()
+{
+    return OsPredicate::predicateWithFormat("deletedFlag != %@", { true });
+}
+
+OsPredicate PLBookInfo::linearDocumentPredicateForDatabaseKey(std::string const& key)
+{
+    return OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND documentOrdinal >= 0 AND nonlinearElement == FALSE", { key });
+}
+
+std::shared_ptr<PLBookInfo> PLBookInfo::bookFromDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (key.empty() || !context)
+        return nullptr;
+    OsFetchRequest request("PLBookInfo");
+    request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+    request.setFetchLimit(1);
+    auto found = context->executeFetchRequest(request);
+    if (!found || found->empty())
+        return nullptr;
+    return std::dynamic_pointer_cast<PLBookInfo>(found->front());
+}
+
+std::vector<std::shared_ptr<PLBookInfo>> PLBookInfo::booksWithPredicate(std::optional<OsPredicate> const& predicate,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    std::vector<std::shared_ptr<PLBookInfo>> books;
+    if (!context)
+        return books;
+    OsFetchRequest request("PLBookInfo");
+    request.setPredicate(predicate ? OsPredicate::andPredicate({ *predicate, excludeDeletedBooksPredicate() }) : excludeDeletedBooksPredicate());
+    auto found = context->executeFetchRequest(request);
+    if (found) {
+        for (auto& object : *found)
+            books.push_back(std::static_pointer_cast<PLBookInfo>(object));
+    }
+    return books;
+}
+
+std::optional<std::string> PLBookInfo::databaseKeyFromStoreIdAndUniqueId(OsValue const& storeId, OsValue const& uniqueId)
+{
+    if (auto string = storeId.ifString(); string && string->size() >= 2)
+        return *string;
+    if (auto string = uniqueId.ifString(); string && string->size() >= 2)
+        return *string;
+    return std::nullopt;
+}
+
+void PLBookInfo::setOptionalString(std::string_view key, std::optional<std::string> const& value)
+{
+    setValueForKey(key, value ? OsValue(*value) : OsValue());
+}
+
+void PLBookInfo::setBookBundlePath(std::optional<std::string> path)
+{
+    {
+        std::lock_guard guard(m_transientLock);
+        m_url.reset();
+        m_basePlusContentPath.reset();
+    }
+    setOptionalString("bookBundlePath", path);
+}
+
+void PLBookInfo::setBookAuthor(std::optional<std::string> value)
+{
+    setOptionalString("bookAuthor", value ? std::optional(PLBookInfoDetail::cleaned(*value)) : std::nullopt);
+}
+
+void PLBookInfo::setBookTitle(std::optional<std::string> value)
+{
+    setOptionalString("bookTitle", value ? std::optional(PLBookInfoDetail::cleaned(*value)) : std::nullopt);
+}
+
+void PLBookInfo::setGenre(std::optional<std::string> value)
+{
+    setValueForKey("genre", PLBookInfoDetail::cleaned(value.value_or("")));
+}
+
+void PLBookInfo::setCleanedStringIfString(std::string_view key, OsValue const& value)
+{
+    if (auto string = value.ifString())
+        setValueForKey(key, PLBookInfoDetail::cleaned(*string));
+}
+
+void PLBookInfo::setContentType(int64_t contentType)
+{
+    if (valueForKey("contentType").isNull() || contentType != this->contentType())
+        setValueForKey("contentType", OsValue(contentType));
+}
+
+std::string PLBookInfo::shortBookTitle() const
+{
+    auto title = bookTitle().value_or("");
+    for (auto separator : { ": ", "; ", " / " }) {
+        auto position = title.find(separator);
+        if (position != std::string::npos)
+            return title.substr(0, position);
+    }
+    return title;
+}
+
+bool PLBookInfo::isStoreBook() const
+{
+    auto storeId = valueForKey("storeId");
+    if (auto string = storeId.ifString()) {
+        try {
+            return std::stoll(*string) != 0;
+        } catch (...) {
+            return false;
+        }
+    }
+    return storeId.integerValue() != 0;
+}
+
+std::string PLBookInfo::assetType() const
+{
+    switch (contentType()) {
+    case 3:
+        return stringForKey("plqAssetType");
+    case 2:
+        return "application/pdf";
+    case 0:
+        return isFixedLayout() ? "application/ePubPictureBook" : "application/ePub";
+    default:
+        return {};
+    }
+}
+
+std::optional<std::string> PLBookInfo::embeddedArtHref() const
+{
+    if (boolForKey("embeddedArtHrefRejected"))
+        return std::nullopt;
+    return optionalStringForKey("embeddedArtHref");
+}
+
+void PLBookInfo::setBitMask(int64_t mask, bool enabled)
+{
+    auto value = integerForKey("kestraneDisplayOptions");
+    value = enabled ? (value | mask) : (value & ~mask);
+    setValueForKey("kestraneDisplayOptions", OsValue(value));
+}
+
+int64_t PLBookInfo::openToSpread() const
+{
+    if (!bit(OpenToSpreadSpecified))
+        return NotFound;
+    return bit(OpenToSpreadValue) ? 1 : 0;
+}
+
+void PLBookInfo::setOpenToSpread(int64_t value)
+{
+    setBitMask(OpenToSpreadSpecified, value != NotFound);
+    setBitMask(OpenToSpreadValue, value == 1);
+}
+
+void PLBookInfo::setHasBuiltInFonts(bool enabled)
+{
+    if (enabled == hasBuiltInFonts())
+        return;
+    setBitMask(BuiltInFonts, enabled);
+    setValueForKey("useGlobalContentStyle", false);
+}
+
+void PLBookInfo::setHidesSpine(bool enabled)
+{
+    if (enabled != hidesSpine())
+        setBitMask(HidesSpine, enabled);
+}
+
+int64_t PLBookInfo::orientationLock() const
+{
+    bool portrait = isPortraitProhibited();
+    bool landscape = isLandscapeProhibited();
+    if (portrait == landscape)
+        return 0;
+    return portrait ? 2 : 1;
+}
+
+std::string PLBookInfo::assetLogID() const
+{
+    auto key = databaseKey();
+    return key.size() > 8 ? key.substr(0, 8) : key;
+}
+
+bool PLBookInfo::needsReparsing() const
+{
+    auto parseDate = dateForKey("parseDate");
+    auto updateDate = dateForKey("updateDate");
+    if (!parseDate)
+        ZCEpubParsingLog().info("\"We've never parsed {} - {}\"", assetLogID(), assetID());
+    if (!updateDate || !parseDate)
+        return !parseDate;
+    if (*parseDate < *updateDate) {
+        ZCEpubParsingLog().info("\"UpdateDate: {} parseDate: {} -- {} - {}\"", updateDate->secondsSinceReferenceDate,
+            parseDate->secondsSinceReferenceDate, assetLogID(), assetID());
+        return true;
+    }
+    return false;
+}
+
+bool PLBookInfo::isReadyToOpen() const
+{
+    return !boolForKey("isDownloading") && bookBundlePath().has_value();
+}
+
+void PLBookInfo::clearTransient()
+{
+    std::lock_guard guard(m_transientLock);
+    m_url.reset();
+    m_basePlusContentPath.reset();
+    m_readingDocumentCount = 0;
+    m_sortedDocuments.reset();
+    m_linearDocuments.reset();
+    m_linearIndexMap.reset();
+}
+
+void PLBookInfo::deleteSelfMaintainedRelationships()
+{
+    auto context = managedObjectContext();
+    if (!context)
+        return;
+    // Deleted through the context rather than by a batch request, so that
+    // nothing leaves the store unless the whole change is saved.
+    for (auto entity : { "RDMediaOverlayElement", "RDDocument", "RDDocumentPageCount", "RDChapterPageCount" }) {
+        OsFetchRequest request(entity);
+        request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey ==[cn] %@", { databaseKey() }));
+        auto found = context->executeFetchRequest(request);
+        if (!found)
+            continue;
+        for (auto& object : *found)
+            context->deleteObject(object);
+    }
+}
+
+void PLBookInfo::deleteParsedRelationships()
+{
+    auto context = managedObjectContext();
+    for (auto key : { "chapters", "landmarks", "physicalPages" }) {
+        auto objects = objectsForKey(key);
+        setObjectsForKey(key, {});
+        if (context) {
+            for (auto& object : objects)
+                context->deleteObject(object);
+        }
+        if (std::string_view(key) == "chapters") {
+            std::lock_guard guard(m_transientLock);
+            m_sortedDocuments.reset();
+        }
+    }
+    for (auto key : { "parserVersion", "parserOPFPath", "parserNCXPath", "embeddedArtHref", "embeddedArtHrefRejected", "hasComputedFixedLayoutSize" })
+        setValueForKey(key, OsValue());
+}
+
+void PLBookInfo::resetAsNewlyDownloaded()
+{
+    clearTransient();
+    deleteSelfMaintainedRelationships();
+    deleteParsedRelationships();
+    setFixedLayout(false);
+    setInteractive(false);
+}
+
+bool PLBookInfo::exists() const
+{
+    auto path = bookBundlePath();
+    std::error_code error;
+    return path && !path->empty() && std::filesystem::exists(*path, error);
+}
+
+std::string PLBookInfo::basePlusContentPath()
+{
+    std::lock_guard guard(m_transientLock);
+    if (m_basePlusContentPath)
+        return *m_basePlusContentPath;
+    auto bundle = bookBundlePath();
+    OS_ASSERT_NONFATAL(bundle.has_value(), "Invalid parameter not satisfying: self.bookBundlePath");
+    std::string path = bundle.value_or("");
+    auto subpath = bookContentSubpath();
+    if (!subpath.empty())
+        path = (std::filesystem::path(path) / std::filesystem::path(subpath).relative_path()).string();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    m_basePlusContentPath = path;
+    return path;
+}
+
+std::optional<OsURL> PLBookInfo::url()
+{
+    std::lock_guard guard(m_transientLock);
+    if (!m_url) {
+        auto path = bookBundlePath();
+        if (!path)
+            return std::nullopt;
+        m_url = OsURL::fileURL(*path);
+    }
+    return m_url;
+}
+
+std::vector<std::shared_ptr<RDDocument>> PLBookInfo::fetchDocuments(OsPredicate const& predicate) const
+{
+    std::vector<std::shared_ptr<RDDocument>> documents;
+    auto context = managedObjectContext();
+    if (!context)
+        return documents;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(predicate);
+    request.setSortDescriptors({ OsSortDescriptor("documentOrdinal", true) });
+    auto found = context->executeFetchRequest(request);
+    if (found) {
+        for (auto& object : *found)
+            documents.push_back(std::static_pointer_cast<RDDocument>(object));
+    }
+    return documents;
+}
+
+int64_t PLBookInfo::readingDocumentCount()
+{
+    if (m_readingDocumentCount)
+        return m_readingDocumentCount;
+    auto context = managedObjectContext();
+    if (!context)
+        return 0;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND documentOrdinal >= 0", { databaseKey() }));
+    auto count = context->countForFetchRequest(request);
+    m_readingDocumentCount = count ? *count : 0;
+    return m_readingDocumentCount;
+}
+
+std::vector<std::shared_ptr<RDDocument>> PLBookInfo::sortedDocuments()
+{
+    std::lock_guard guard(m_transientLock);
+    if (!m_sortedDocuments)
+        m_sortedDocuments = fetchDocuments(OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND documentOrdinal >= 0", { databaseKey() }));
+    return *m_sortedDocuments;
+}
+
+std::vector<std::shared_ptr<RDDocument>> PLBookInfo::linearDocuments()
+{
+    if (!m_linearDocuments)
+        m_linearDocuments = fetchDocuments(linearDocumentPredicateForDatabaseKey(databaseKey()));
+    return *m_linearDocuments;
+}
+
+std::vector<std::shared_ptr<RDDocument>> PLBookInfo::allDocuments() const
+{
+    return fetchDocuments(OsPredicate::predicateWithFormat("bookDatabaseKey == %@", { databaseKey() }));
+}
+
+bool PLBookInfo::hasDuplicatedDocument()
+{
+    auto documents = sortedDocuments();
+    return std::any_of(documents.begin(), documents.end(), [](auto& document) { return document->isDuplicateSpineEntry(); });
+}
+
+int64_t PLBookInfo::linearIndexForOrdinal(int64_t ordinal)
+{
+    if (!m_linearIndexMap) {
+        m_linearIndexMap.emplace();
+        int64_t index = 0;
+        for (auto& document : linearDocuments())
+            (*m_linearIndexMap)[document->documentOrdinal()] = index++;
+    }
+    auto it = m_linearIndexMap->find(ordinal);
+    return it == m_linearIndexMap->end() ? NotFound : it->second;
+}
+
+int64_t PLBookInfo::linearOrdinalOffsetByDistance(int64_t ordinal, int64_t distance)
+{
+    auto index = linearIndexForOrdinal(ordinal);
+    if (index == NotFound)
+        return NotFound;
+    auto documents = linearDocuments();
+    auto target = uint64_t(index + distance);
+    if (target >= documents.size())
+        return NotFound;
+    return documents[target]->documentOrdinal();
+}
+
+std::shared_ptr<RDDocument> PLBookInfo::documentWithOrdinal(int64_t index)
+{
+    auto documents = sortedDocuments();
+    if (index < 0 || uint64_t(index) >= documents.size())
+        return nullptr;
+    return documents[size_t(index)];
+}
+
+std::shared_ptr<RDDocument> PLBookInfo::firstDocument()
+{
+    auto documents = sortedDocuments();
+    return documents.empty() ? nullptr : documents.front();
+}
+
+std::shared_ptr<RDDocument> PLBookInfo::lastDocument()
+{
+    auto documents = sortedDocuments();
+    return documents.empty() ? nullptr : documents.back();
+}
+
+std::vector<std::shared_ptr<RDDocument>> PLBookInfo::documentsWithPath(std::string const& href, std::string const& sortKey, int64_t limit) const
+{
+    std::vector<std::shared_ptr<RDDocument>> documents;
+    auto context = managedObjectContext();
+    if (href.empty() || !context)
+        return documents;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND href ==[cn] %@", { databaseKey(), href }));
+    request.setSortDescriptors({ OsSortDescriptor(sortKey, false) });
+    request.setFetchLimit(limit);
+    auto found = context->executeFetchRequest(request);
+    if (found) {
+        for (auto& object : *found)
+            documents.push_back(std::static_pointer_cast<RDDocument>(object));
+    }
+    return documents;
+}
+
+std::shared_ptr<RDDocument> PLBookInfo::documentAtPath(std::string const& href) const
+{
+    auto documents = documentsWithPath(href, "documentOrdinal", 0);
+    return documents.empty() ? nullptr : documents.back();
+}
+
+std::shared_ptr<RDDocument> PLBookInfo::documentContainingLocation(RDLocation const* location)
+{
+    return location ? documentWithOrdinal(location->ordinal()) : nullptr;
+}
+
+int64_t PLBookInfo::documentOrdinalForHref(std::string const& href) const
+{
+    auto context = managedObjectContext();
+    if (href.empty() || !context)
+        return NotFound;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(OsPredicate::predicateWithFormat("href ==[cn] %@ AND bookDatabaseKey == %@", { href, databaseKey() }));
+    request.setFetchLimit(1);
+    auto found = context->executeFetchRequest(request);
+    if (!found || found->empty())
+        return NotFound;
+    return std::static_pointer_cast<RDDocument>(found->front())->documentOrdinal();
+}
+
+std::shared_ptr<RDLocation> PLBookInfo::firstDocumentLocation()
+{
+    auto href = firstDocumentHref().value_or("");
+    auto ordinal = documentOrdinalForHref(href);
+    if (ordinal == NotFound) {
+        auto hash = href.find('#');
+        if (hash != std::string::npos)
+            ordinal = documentOrdinalForHref(href.substr(0, hash));
+    }
+    bool notLinear = false;
+    if (ordinal != NotFound) {
+        auto document = documentWithOrdinal(ordinal);
+        notLinear = document && document->nonlinearElement();
+    }
+    if (ordinal == NotFound || notLinear) {
+        auto linear = linearDocuments();
+        if (!linear.empty())
+            ordinal = linear.front()->documentOrdinal();
+    }
+    return RDLocation::create(ordinal == NotFound ? 0 : ordinal);
+}
+
+bool PLBookInfo::suppressTOC() const
+{
+    return objectIDsForKey("chapters").size() < 2;
+}
+
+void PLBookInfo::addChapters(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        addObjectForKey("chapters", object);
+}
+
+void PLBookInfo::addLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        addObjectForKey("landmarks", object);
+}
+
+void PLBookInfo::addPhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        addObjectForKey("physicalPages", object);
+}
+
+std::optional<std::vector<OsDictionary>> PLBookInfo::physicalPageMap() const
+{
+    if (!hasPhysicalPages())
+        return std::nullopt;
+    auto pages = objectsForKey("physicalPages");
+    std::sort(pages.begin(), pages.end(), [](auto& a, auto& b) { return a->integerForKey("absoluteOrder") < b->integerForKey("absoluteOrder"); });
+    std::vector<OsDictionary> map;
+    for (auto& page : pages)
+        map.push_back(OsDictionary { { "name", page->stringForKey("name") }, { "href", page->stringForKey("href") } });
+    return map;
+}

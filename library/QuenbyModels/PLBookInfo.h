@@ -1,0 +1,157 @@
+#pragma once
+
+#include "OsManagedObject.h"
+#include "OsPredicate.h"
+#include "OsURL.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class RDDocument;
+class RDLocation;
+
+inline constexpr char const* PLBookInfoCurrentEpubParserVersion = "BookEPUB Parser - 2021.08.27";
+inline constexpr char const* PLBookInfoIllegalEncryptionParserVersion = "RDEpubBookParser - IllegalEncryption - 10.04.2011";
+
+// The book record of the plug-in readers: one per book, keyed by its
+// database key (the library's asset identifier, compared case-insensitively).
+// Documents, media-overlay elements and page counts are tied to it by key;
+// navigation entries, landmarks and physical pages by relationship.
+class PLBookInfo : public OsManagedObject {
+public:
+    static constexpr int64_t NotFound = INT64_MAX;
+
+    enum DisplayOption : int64_t {
+        FixedLayout = 1,
+        ObeyPageBreaks = 2,
+        PortraitProhibited = 4,
+        LandscapeProhibited = 8,
+        OpenToSpreadValue = 16,
+        OpenToSpreadSpecified = 32,
+        BuiltInFonts = 64,
+        HidesSpine = 128,
+        Interactive = 256,
+    };
+
+    // Look-ups.
+    static OsPredicate excludeDeletedBooksPredicate();
+    static OsPredicate linearDocumentPredicateForDatabaseKey(std::string const& key);
+    static std::shared_ptr<PLBookInfo> bookFromDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const&);
+    static std::vector<std::shared_ptr<PLBookInfo>> booksWithPredicate(std::optional<OsPredicate> const&, std::shared_ptr<OsManagedObjectContext> const&);
+    static std::optional<std::string> databaseKeyFromStoreIdAndUniqueId(OsValue const& storeId, OsValue const& uniqueId);
+
+    // Stored values.
+    std::string databaseKey() const { return stringForKey("databaseKey"); }
+    std::optional<std::string> bookBundlePath() const { return optionalStringForKey("bookBundlePath"); }
+    void setBookBundlePath(std::optional<std::string> path);
+    std::string bookContentSubpath() const { return stringForKey("bookContentSubpath"); }
+    std::optional<std::string> bookAuthor() const { return optionalStringForKey("bookAuthor"); }
+    std::optional<std::string> bookTitle() const { return optionalStringForKey("bookTitle"); }
+    std::string parserVersion() const { return stringForKey("parserVersion"); }
+    int64_t contentType() const { return integerForKey("contentType"); }
+    bool isDirty() const { return boolForKey("isDirty"); }
+    std::optional<std::string> firstDocumentHref() const { return optionalStringForKey("firstDocumentHref"); }
+    std::optional<std::string> tocPageHref() const { return optionalStringForKey("tocPageHref"); }
+
+    // Cleaning setters (control characters become spaces).
+    void setBookAuthor(std::optional<std::string> value);
+    void setBookTitle(std::optional<std::string> value);
+    void setGenre(std::optional<std::string> value);
+    // These store only strings; any other value leaves the stored one.
+    void setCleanedStringIfString(std::string_view key, OsValue const& value);
+    void setContentType(int64_t contentType);
+    // A value that is absent (nullopt) removes the stored one.
+    void setOptionalString(std::string_view key, std::optional<std::string> const& value);
+
+    std::string shortBookTitle() const;
+    bool isStoreBook() const;
+    std::string assetID() const { return databaseKey(); }
+    std::string assetType() const;
+    std::optional<std::string> embeddedArtHref() const;
+
+    // Display options.
+    bool isFixedLayout() const { return bit(FixedLayout); }
+    void setFixedLayout(bool enabled) { setBitMask(FixedLayout, enabled); }
+    bool obeyPageBreaks() const { return bit(ObeyPageBreaks) || !isStoreBook(); }
+    void setObeyPageBreaks(bool enabled) { setBitMask(ObeyPageBreaks, enabled); }
+    bool isPortraitProhibited() const { return bit(PortraitProhibited); }
+    void setPortraitProhibited(bool enabled) { setBitMask(PortraitProhibited, enabled); }
+    bool isLandscapeProhibited() const { return bit(LandscapeProhibited); }
+    void setLandscapeProhibited(bool enabled) { setBitMask(LandscapeProhibited, enabled); }
+    int64_t openToSpread() const;
+    void setOpenToSpread(int64_t value);
+    bool hasBuiltInFonts() const { return bit(BuiltInFonts); }
+    void setHasBuiltInFonts(bool enabled);
+    bool hidesSpine() const { return bit(HidesSpine); }
+    void setHidesSpine(bool enabled);
+    bool isInteractive() const { return bit(Interactive); }
+    void setInteractive(bool enabled) { setBitMask(Interactive, enabled); }
+    int64_t orientationLock() const;
+
+    // Parse state.
+    bool wasParsed() const { return !parserVersion().empty(); }
+    bool needsReparsing() const;
+    bool isReadyToOpen() const;
+    // Removes everything a parse produced and returns the record to never parsed.
+    void resetAsNewlyDownloaded();
+
+    // Paths and URLs.
+    bool exists() const;
+    // The package root: bundle path joined with the content subpath, ending in "/".
+    std::string basePlusContentPath();
+    std::string baseURLString() const { return "folira://" + databaseKey(); }
+    std::optional<OsURL> url();
+
+    // Documents.
+    int64_t readingDocumentCount();
+    std::vector<std::shared_ptr<RDDocument>> sortedDocuments();
+    std::vector<std::shared_ptr<RDDocument>> linearDocuments();
+    std::vector<std::shared_ptr<RDDocument>> allDocuments() const;
+    bool hasDuplicatedDocument();
+    int64_t linearIndexForOrdinal(int64_t ordinal);
+    int64_t linearOrdinalOffsetByDistance(int64_t ordinal, int64_t distance);
+    std::shared_ptr<RDDocument> documentWithOrdinal(int64_t index);
+    std::shared_ptr<RDDocument> firstDocument();
+    std::shared_ptr<RDDocument> lastDocument();
+    std::vector<std::shared_ptr<RDDocument>> documentsWithPath(std::string const& href, std::string const& sortKey, int64_t limit) const;
+    std::shared_ptr<RDDocument> documentAtPath(std::string const& href) const;
+    std::shared_ptr<RDDocument> documentContainingLocation(RDLocation const*);
+    int64_t documentOrdinalForHref(std::string const& href) const;
+    std::shared_ptr<RDLocation> firstDocumentLocation();
+    bool suppressTOC() const;
+
+    // Navigation (to-many relationships).
+    void addChapters(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    void addLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    void addPhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    bool hasPhysicalPages() const { return !objectIDsForKey("physicalPages").empty(); }
+    // "name" and "href" of every page-list entry, in order; nothing without any.
+    std::optional<std::vector<OsDictionary>> physicalPageMap() const;
+
+    std::string assetLogID() const;
+
+protected:
+    void willTurnIntoFault() override { clearTransient(); }
+    void didSave() override { clearTransient(); }
+
+private:
+    bool bit(int64_t mask) const { return (integerForKey("kestraneDisplayOptions") & mask) != 0; }
+    void setBitMask(int64_t mask, bool enabled);
+    void clearTransient();
+    void deleteSelfMaintainedRelationships();
+    void deleteParsedRelationships();
+    std::vector<std::shared_ptr<RDDocument>> fetchDocuments(OsPredicate const&) const;
+
+    mutable std::recursive_mutex m_transientLock;
+    std::optional<OsURL> m_url;
+    std::optional<std::string> m_basePlusContentPath;
+    int64_t m_readingDocumentCount { 0 };
+    std::optional<std::vector<std::shared_ptr<RDDocument>>> m_sortedDocuments;
+    std::optional<std::vector<std::shared_ptr<RDDocument>>> m_linearDocuments;
+    std::optional<std::map<int64_t, int64_t>> m_linearIndexMap;
+};

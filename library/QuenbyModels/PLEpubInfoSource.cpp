@@ -1,0 +1,393 @@
+#include "PLEpubInfoSource.h"
+
+#include "AssetEngineLibraryMgr.h"
+#include "HXBookFormat.h"
+#include "OsDevice.h"
+#include "OsDispatch.h"
+#include "OsFetchRequest.h"
+#include "OsFileManager.h"
+#include "OsLog.h"
+#include "OsManagedObjectContextNotification.h"
+#include "OsMergePolicy.h"
+#include "OsPersistentStoreCoordinator.h"
+#include "PLBookInfo.h"
+#include "PLBookInfoModel.h"
+#include "PLLogCategories.h"
+#include "QXJLibraryPlist.h"
+#include "RDEpubFullParse.h"
+
+#include <filesystem>
+#include <system_error>
+
+std::shared_ptr<PLEpubInfoSource> PLEpubInfoSource::sharedInstance()
+{
+    static std::shared_ptr<PLEpubInfoSource> instance = create("PLBookInfo");
+    return instance;
+}
+
+std::shared_ptr<PLEpubInfoSource> PLEpubInfoSource::create(std::string identifier)
+{
+    auto source = std::shared_ptr<PLEpubInfoSource>(new PLEpubInfoSource(std::move(identifier)));
+    source->setUp();
+    return source;
+}
+
+PLEpubInfoSource::PLEpubInfoSource(std::string identifier)
+    : m_identifier(std::move(identifier))
+{
+}
+
+PLEpubInfoSource::~PLEpubInfoSource()
+{
+    if (m_saveObserver)
+        OsManagedObjectContext::removeObserver(m_saveObserver);
+    if (m_privateContext)
+        m_privateContext->performAndWait([&] { m_privateContext->reset(); });
+}
+
+void PLEpubInfoSource::setUp()
+{
+    PLBookInfoModel::registerModel();
+    m_metadataQueue = OsDispatchQueue::createSerial("com.kestrane.Folira.PLEpubInfoSource.metadata", OsQoSClass::Utility);
+    auto container = persistentContainer();
+    m_privateContext = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::PrivateQueue);
+    m_privateContext->setPersistentStoreCoordinator(container->persistentStoreCoordinator());
+    m_privateContext->setMergePolicy(OsMergePolicy::mergeByPropertyObjectTrump());
+    std::weak_ptr<PLEpubInfoSource> weak = sharedAs<PLEpubInfoSource>();
+    m_saveObserver = OsManagedObjectContext::addObserver(OsManagedObjectContextDidSaveNotification, nullptr,
+        [weak](OsManagedObjectContextNotification const& notification) {
+            auto self = weak.lock();
+            if (!self || !notification.context || notification.context == self->m_privateContext)
+                return;
+            if (notification.context->persistentStoreCoordinator() != self->m_privateContext->persistentStoreCoordinator())
+                return;
+            self->m_privateContext->performAndWait([&] { self->m_privateContext->mergeChangesFromContextDidSaveNotification(notification); });
+        });
+}
+
+std::string PLEpubInfoSource::persistentStoreDirectory() const
+{
+    auto caches = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::Caches, OsSearchPathDomainMask::User);
+    std::string base = caches.empty() ? std::string() : caches.front().path();
+    return (std::filesystem::path(base) / "PLEpubInfoSource").string();
+}
+
+void PLEpubInfoSource::recreatePersistentStoreDirectory() const
+{
+    std::error_code error;
+    std::filesystem::create_directories(persistentStoreDirectory(), error);
+}
+
+std::string PLEpubInfoSource::persistentStoreFileName()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_fileName)
+        m_fileName = m_identifier + "-v20220131-" + OsDevice::systemVersion() + ".sqlite";
+    return *m_fileName;
+}
+
+std::shared_ptr<OsPersistentContainer> PLEpubInfoSource::persistentContainer()
+{
+    auto directory = persistentStoreDirectory();
+    auto fileName = persistentStoreFileName();
+    recreatePersistentStoreDirectory();
+    std::lock_guard guard(m_lock);
+    if (m_container)
+        return m_container;
+    auto container = OsPersistentContainer::create("PLBookInfo");
+    auto path = (std::filesystem::path(directory) / fileName).string();
+    auto description = OsPersistentStoreDescription::persistentStoreDescriptionWithPath(path);
+    description.setOption(OsValue("none"), "FileProtection");
+    container->setPersistentStoreDescriptions({ description });
+    bool failed = true;
+    container->loadPersistentStores([&](OsPersistentStoreDescription const& loaded, std::optional<OsError> error) {
+        if (error) {
+            PLLog().error("Error adding PLBookInfo Persistent Store at {}: {}", path, error->description());
+            // An unreadable store is only a cache of parsed books: it is
+            // replaced once, and every book is parsed again on demand.
+            auto destroyed = container->persistentStoreCoordinator()->destroyPersistentStoreAtURL(loaded.URL(), loaded.type(), loaded.options());
+            if (!destroyed)
+                PLLog().error("Error trying to destroy the PLBookInfo Store at {}: {}", path, destroyed.error().description());
+        } else {
+            failed = false;
+            PLLog().notice("Added PLBookInfo Persistent Store at {}", path);
+        }
+    });
+    if (failed) {
+        container->loadPersistentStores([&](OsPersistentStoreDescription const&, std::optional<OsError> error) {
+            if (error) {
+                PLLog().error("Error trying again to add PLBookInfo Persistent Store at {}: {}", path, error->description());
+            } else {
+                failed = false;
+                PLLog().notice("Added PLBookInfo Persistent Store at {} on second trying", path);
+            }
+        });
+    }
+    if (failed)
+        OS_FATAL("Failed to add PLBookInfo persistent store");
+    m_container = container;
+    return m_container;
+}
+
+std::shared_ptr<OsManagedObjectContext> PLEpubInfoSource::newManagedObjectContextWithPrivateQueueConcurrency()
+{
+    auto context = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setPersistentStoreCoordinator(persistentContainer()->persistentStoreCoordinator());
+    context->setMergePolicy(OsMergePolicy::mergeByPropertyObjectTrump());
+    return context;
+}
+
+void PLEpubInfoSource::performBackgroundTaskAndWait(std::function<void(std::shared_ptr<OsManagedObjectContext> const&)> const& block)
+{
+    if (!block)
+        return;
+    auto context = newManagedObjectContextWithPrivateQueueConcurrency();
+    context->performAndWait([&] { block(context); });
+}
+
+std::optional<std::string> PLEpubInfoSource::databaseKeyFromLibraryManagerInfo(OsDictionary const* entry, OsURL const& url) const
+{
+    return QXJLibraryPlist::assetIDFromPlistEntry(entry, url.path());
+}
+
+void PLEpubInfoSource::saveLoggingErrors(std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (!context->hasChanges())
+        return;
+    auto saved = context->save();
+    if (!saved) {
+        PLLog().error("Error saving book info: {}", saved.error().description());
+        context->rollback();
+    }
+}
+
+std::shared_ptr<PLBookInfo> PLEpubInfoSource::materialize(std::optional<OsManagedObjectID> const& objectID, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (!objectID || !context)
+        return nullptr;
+    std::shared_ptr<PLBookInfo> book;
+    context->performAndWait([&] {
+        auto object = context->existingObjectWithID(*objectID);
+        if (object)
+            book = std::dynamic_pointer_cast<PLBookInfo>(*object);
+    });
+    return book;
+}
+
+std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoWithPredicate(std::optional<OsPredicate> const& predicate,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (!predicate)
+        return nullptr;
+    std::optional<OsManagedObjectID> objectID;
+    m_privateContext->performAndWait([&] {
+        OsFetchRequest request("PLBookInfo");
+        request.setPredicate(predicate);
+        auto ids = m_privateContext->executeFetchRequestForObjectIDs(request);
+        if (ids && !ids->empty())
+            objectID = ids->back();
+    });
+    return materialize(objectID, context);
+}
+
+std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoForURL(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    return existingBookInfoWithPredicate(OsPredicate::predicateWithFormat("bookBundlePath ==[cn] %@", { url.path() }), context);
+}
+
+std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoForDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    return existingBookInfoWithPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }), context);
+}
+
+void PLEpubInfoSource::readableBookInfoForDatabaseKeySync(std::string const& key, std::function<void(PLBookInfo&)> const& block)
+{
+    performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        OsFetchRequest request("PLBookInfo");
+        request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+        auto found = context->executeFetchRequest(request);
+        if (found && !found->empty() && block)
+            block(static_cast<PLBookInfo&>(*found->back()));
+    });
+}
+
+void PLEpubInfoSource::writableBookInfoForDatabaseKeySync(std::string const& key, std::function<void(PLBookInfo&)> const& block)
+{
+    performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        OsFetchRequest request("PLBookInfo");
+        request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+        auto found = context->executeFetchRequest(request);
+        if (!found || found->empty())
+            return;
+        auto& book = static_cast<PLBookInfo&>(*found->back());
+        if (block)
+            block(book);
+        if (context->hasChanges()) {
+            auto saved = context->save();
+            if (!saved)
+                PLLog().error("Error updating book: {} -- {}", book.bookBundlePath().value_or(""), saved.error().description());
+        }
+    });
+}
+
+void PLEpubInfoSource::setPropertiesOfBookWithPlistEntry(PLBookInfo& book, OsDictionary const* entry)
+{
+    if (!entry)
+        return;
+    auto asValue = [](std::optional<std::string> const& value) { return value ? OsValue(*value) : OsValue(); };
+    book.setCleanedStringIfString("storeId", asValue(QXJLibraryPlist::storeIdFromPlistEntry(entry)));
+    book.setOptionalString("bookUniqueId", QXJLibraryPlist::uniqueIdFromPlistEntry(entry));
+    book.setCleanedStringIfString("temporaryItemIdentifier", asValue(QXJLibraryPlist::temporaryItemIdentifierFromPlistEntry(entry)));
+    book.setBookAuthor(QXJLibraryPlist::authorFromPlistEntry(entry));
+    book.setCleanedStringIfString("sortAuthor", asValue(QXJLibraryPlist::sortAuthorFromPlistEntry(entry)));
+    auto title = QXJLibraryPlist::titleFromPlistEntry(entry);
+    book.setBookTitle(title);
+    book.setCleanedStringIfString("sortTitle", asValue(title));
+    book.setGenre(QXJLibraryPlist::genreFromPlistEntry(entry));
+    book.setValueForKey("sampleContent", QXJLibraryPlist::isSampleFromPlistEntry(entry));
+    book.setOptionalString("bookEpubId", QXJLibraryPlist::packageIdentifierFromPlistEntry(entry));
+}
+
+std::shared_ptr<PLBookInfo> PLEpubInfoSource::bookInfoForDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    std::optional<OsManagedObjectID> objectID;
+    m_privateContext->performAndWait([&] {
+        auto book = PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
+        if (!book) {
+            book = m_privateContext->insertNewObject<PLBookInfo>("PLBookInfo");
+            book->setValueForKey("databaseKey", key);
+        }
+        saveLoggingErrors(m_privateContext);
+        objectID = book->objectID();
+        if (context != m_privateContext)
+            m_privateContext->reset();
+    });
+    return materialize(objectID, context);
+}
+
+OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context,
+    bool needsCoordination, std::optional<OsDate> updateDate)
+{
+    OS_ASSERT_NONFATAL(context != nullptr, "Invalid parameter not satisfying: moc");
+    if (!context)
+        return OsError(AssetEngineErrorDomain, 2001, "Invalid parameter not satisfying: moc");
+    bool suspended = context != m_privateContext;
+    if (suspended)
+        m_metadataQueue->suspend();
+    std::optional<OsError> failure;
+    std::optional<OsManagedObjectID> objectID;
+    m_privateContext->performAndWait([&] {
+        auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
+        auto book = existingBookInfoForURL(url, m_privateContext);
+        if (!book) {
+            auto key = libraryMgr->assetIDForAssetAtURLOnMainThread(url);
+            std::optional<OsDictionary> entry;
+            bool fetchedEntry = false;
+            if (key.empty()) {
+                entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
+                fetchedEntry = true;
+                key = databaseKeyFromLibraryManagerInfo(entry ? &*entry : nullptr, url).value_or("");
+            }
+            if (key.empty()) {
+                OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() },
+                    { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
+                failure = OsError(AssetEngineErrorDomain, 2001, info);
+                return;
+            }
+            book = PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
+            if (book) {
+                // The same book at another path: moved or downloaded again.
+                book->resetAsNewlyDownloaded();
+            } else {
+                book = m_privateContext->insertNewObject<PLBookInfo>("PLBookInfo");
+                book->setValueForKey("databaseKey", key);
+            }
+            book->setBookBundlePath(url.path());
+            if (!fetchedEntry)
+                entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
+            setPropertiesOfBookWithPlistEntry(*book, entry ? &*entry : nullptr);
+            book->setContentType(BookFormatByFilePath(url.path()));
+        }
+        if (updateDate)
+            book->setValueForKey("updateDate", OsValue(*updateDate));
+        auto code = parseBook(book);
+        std::shared_ptr<PLBookInfo> result = book;
+        if (code != 0) {
+            auto entry = libraryMgr->metadataForAssetAtURL(url, false);
+            OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() }, { "RDBookParserError", OsValue(int64_t(code)) },
+                { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
+            int errorCode = code == -999 ? 2000 : code == -998 ? 2002 : 1001;
+            failure = OsError(AssetEngineErrorDomain, errorCode, info);
+            result = nullptr;
+        }
+        saveLoggingErrors(m_privateContext);
+        if (result)
+            objectID = result->objectID();
+        if (context != m_privateContext)
+            m_privateContext->reset();
+    });
+    if (suspended)
+        m_metadataQueue->resume();
+    if (failure)
+        return *failure;
+    auto book = materialize(objectID, context);
+    if (!book)
+        return std::shared_ptr<PLBookInfo>();
+    return book;
+}
+
+int32_t PLEpubInfoSource::parseBook(std::shared_ptr<PLBookInfo> const& book)
+{
+    if (!book)
+        return 0;
+    auto ownContext = book->managedObjectContext();
+    if (ownContext && ownContext != m_privateContext && book->objectID().isTemporaryID() && ownContext->hasChanges())
+        ownContext->performAndWait([&] { (void)ownContext->save(); });
+    int32_t code = 0;
+    m_privateContext->performAndWait([&] {
+        auto object = std::dynamic_pointer_cast<PLBookInfo>(m_privateContext->objectWithID(book->objectID()));
+        if (object) {
+            code = RDEpubFullParse::parseBook(*object);
+            // A parse that failed part-way leaves nothing in the store: the
+            // record keeps its previous state and is parsed again next time.
+            if (code != 0 && code != -999)
+                m_privateContext->rollback();
+        }
+        if (ownContext != m_privateContext) {
+            saveLoggingErrors(m_privateContext);
+            m_privateContext->reset();
+        }
+    });
+    return code;
+}
+
+void PLEpubInfoSource::updateCachedURLFromTo(OsURL const& oldURL, OsURL const& newURL)
+{
+    m_privateContext->performAndWait([&] {
+        auto book = existingBookInfoForURL(oldURL, m_privateContext);
+        if (book && book->bookBundlePath() != newURL.path()) {
+            book->setBookBundlePath(newURL.path());
+            (void)m_privateContext->save();
+        }
+    });
+}
+
+void PLEpubInfoSource::resetBookInfo(std::shared_ptr<PLBookInfo> const& book)
+{
+    if (!book)
+        return;
+    book->resetAsNewlyDownloaded();
+    m_privateContext->deleteObject(book);
+    saveLoggingErrors(m_privateContext);
+    m_privateContext->reset();
+}
+
+void PLEpubInfoSource::resetBookForURL(OsURL const& url)
+{
+    m_privateContext->performAndWait([&] { resetBookInfo(existingBookInfoForURL(url, m_privateContext)); });
+}
+
+void PLEpubInfoSource::resetBookForDatabaseKey(std::string const& key)
+{
+    m_privateContext->performAndWait([&] { resetBookInfo(existingBookInfoForDatabaseKey(key, m_privateContext)); });
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "OsManagedObjectContext.h"
+#include "OsObject.h"
+#include "OsPersistentContainer.h"
+#include "OsResult.h"
+#include "OsURL.h"
+#include "OsValue.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class OsDispatchQueue;
+class PLBookInfo;
+
+// Owns the book record store: where its file lives (caches, named after the
+// identifier, a version tag and the operating-system version), finds or
+// creates the record of a book file and has it parsed.
+class PLEpubInfoSource : public OsObject {
+public:
+    static std::shared_ptr<PLEpubInfoSource> sharedInstance();
+    static std::shared_ptr<PLEpubInfoSource> create(std::string identifier);
+    ~PLEpubInfoSource() override;
+
+    std::string const& identifier() const { return m_identifier; }
+    std::string persistentStoreDirectory() const;
+    void recreatePersistentStoreDirectory() const;
+    std::string persistentStoreFileName();
+    std::shared_ptr<OsPersistentContainer> persistentContainer();
+    std::shared_ptr<OsManagedObjectContext> privateContext() const { return m_privateContext; }
+
+    std::shared_ptr<OsManagedObjectContext> newManagedObjectContextWithPrivateQueueConcurrency();
+    void performBackgroundTaskAndWait(std::function<void(std::shared_ptr<OsManagedObjectContext> const&)> const&);
+
+    std::optional<std::string> databaseKeyFromLibraryManagerInfo(OsDictionary const* entry, OsURL const&) const;
+    std::shared_ptr<PLBookInfo> existingBookInfoWithPredicate(std::optional<OsPredicate> const&, std::shared_ptr<OsManagedObjectContext> const&);
+    std::shared_ptr<PLBookInfo> existingBookInfoForURL(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&);
+    std::shared_ptr<PLBookInfo> existingBookInfoForDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const&);
+    void readableBookInfoForDatabaseKeySync(std::string const& key, std::function<void(PLBookInfo&)> const&);
+    void writableBookInfoForDatabaseKeySync(std::string const& key, std::function<void(PLBookInfo&)> const&);
+    void setPropertiesOfBookWithPlistEntry(PLBookInfo&, OsDictionary const* entry);
+
+    std::shared_ptr<PLBookInfo> bookInfoForDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const&);
+    // The record of a book file, created and parsed as needed. Errors of
+    // "AssetEngineErrorDomain": 2001 no asset identifier, 2000 / 2002 / 1001
+    // parse failures (the record stays and is parsed again next time).
+    OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURL(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&,
+        bool needsCoordination = false, std::optional<OsDate> updateDate = std::nullopt);
+    int32_t parseBook(std::shared_ptr<PLBookInfo> const&);
+    void updateCachedURLFromTo(OsURL const& oldURL, OsURL const& newURL);
+    void resetBookForURL(OsURL const&);
+    void resetBookForDatabaseKey(std::string const& key);
+
+private:
+    explicit PLEpubInfoSource(std::string identifier);
+    void setUp();
+    void saveLoggingErrors(std::shared_ptr<OsManagedObjectContext> const&);
+    void resetBookInfo(std::shared_ptr<PLBookInfo> const&);
+    std::shared_ptr<PLBookInfo> materialize(std::optional<OsManagedObjectID> const&, std::shared_ptr<OsManagedObjectContext> const&);
+
+    std::string m_identifier;
+    std::shared_ptr<OsManagedObjectContext> m_privateContext;
+    std::shared_ptr<OsDispatchQueue> m_metadataQueue;
+    std::optional<std::string> m_fileName;
+    std::shared_ptr<OsPersistentContainer> m_container;
+    std::recursive_mutex m_lock;
+    uint64_t m_saveObserver { 0 };
+};

@@ -1,0 +1,9 @@
+#include "PLLogCategories.h"
+
+#include "OsLog.h"
+
+OsLog const& PLLog()
+{
+    static OsLog log("com.kestrane.Folira", "PLBookPlugins");
+    return log;
+}

@@ -1,0 +1,131 @@
+#include "AssetEngineLibraryMgr.h"
+#include "OsFetchRequest.h"
+#include "OsTestEpubBuilder.h"
+#include "OsTestSupport.h"
+#include "PLBookInfo.h"
+#include "PLEpubInfoSource.h"
+#include "RDDocument.h"
+#include "RDLocation.h"
+
+#include <gtest/gtest.h>
+
+namespace PLEpubInfoSourceTestsDetail {
+
+struct Library {
+    std::shared_ptr<AssetEngineLibraryMgr> manager = AssetEngineLibraryMgr::create();
+    Library() { AssetEngine::sharedInstance()->setLibraryMgr(manager); }
+    OsURL add(std::filesystem::path const& folder, std::string const& key)
+    {
+        auto url = OsURL::fileURL(folder.string());
+        manager->setAssetIDForAssetAtURL(key, url);
+        return url;
+    }
+};
+
+int64_t countOf(std::shared_ptr<PLEpubInfoSource> const& source, char const* entity)
+{
+    int64_t count = 0;
+    source->performBackgroundTaskAndWait([&](auto const& context) { count = context->countForFetchRequest(OsFetchRequest(entity)).valueOr(-1); });
+    return count;
+}
+
+}
+
+using namespace PLEpubInfoSourceTestsDetail;
+
+TEST(PLEpubInfoSource, ParsesABookAndAnotherRunReadsTheStore)
+{
+    Library library;
+    auto folder = OsTestMakeTemporaryFolder("book") / "Book.epub";
+    OsTestEpubBuilder builder;
+    ASSERT_TRUE(builder.writeFolder(folder));
+    auto url = library.add(folder, "KEY1");
+    {
+        auto source = PLEpubInfoSource::create("Run");
+        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+        auto result = source->bookInfoForURL(url, context);
+        ASSERT_TRUE(result) << result.error().description();
+        context->performAndWait([&] {
+            auto& book = **result;
+            EXPECT_EQ(book.databaseKey(), "KEY1");
+            EXPECT_EQ(book.parserVersion(), PLBookInfoCurrentEpubParserVersion);
+            EXPECT_EQ(book.contentType(), 0);
+            EXPECT_GT(book.sortedDocuments().size(), 0u);
+            EXPECT_TRUE(book.firstDocument());
+            EXPECT_EQ(book.firstDocumentLocation()->ordinal(), 0);
+        });
+    }
+    auto source = PLEpubInfoSource::create("Run");
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    auto book = source->existingBookInfoForDatabaseKey("key1", context);
+    ASSERT_TRUE(book);
+    context->performAndWait([&] {
+        EXPECT_EQ(book->parserVersion(), PLBookInfoCurrentEpubParserVersion);
+        EXPECT_EQ(book->bookBundlePath(), folder.string());
+    });
+}
+
+TEST(PLEpubInfoSource, MovedBookIsFoundByKeyAndParsedAgain)
+{
+    Library library;
+    auto base = OsTestMakeTemporaryFolder("moved");
+    OsTestEpubBuilder builder;
+    ASSERT_TRUE(builder.writeFolder(base / "a.epub"));
+    auto source = PLEpubInfoSource::create("Moved");
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    ASSERT_TRUE(source->bookInfoForURL(library.add(base / "a.epub", "K"), context));
+    std::filesystem::rename(base / "a.epub", base / "b.epub");
+    auto moved = source->bookInfoForURL(library.add(base / "b.epub", "K"), context);
+    ASSERT_TRUE(moved && *moved);
+    context->performAndWait([&] {
+        EXPECT_EQ((*moved)->bookBundlePath(), (base / "b.epub").string());
+        EXPECT_EQ((*moved)->parserVersion(), PLBookInfoCurrentEpubParserVersion);
+    });
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 1);
+}
+
+TEST(PLEpubInfoSource, UnknownAssetGives2001AndNoRecord)
+{
+    Library library;
+    auto folder = OsTestMakeTemporaryFolder("unknown") / "x.epub";
+    ASSERT_TRUE(OsTestEpubBuilder().writeFolder(folder));
+    auto source = PLEpubInfoSource::create("Unknown");
+    auto result = source->bookInfoForURL(OsURL::fileURL(folder.string()), source->newManagedObjectContextWithPrivateQueueConcurrency());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code(), 2001);
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 0);
+}
+
+TEST(PLEpubInfoSource, BrokenPackagesFailAndLeaveTheStoreAsItWas)
+{
+    struct Case {
+        char const* name;
+        std::function<void(OsTestEpubBuilder&)> breakIt;
+    };
+    std::vector<Case> cases {
+        { "no container", [](auto& b) { b.breakContainer(); } },
+        { "missing package document", [](auto& b) { b.removePackageDocument(); } },
+        { "bad XML", [](auto& b) { b.breakPackageDocumentXML(); } },
+        { "path leaves the package", [](auto& b) { b.setRootfilePath("../outside.opf"); } },
+    };
+    Library library;
+    auto source = PLEpubInfoSource::create("Broken");
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    auto good = OsTestMakeTemporaryFolder("good") / "good.epub";
+    ASSERT_TRUE(OsTestEpubBuilder().writeFolder(good));
+    ASSERT_TRUE(source->bookInfoForURL(library.add(good, "GOOD"), context));
+    auto documents = countOf(source, "RDDocument");
+    int index = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsTestEpubBuilder builder;
+        c.breakIt(builder);
+        auto folder = OsTestMakeTemporaryFolder("broken") / ("b" + std::to_string(index++) + ".epub");
+        ASSERT_TRUE(builder.writeFolder(folder));
+        auto result = source->bookInfoForURL(library.add(folder, "BROKEN" + std::to_string(index)), context);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), 1001);
+        EXPECT_EQ(countOf(source, "PLBookInfo"), 1);
+        EXPECT_EQ(countOf(source, "RDDocument"), documents);
+    }
+}

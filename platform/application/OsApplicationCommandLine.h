@@ -1,0 +1,40 @@
+#pragma once
+
+#include "OsResult.h"
+#include "OsURL.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The application host's command line: options, then files and URLs to open.
+//
+//   --stay           keep running until interrupted (SIGINT, SIGTERM)
+//   --dump-screen    print the key window's view tree before the program ends
+//   --help, -h       print the usage
+//   --NAME[=VALUE]   an option registered by the program
+//   --               what follows is files and URLs, even when it starts with "-"
+//
+// Any other argument names an existing file or folder (opened as a file URL)
+// or is a URL with a scheme ("folira://assetid/123"). An unknown option, or
+// an argument that is neither, is an error.
+struct OsApplicationCommandLine {
+    struct Item {
+        std::string argument;
+        OsURL url;
+        bool isFile { false };
+    };
+
+    bool stay { false };
+    bool dumpScreen { false };
+    bool help { false };
+    // Registered options given, in order, with their values ("" when none).
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<Item> items;
+
+    // The arguments after the program name; knownOptions are the registered
+    // option names without "--". Errors are OsPlatformError::InvalidArgument
+    // with a message for the user.
+    static OsResult<OsApplicationCommandLine> parse(std::vector<std::string> const& arguments,
+        std::vector<std::string> const& knownOptions);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "OsDispatch.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// Delayed calls of OsDispatchQueue::after: a deadline heap on OsClock. A
+// thread waits for real deadlines; under a virtual clock, advancing the
+// clock submits what became due before advance() returns.
+class OsDelayedCalls {
+public:
+    static OsDelayedCalls& shared();
+
+    void add(OsDispatchQueueRef, OsDuration delay, OsBlock);
+    int64_t count(std::optional<OsTimePoint>* earliest);
+    // Submits every call whose deadline has passed, in deadline order.
+    void submitDue();
+
+private:
+    OsDelayedCalls() = default;
+    void threadMain();
+    static void clockMoved(void* context);
+
+    struct Entry {
+        OsTimePoint due;
+        uint64_t sequence;
+        OsDispatchQueueRef queue;
+        OsBlock block;
+    };
+    struct Later {
+        bool operator()(Entry const& a, Entry const& b) const
+        {
+            return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+        }
+    };
+
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::vector<Entry> m_heap;
+    uint64_t m_sequence { 0 };
+    bool m_threadRunning { false };
+};

@@ -1,0 +1,515 @@
+#include "OsView.h"
+
+#include "OsDispatch.h"
+#include "OsLog.h"
+#include "OsViewController.h"
+#include "OsWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace OsViewDetail {
+static OsLog const& log()
+{
+    static OsLog log("com.kestrane.platform", "UI");
+    return log;
+}
+
+static bool& animationsEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
+// Distributes the change of the container's length over the flexible parts
+// of one axis (leading margin, length, trailing margin) in proportion to
+// their current sizes, or evenly when they are all zero.
+static void resizeAxis(double& origin, double& length, double oldContainer, double newContainer, bool flexibleLeading,
+    bool flexibleLength, bool flexibleTrailing)
+{
+    double delta = newContainer - oldContainer;
+    if (delta == 0 || !(flexibleLeading || flexibleLength || flexibleTrailing))
+        return;
+    double leading = origin;
+    double trailing = oldContainer - origin - length;
+    double total = (flexibleLeading ? leading : 0) + (flexibleLength ? length : 0) + (flexibleTrailing ? trailing : 0);
+    int count = int(flexibleLeading) + int(flexibleLength) + int(flexibleTrailing);
+    auto share = [&](bool flexible, double part) {
+        if (!flexible)
+            return 0.0;
+        if (total > 0)
+            return delta * (part / total);
+        return delta / count;
+    };
+    double leadingDelta = share(flexibleLeading, leading);
+    double lengthDelta = share(flexibleLength, length);
+    origin += leadingDelta;
+    length = std::max(0.0, length + lengthDelta);
+}
+} // namespace OsViewDetail
+
+std::shared_ptr<OsView> OsView::create(OsRect frame)
+{
+    return std::shared_ptr<OsView>(new OsView(frame));
+}
+
+OsView::OsView(OsRect frame)
+    : m_frame(frame)
+    , m_bounds(OsRect({ 0, 0 }, frame.size))
+{
+}
+
+OsView::~OsView()
+{
+    for (auto& subview : m_subviews)
+        subview->m_superview = nullptr;
+}
+
+void OsView::setFrame(OsRect frame)
+{
+    OsSize oldSize = m_bounds.size;
+    m_frame = frame;
+    m_bounds.size = frame.size;
+    if (!(oldSize == frame.size)) {
+        resizeSubviews(oldSize);
+        setNeedsLayout();
+        if (m_superview)
+            m_superview->setNeedsLayout();
+    }
+}
+
+void OsView::setBounds(OsRect bounds)
+{
+    OsSize oldSize = m_bounds.size;
+    OsPoint center = this->center();
+    m_bounds = bounds;
+    m_frame.size = bounds.size;
+    m_frame.origin = { center.x - bounds.size.width / 2, center.y - bounds.size.height / 2 };
+    if (!(oldSize == bounds.size)) {
+        resizeSubviews(oldSize);
+        setNeedsLayout();
+    }
+}
+
+OsPoint OsView::center() const
+{
+    return { m_frame.origin.x + m_frame.size.width / 2, m_frame.origin.y + m_frame.size.height / 2 };
+}
+
+void OsView::setCenter(OsPoint center)
+{
+    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+}
+
+void OsView::resizeSubviews(OsSize oldSize)
+{
+    if (!m_autoresizesSubviews)
+        return;
+    for (auto& subview : m_subviews) {
+        OsViewAutoresizing mask = subview->m_autoresizingMask;
+        if (mask == OsViewAutoresizingNone)
+            continue;
+        OsRect frame = subview->m_frame;
+        OsViewDetail::resizeAxis(frame.origin.x, frame.size.width, oldSize.width, m_bounds.size.width,
+            mask & OsViewAutoresizingFlexibleLeftMargin, mask & OsViewAutoresizingFlexibleWidth,
+            mask & OsViewAutoresizingFlexibleRightMargin);
+        OsViewDetail::resizeAxis(frame.origin.y, frame.size.height, oldSize.height, m_bounds.size.height,
+            mask & OsViewAutoresizingFlexibleTopMargin, mask & OsViewAutoresizingFlexibleHeight,
+            mask & OsViewAutoresizingFlexibleBottomMargin);
+        subview->setFrame(frame);
+    }
+}
+
+std::shared_ptr<OsView> OsView::superview() const
+{
+    return m_superview ? m_superview->sharedAs<OsView>() : nullptr;
+}
+
+OsView* OsView::rootAncestor() const
+{
+    auto* view = const_cast<OsView*>(this);
+    while (view->m_superview)
+        view = view->m_superview;
+    return view;
+}
+
+std::shared_ptr<OsWindow> OsView::window() const
+{
+    auto* window = dynamic_cast<OsWindow*>(rootAncestor());
+    return window ? window->sharedAs<OsWindow>() : nullptr;
+}
+
+bool OsView::isInVisibleWindow() const
+{
+    auto* window = dynamic_cast<OsWindow*>(rootAncestor());
+    return window && !window->isHidden();
+}
+
+bool OsView::isDescendantOfView(OsView const* ancestor) const
+{
+    for (auto* view = this; view; view = view->m_superview) {
+        if (view == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void OsView::addSubview(std::shared_ptr<OsView> const& view)
+{
+    if (view)
+        moveSubview(view, m_subviews.size() - (view->m_superview == this ? 1 : 0));
+}
+
+void OsView::insertSubviewAtIndex(std::shared_ptr<OsView> const& view, size_t index)
+{
+    if (view)
+        moveSubview(view, index);
+}
+
+void OsView::insertSubviewAboveSubview(std::shared_ptr<OsView> const& view, std::shared_ptr<OsView> const& sibling)
+{
+    if (!view)
+        return;
+    auto found = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    if (found == m_subviews.end())
+        return addSubview(view);
+    size_t index = size_t(found - m_subviews.begin()) + 1;
+    if (view->m_superview == this) {
+        auto current = std::find(m_subviews.begin(), m_subviews.end(), view);
+        if (size_t(current - m_subviews.begin()) < index)
+            --index;
+    }
+    moveSubview(view, index);
+}
+
+void OsView::insertSubviewBelowSubview(std::shared_ptr<OsView> const& view, std::shared_ptr<OsView> const& sibling)
+{
+    if (!view)
+        return;
+    auto found = std::find(m_subviews.begin(), m_subviews.end(), sibling);
+    if (found == m_subviews.end())
+        return addSubview(view);
+    size_t index = size_t(found - m_subviews.begin());
+    if (view->m_superview == this) {
+        auto current = std::find(m_subviews.begin(), m_subviews.end(), view);
+        if (size_t(current - m_subviews.begin()) < index)
+            --index;
+    }
+    moveSubview(view, index);
+}
+
+void OsView::bringSubviewToFront(std::shared_ptr<OsView> const& view)
+{
+    if (view && view->m_superview == this)
+        moveSubview(view, m_subviews.size() - 1);
+}
+
+void OsView::sendSubviewToBack(std::shared_ptr<OsView> const& view)
+{
+    if (view && view->m_superview == this)
+        moveSubview(view, 0);
+}
+
+void OsView::detachSubview(OsView& view)
+{
+    auto found = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto const& v) { return v.get() == &view; });
+    if (found != m_subviews.end())
+        m_subviews.erase(found);
+    view.m_superview = nullptr;
+}
+
+void OsView::moveSubview(std::shared_ptr<OsView> const& view, size_t index)
+{
+    OS_ASSERT_MAIN_THREAD();
+    if (isDescendantOfView(view.get())) {
+        OsViewDetail::log().error("Refusing to add {} as a subview of itself or of one of its descendants",
+            OsPublic(view->className()));
+        return;
+    }
+    if (view->m_superview == this) {
+        // A move within the same superview: no tree callbacks.
+        auto current = std::find(m_subviews.begin(), m_subviews.end(), view);
+        auto keep = *current;
+        m_subviews.erase(current);
+        m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), keep);
+        return;
+    }
+
+    auto keepAlive = view; // the old superview may hold the last reference
+    OsWindow* oldWindow = dynamic_cast<OsWindow*>(view->rootAncestor());
+    OsWindow* newWindow = dynamic_cast<OsWindow*>(rootAncestor());
+    bool wasVisible = view->isInVisibleWindow();
+    bool willBeVisible = isInVisibleWindow();
+
+    if (wasVisible != willBeVisible)
+        view->forEachOwnedViewController([&](OsViewController& vc) { vc.beginAppearanceTransition(willBeVisible, false); });
+    if (oldWindow != newWindow)
+        view->notifyWillMoveToWindow(newWindow);
+    view->willMoveToSuperview(this);
+    if (auto* oldSuperview = view->m_superview) {
+        oldSuperview->willRemoveSubview(*view);
+        oldSuperview->detachSubview(*view);
+        oldSuperview->setNeedsLayout();
+    }
+    m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), view);
+    view->m_superview = this;
+    view->didMoveToSuperview();
+    didAddSubview(*view);
+    if (oldWindow != newWindow)
+        view->notifyDidMoveToWindow();
+    if (wasVisible != willBeVisible)
+        view->forEachOwnedViewController([](OsViewController& vc) { vc.endAppearanceTransition(); });
+    setNeedsLayout();
+    if (view->m_needsLayout)
+        view->setNeedsLayout();
+}
+
+void OsView::removeFromSuperview()
+{
+    OS_ASSERT_MAIN_THREAD();
+    auto* superview = m_superview;
+    if (!superview)
+        return;
+    auto keepAlive = sharedAs<OsView>();
+    OsWindow* oldWindow = dynamic_cast<OsWindow*>(rootAncestor());
+    bool wasVisible = isInVisibleWindow();
+    if (wasVisible)
+        forEachOwnedViewController([](OsViewController& vc) { vc.beginAppearanceTransition(false, false); });
+    if (oldWindow)
+        notifyWillMoveToWindow(nullptr);
+    willMoveToSuperview(nullptr);
+    superview->willRemoveSubview(*this);
+    superview->detachSubview(*this);
+    didMoveToSuperview();
+    if (oldWindow)
+        notifyDidMoveToWindow();
+    if (wasVisible)
+        forEachOwnedViewController([](OsViewController& vc) { vc.endAppearanceTransition(); });
+    superview->setNeedsLayout();
+}
+
+void OsView::notifyWillMoveToWindow(OsWindow* window)
+{
+    willMoveToWindow(window);
+    for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
+        subview->notifyWillMoveToWindow(window);
+}
+
+void OsView::notifyDidMoveToWindow()
+{
+    didMoveToWindow();
+    for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
+        subview->notifyDidMoveToWindow();
+}
+
+void OsView::forEachOwnedViewController(std::function<void(OsViewController&)> const& body)
+{
+    std::vector<std::shared_ptr<OsViewController>> controllers;
+    std::function<void(OsView&)> collect = [&](OsView& view) {
+        if (auto vc = view.m_viewController.lock())
+            controllers.push_back(vc);
+        for (auto& subview : view.m_subviews)
+            collect(*subview);
+    };
+    collect(*this);
+    for (auto& vc : controllers)
+        body(*vc);
+}
+
+std::shared_ptr<OsView> OsView::viewWithTag(int64_t tag)
+{
+    if (m_tag == tag)
+        return sharedAs<OsView>();
+    for (auto& subview : m_subviews) {
+        if (auto found = subview->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+void OsView::setHidden(bool hidden)
+{
+    m_hidden = hidden;
+}
+
+void OsView::setAlpha(double alpha)
+{
+    m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+bool OsView::accessibilityActivate()
+{
+    if (m_tapActions.empty())
+        return false;
+    auto keepAlive = sharedAs<OsView>();
+    auto actions = m_tapActions;
+    for (auto& action : actions)
+        action.second();
+    return true;
+}
+
+uint64_t OsView::addTapAction(std::function<void()> action)
+{
+    uint64_t token = m_nextTapToken++;
+    m_tapActions.emplace_back(token, std::move(action));
+    return token;
+}
+
+void OsView::removeTapAction(uint64_t token)
+{
+    std::erase_if(m_tapActions, [&](auto const& entry) { return entry.first == token; });
+}
+
+void OsView::setNeedsLayout()
+{
+    m_needsLayout = true;
+    if (auto* window = dynamic_cast<OsWindow*>(rootAncestor()))
+        window->scheduleLayoutPass();
+}
+
+void OsView::runLayout()
+{
+    m_needsLayout = false;
+    auto vc = m_viewController.lock();
+    if (vc)
+        vc->viewWillLayoutSubviews();
+    layoutSubviews();
+    if (vc)
+        vc->viewDidLayoutSubviews();
+}
+
+void OsView::layoutIfNeeded()
+{
+    auto keepAlive = sharedAs<OsView>();
+    if (m_needsLayout)
+        runLayout();
+    for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
+        subview->layoutIfNeeded();
+}
+
+void OsView::sizeToFit()
+{
+    OsSize size = sizeThatFits(m_bounds.size);
+    setFrame(OsRect(m_frame.origin, size));
+}
+
+std::shared_ptr<OsViewController> OsView::owningViewController() const
+{
+    return m_viewController.lock();
+}
+
+std::string OsView::dumpNumber(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", value == 0 ? 0.0 : value);
+        return text;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string result(text);
+    while (result.back() == '0')
+        result.pop_back();
+    return result;
+}
+
+std::string OsView::dumpQuoted(std::string const& text)
+{
+    std::string result = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            result += "\\\"";
+            break;
+        case '\\':
+            result += "\\\\";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result + "\"";
+}
+
+void OsView::appendDumpAttributes(std::string& out) const
+{
+    out += " frame=(" + dumpNumber(m_frame.origin.x) + ", " + dumpNumber(m_frame.origin.y) + ", "
+        + dumpNumber(m_frame.size.width) + ", " + dumpNumber(m_frame.size.height) + ")";
+    if (m_hidden)
+        out += " hidden";
+    if (m_alpha != 1)
+        out += " alpha=" + dumpNumber(m_alpha);
+    if (m_tag != 0)
+        out += " tag=" + std::to_string(m_tag);
+    std::string label = accessibilityLabel();
+    if (!label.empty())
+        out += " label=" + dumpQuoted(label);
+    if (!m_accessibilityIdentifier.empty())
+        out += " id=" + dumpQuoted(m_accessibilityIdentifier);
+}
+
+void OsView::dumpInto(std::string& out, int depth) const
+{
+    out.append(size_t(depth) * 2, ' ');
+    out += className();
+    appendDumpAttributes(out);
+    if (auto vc = m_viewController.lock()) {
+        out += " vc=" + vc->className();
+        vc->appendDumpAttributes(out);
+    }
+    out += '\n';
+    for (auto& subview : m_subviews)
+        subview->dumpInto(out, depth + 1);
+}
+
+std::string OsView::dumpViewTree() const
+{
+    std::string out;
+    dumpInto(out, 0);
+    return out;
+}
+
+void OsView::animateWithDuration(double duration, double delay, OsViewAnimationOptions,
+    std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    if (animations)
+        animations();
+    if (completion)
+        OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+}
+
+void OsView::animateWithDuration(double duration, std::function<void()> const& animations,
+    std::function<void(bool)> completion)
+{
+    animateWithDuration(duration, 0, OsViewAnimationOptionCurveEaseInOut, animations, std::move(completion));
+}
+
+bool OsView::areAnimationsEnabled()
+{
+    return OsViewDetail::animationsEnabled();
+}
+
+void OsView::setAnimationsEnabled(bool enabled)
+{
+    OsViewDetail::animationsEnabled() = enabled;
+}
+
+void OsView::performWithoutAnimation(std::function<void()> const& actions)
+{
+    bool was = areAnimationsEnabled();
+    setAnimationsEnabled(false);
+    if (actions)
+        actions();
+    setAnimationsEnabled(was);
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "OsColor.h"
+#include "OsGeometry.h"
+#include "OsObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class OsViewController;
+class OsWindow;
+
+// Which parts of a view's frame stretch when its superview's bounds change.
+using OsViewAutoresizing = uint64_t;
+inline constexpr OsViewAutoresizing OsViewAutoresizingNone = 0;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleLeftMargin = 1 << 0;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleWidth = 1 << 1;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleRightMargin = 1 << 2;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleTopMargin = 1 << 3;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleHeight = 1 << 4;
+inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleBottomMargin = 1 << 5;
+
+// Animation options; the raw values are the platform's. The headless screen
+// shows no frames in between, so only the flags' presence is kept.
+using OsViewAnimationOptions = uint64_t;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseInOut = 0;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseIn = 1 << 16;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseOut = 2 << 16;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveLinear = 3 << 16;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCrossDissolve = 5 << 20;
+
+// A rectangle of the headless screen: geometry, a place in the view tree,
+// visibility, accessibility attributes and layout hooks. Views are made and
+// changed on the main thread only.
+class OsView : public OsObject {
+public:
+    static std::shared_ptr<OsView> create(OsRect frame = OsRectZero);
+    ~OsView() override;
+
+    // Geometry. The frame is in the superview's coordinates; the bounds'
+    // size follows the frame's size and its origin is the view's own.
+    OsRect frame() const { return m_frame; }
+    void setFrame(OsRect);
+    OsRect bounds() const { return m_bounds; }
+    void setBounds(OsRect);
+    OsPoint center() const;
+    void setCenter(OsPoint);
+
+    // The view tree. Later subviews are drawn above earlier ones.
+    std::shared_ptr<OsView> superview() const;
+    std::vector<std::shared_ptr<OsView>> const& subviews() const { return m_subviews; }
+    std::shared_ptr<OsWindow> window() const;
+    // Adding a view that is already a subview moves it to the front; adding
+    // the view itself or one of its ancestors is refused (and reported).
+    void addSubview(std::shared_ptr<OsView> const&);
+    void insertSubviewAtIndex(std::shared_ptr<OsView> const&, size_t index);
+    void insertSubviewAboveSubview(std::shared_ptr<OsView> const&, std::shared_ptr<OsView> const& sibling);
+    void insertSubviewBelowSubview(std::shared_ptr<OsView> const&, std::shared_ptr<OsView> const& sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(std::shared_ptr<OsView> const&);
+    void sendSubviewToBack(std::shared_ptr<OsView> const&);
+    // True for the view itself too.
+    bool isDescendantOfView(OsView const*) const;
+    // The first view with the tag, depth first, the view itself included.
+    std::shared_ptr<OsView> viewWithTag(int64_t tag);
+
+    // Appearance.
+    bool isHidden() const { return m_hidden; }
+    virtual void setHidden(bool);
+    double alpha() const { return m_alpha; }
+    void setAlpha(double);
+    std::optional<OsColor> backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<OsColor> color) { m_backgroundColor = color; }
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    int64_t tag() const { return m_tag; }
+    void setTag(int64_t tag) { m_tag = tag; }
+    OsViewAutoresizing autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(OsViewAutoresizing mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool value) { m_autoresizesSubviews = value; }
+
+    // Accessibility. Labels and buttons answer their text when no label was set.
+    virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    std::string const& accessibilityIdentifier() const { return m_accessibilityIdentifier; }
+    void setAccessibilityIdentifier(std::string identifier) { m_accessibilityIdentifier = std::move(identifier); }
+    std::string const& accessibilityHint() const { return m_accessibilityHint; }
+    void setAccessibilityHint(std::string hint) { m_accessibilityHint = std::move(hint); }
+    virtual bool isAccessibilityElement() const { return m_isAccessibilityElement; }
+    void setIsAccessibilityElement(bool value) { m_isAccessibilityElement = value; }
+    // Performs the view's default action, as a tap would; false when the view
+    // has none. The default runs the tap actions.
+    virtual bool accessibilityActivate();
+
+    // Actions run when the view is tapped (a tap recogniser's target). The
+    // token removes the action again.
+    uint64_t addTapAction(std::function<void()>);
+    void removeTapAction(uint64_t token);
+    bool hasTapActions() const { return !m_tapActions.empty(); }
+
+    // Layout: layoutSubviews runs in the layout pass after setNeedsLayout (on
+    // a later turn of the main loop for views in a window), or at once in
+    // layoutIfNeeded. A size change of the bounds marks the view.
+    virtual void layoutSubviews() { }
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    bool needsLayout() const { return m_needsLayout; }
+    virtual OsSize sizeThatFits(OsSize) const { return m_bounds.size; }
+    void sizeToFit();
+
+    // Tree hooks, for subclasses.
+    virtual void willMoveToSuperview(OsView* newSuperview) { }
+    virtual void didMoveToSuperview() { }
+    virtual void willMoveToWindow(OsWindow* newWindow) { }
+    virtual void didMoveToWindow() { }
+    virtual void didAddSubview(OsView&) { }
+    virtual void willRemoveSubview(OsView&) { }
+
+    // The view controller whose root view this is, if any.
+    std::shared_ptr<OsViewController> owningViewController() const;
+
+    // The view tree as text, one view per line, indented by depth: class,
+    // frame, and the attributes that are not at their defaults.
+    std::string dumpViewTree() const;
+    // Appends " key=value" attributes of this view for the dump.
+    virtual void appendDumpAttributes(std::string&) const;
+
+    // Animations. The headless screen has no frames in between: the
+    // animation block runs at once, and the completion on a later turn of
+    // the main loop with finished true.
+    static void animateWithDuration(double duration, double delay, OsViewAnimationOptions,
+        std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    static void animateWithDuration(double duration, std::function<void()> const& animations,
+        std::function<void(bool finished)> completion = {});
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool);
+    static void performWithoutAnimation(std::function<void()> const&);
+
+    // Whether the view is in a window that is shown.
+    bool isInVisibleWindow() const;
+
+    // Text forms used by the dump: quoted with C escapes; numbers without
+    // trailing zeros ("12", "0.5").
+    static std::string dumpQuoted(std::string const&);
+    static std::string dumpNumber(double);
+
+protected:
+    explicit OsView(OsRect frame);
+    // The topmost ancestor (the view itself when it has no superview).
+    OsView* rootAncestor() const;
+private:
+    friend class OsViewController;
+    friend class OsWindow;
+
+    void moveSubview(std::shared_ptr<OsView> const& view, size_t index);
+    void detachSubview(OsView&);
+    void notifyWillMoveToWindow(OsWindow*);
+    void notifyDidMoveToWindow();
+    void resizeSubviews(OsSize oldSize);
+    void runLayout();
+    void dumpInto(std::string&, int depth) const;
+    // Appearance callbacks of the view controllers whose views are in this
+    // subtree, in tree order (parents first).
+    void forEachOwnedViewController(std::function<void(OsViewController&)> const&);
+
+    OsRect m_frame;
+    OsRect m_bounds;
+    OsView* m_superview { nullptr };
+    std::vector<std::shared_ptr<OsView>> m_subviews;
+    std::weak_ptr<OsViewController> m_viewController;
+    bool m_hidden { false };
+    double m_alpha { 1 };
+    std::optional<OsColor> m_backgroundColor;
+    bool m_opaque { true };
+    bool m_userInteractionEnabled { true };
+    int64_t m_tag { 0 };
+    OsViewAutoresizing m_autoresizingMask { OsViewAutoresizingNone };
+    bool m_autoresizesSubviews { true };
+    bool m_needsLayout { true };
+    bool m_isAccessibilityElement { false };
+    std::string m_accessibilityLabel;
+    std::string m_accessibilityIdentifier;
+    std::string m_accessibilityHint;
+    std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
+    uint64_t m_nextTapToken { 1 };
+};
