@@ -6,12 +6,16 @@
 // callbacks, doing nothing else. The package-reader run does the full
 // package parse of every book. The record half (parsing the same packages
 // into book records) is added beside them and compares with the same floor.
+#include "AssetEngineLibraryMgr.h"
+#include "OsURL.h"
+#include "PLEpubInfoSource.h"
 #include "ZCEpubFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -163,5 +167,42 @@ static void BM_EpubPackageReader(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(folders.size()));
 }
 BENCHMARK(BM_EpubPackageReader)->Unit(benchmark::kMillisecond);
+
+// The record half: each iteration parses every package into a book record of
+// a new, empty store (a store that already holds the records would only look
+// them up).
+static void BM_EpubPackagesIntoRecords(benchmark::State& state)
+{
+    auto const& folders = EpubParseBench::packageFolders();
+    // Stores go to a device folder of their own, never the user's.
+    static auto const home = [&] {
+        auto path = folders.front().parent_path() / "home";
+        std::filesystem::create_directories(path);
+        ::setenv("FOLIRA_HOME", path.c_str(), 1);
+        return path;
+    }();
+    (void)home;
+    auto manager = AssetEngineLibraryMgr::create();
+    AssetEngine::sharedInstance()->setLibraryMgr(manager);
+    std::vector<OsURL> urls;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        urls.push_back(OsURL::fileURL(folders[i].string()));
+        manager->setAssetIDForAssetAtURL("BENCH" + std::to_string(i), urls.back());
+    }
+    static int run = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        auto source = PLEpubInfoSource::create("Bench" + std::to_string(run++));
+        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+        for (auto const& url : urls) {
+            auto book = source->bookInfoForURL(url, context);
+            failures += !book || !*book;
+        }
+    }
+    if (failures)
+        state.SkipWithError("a package did not become a record");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(folders.size()));
+}
+BENCHMARK(BM_EpubPackagesIntoRecords)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

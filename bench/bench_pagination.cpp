@@ -91,8 +91,8 @@ static void BM_WalkEverySpreadForwardAndBack(benchmark::State& state)
         benchmark::DoNotOptimize(spread);
     }
     state.counters["steps_per_walk"] = double(2 * (book->spreads().count() - 1));
-    state.counters["ns_per_step"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_step"] = benchmark::Counter(double(steps) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per spread step (printed with its unit, such as "180ns").
+    state.counters["time_per_step"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WalkEverySpreadForwardAndBack)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,3 @@ std::string accessibilityDescriptionOf(AnnotationStyle);
 template<> struct std::hash<AnnotationStyle> {
     size_t operator()(AnnotationStyle style) const { return std::hash<std::string_view> {}(rawValueOf(style)); }
 };
-
-// What made the user add a bookmark.
-enum class AnnotationEventType : uint8_t { unknown, doubleTapOnPage, bookmarkButton };

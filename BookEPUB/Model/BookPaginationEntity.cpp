@@ -247,7 +247,14 @@ int64_t BookPaginationEntity::pageOffsetFor(PageLocation const& location) const
     auto document = documentFor(location.documentOrdinal);
     if (!document)
         return notFound;
-    return BookPaginationEntityDetail::checkedAdd(document->startingPageOffset(), location.pageOffset);
+    // Locations can come from stored positions; one that lies beyond any
+    // book page offset names no page rather than stopping the program.
+    int64_t offset;
+    if (__builtin_add_overflow(document->startingPageOffset(), location.pageOffset, &offset) || offset == notFound) {
+        PaginationLogger().error("Page location {} lies beyond any book page offset", OsPublic(location.description()));
+        return notFound;
+    }
+    return offset;
 }
 
 std::optional<PageLocation> BookPaginationEntity::locationForBookPageOffset(int64_t offset) const
@@ -520,12 +527,19 @@ std::vector<SpreadPaginationEntity> BookPaginationEntity::spreadsAround(int64_t 
         return {};
     int64_t i = found - ordinals.begin();
     int64_t n = int64_t(ordinals.size());
-    int64_t low = ordinal - std::max<int64_t>(i, 1);
-    int64_t high = ordinal + std::max<int64_t>(n - i, 1);
+    // The window is clamped at the ends of the integers, so extreme ordinals
+    // neither overflow nor loop forever.
+    int64_t low, high;
+    if (__builtin_sub_overflow(ordinal, std::max<int64_t>(i, 1), &low))
+        low = INT64_MIN;
+    if (__builtin_add_overflow(ordinal, std::max<int64_t>(n - i, 1), &high))
+        high = INT64_MAX;
     std::vector<SpreadPaginationEntity> spreads;
-    for (int64_t o = low; o <= high; ++o) {
+    for (int64_t o = low;; ++o) {
         auto documentSpreads = m_computedSpreads.spreadsInDocument(o);
         spreads.insert(spreads.end(), documentSpreads.begin(), documentSpreads.end());
+        if (o == high)
+            break;
     }
     return spreads;
 }

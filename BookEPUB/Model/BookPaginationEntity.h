@@ -76,7 +76,8 @@ public:
     std::shared_ptr<DocumentPaginationEntity> documentContainingHighlight(std::string const& uniqueIdentifier) const;
     std::shared_ptr<DocumentPaginationEntity> documentContainingAnnotation(std::string const& uniqueIdentifier) const;
     std::shared_ptr<PagePaginationEntity> pagePaginationEntityFor(Location const&) const;
-    // The book page offset of a location; notFound without its document.
+    // The book page offset of a location; notFound without its document, or
+    // when the offset lies beyond every book page offset.
     int64_t pageOffsetFor(Location const&) const;
     int64_t pageOffsetFor(PageLocation const&) const;
     std::optional<PageLocation> locationForBookPageOffset(int64_t offset) const;

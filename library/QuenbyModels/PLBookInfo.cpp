@@ -3,6 +3,10 @@
 #include "HXBookFormat.h"
 #include "OsFetchRequest.h"
 #include "OsLog.h"
+#include "OsUserDefaults.h"
+#include "PLAnnotation.h"
+#include "PLAnnotationLocation.h"
+#include "PLAnnotationProvider.h"
 #include "OsManagedObjectContext.h"
 #include "OsSortDescriptor.h"
 #include "PLLogCategories.h"
@@ -524,4 +528,119 @@ std::optional<std::vector<OsDictionary>> PLBookInfo::physicalPageMap() const
     for (auto& page : pages)
         map.push_back(OsDictionary { { "name", page->stringForKey("name") }, { "href", page->stringForKey("href") } });
     return map;
+}
+
+std::shared_ptr<PLAnnotationProvider> PLBookInfo::annotationProvider()
+{
+    if (!m_annotationProvider) {
+        m_annotationProvider = PLAnnotationProvider::sharedInstance();
+        if (!m_annotationProvider)
+            PLLog().error("could not find annotation provider for book");
+    }
+    return m_annotationProvider;
+}
+
+std::string PLBookInfo::defaultAnnotationCreatorIdentifier()
+{
+    return kPLAnnotationCreatorIdentifier_Folira;
+}
+
+std::shared_ptr<PLAnnotation> PLBookInfo::newestAnnotationWithPredicate(OsPredicate const& predicate, bool rangeCheck,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (!context)
+        return nullptr;
+    OsFetchRequest request("PLAnnotation");
+    request.setPredicate(predicate);
+    request.setSortDescriptors({ OsSortDescriptor("annotationCreationDate", false) });
+    request.setFetchLimit(1);
+    auto found = context->executeFetchRequest(request);
+    if (!found || found->empty())
+        return nullptr;
+    auto annotation = std::static_pointer_cast<PLAnnotation>(found->front());
+    if (!rangeCheck)
+        return annotation;
+    // Ordinals compare unsigned, so a negative one is out of range too.
+    auto ordinal = annotation->integerForKey("plLocationRangeStart");
+    if (uint64_t(ordinal) > uint64_t(readingDocumentCount()))
+        return nullptr;
+    if (annotation->annotationType() == PLAnnotation::GlobalReadingPosition) {
+        auto document = documentWithOrdinal(ordinal);
+        if (document && document->nonlinearElement())
+            return nullptr;
+    }
+    return annotation;
+}
+
+std::shared_ptr<PLAnnotation> PLBookInfo::readingLocationAnnotation(bool rangeCheck, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    auto annotation = newestAnnotationWithPredicate(PLAnnotation::predicateForGlobalAnnotationWithAssetID(assetID()), rangeCheck, context);
+    if (annotation && !annotation->annotationCreatorIdentifier())
+        annotation->setValueForKey("annotationCreatorIdentifier", defaultAnnotationCreatorIdentifier());
+    return annotation;
+}
+
+std::shared_ptr<RDLocation> PLBookInfo::readingLocation()
+{
+    std::shared_ptr<RDLocation> location;
+    if (auto provider = annotationProvider()) {
+        provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+            if (auto annotation = readingLocationAnnotation(true, context))
+                location = PLAnnotationLocation::location(*annotation);
+        });
+    }
+    return location ? location : firstDocumentLocation();
+}
+
+void PLBookInfo::setReadingLocation(std::shared_ptr<RDLocation> const& location)
+{
+    setSingletonAnnotationType(PLAnnotation::GlobalReadingPosition, location, nullptr);
+}
+
+void PLBookInfo::setSingletonAnnotationType(int64_t type, std::shared_ptr<RDLocation> const& location,
+    std::function<void(std::shared_ptr<PLAnnotation> const&)> const& handler)
+{
+    if (!location || location->ordinal() < 0)
+        return;
+    auto provider = annotationProvider();
+    if (!provider)
+        return;
+    provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        std::shared_ptr<PLAnnotation> annotation;
+        if (type == PLAnnotation::GlobalReadingPosition) {
+            annotation = readingLocationAnnotation(false, context);
+            if (annotation && annotation->integerForKey("plLocationRangeStart") == location->ordinal()
+                && PLAnnotationLocation::isLocationSame(*annotation, *location))
+                return;
+        }
+        if (!annotation) {
+            annotation = provider->insertAnnotationWithAssetID(assetID(), defaultAnnotationCreatorIdentifier(), {}, context);
+            if (!annotation)
+                return;
+            annotation->setAnnotationType(type);
+        }
+        annotation->setValueForKey("plLocationRangeStart", OsValue(int64_t(location->ordinal())));
+        annotation->setValueForKey("annotationCreationDate", OsValue(OsDate::now()));
+        annotation->setValueForKey("annotationSelectedText", OsValue());
+        annotation->setValueForKey("annotationRepresentativeText", OsValue());
+        PLAnnotationLocation::setLocation(*annotation, location.get());
+        annotation->setValueForKey("annotationAssetID", assetID());
+        annotation->setValueForKey(kPLAnnotationSpineIndexUpdated, true);
+        auto defaults = OsUserDefaults::standardUserDefaults();
+        annotation->setValueForKey("annotationStyle", OsValue(int64_t(defaults->integerForKey("RDDefaultHighlightColor"))));
+        annotation->setValueForKey("annotationIsUnderline", defaults->boolForKey("RDDefaultUnderlineState"));
+        if (hasDuplicatedDocument()) {
+            auto documents = sortedDocuments();
+            for (int64_t i = 0; i < location->ordinal() && i < int64_t(documents.size()); ++i) {
+                if (documents[size_t(i)]->isDuplicateSpineEntry()) {
+                    annotation->bumpAnnotationVersionToMinimumVersion(kPLAnnotationVersion_5);
+                    break;
+                }
+            }
+        }
+        if (handler)
+            handler(annotation);
+        // The single annotation is the user's data: kept at once.
+        provider->saveManagedObjectContext(context);
+    });
 }

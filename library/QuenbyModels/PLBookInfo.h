@@ -5,6 +5,7 @@
 #include "OsURL.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,9 @@ inline constexpr char const* PLBookInfoIllegalEncryptionParserVersion = "RDEpubB
 // database key (the library's asset identifier, compared case-insensitively).
 // Documents, media-overlay elements and page counts are tied to it by key;
 // navigation entries, landmarks and physical pages by relationship.
+class PLAnnotation;
+class PLAnnotationProvider;
+
 class PLBookInfo : public OsManagedObject {
 public:
     static constexpr int64_t NotFound = INT64_MAX;
@@ -135,6 +139,17 @@ public:
 
     std::string assetLogID() const;
 
+    // Annotations and the reading position (kept by the annotation provider).
+    std::shared_ptr<PLAnnotationProvider> annotationProvider();
+    void setAnnotationProvider(std::shared_ptr<PLAnnotationProvider> provider) { m_annotationProvider = std::move(provider); }
+    static std::string defaultAnnotationCreatorIdentifier();
+    std::shared_ptr<PLAnnotation> newestAnnotationWithPredicate(OsPredicate const&, bool rangeCheck, std::shared_ptr<OsManagedObjectContext> const&);
+    std::shared_ptr<PLAnnotation> readingLocationAnnotation(bool rangeCheck, std::shared_ptr<OsManagedObjectContext> const&);
+    // The stored position, or the first document's when there is none.
+    std::shared_ptr<RDLocation> readingLocation();
+    void setReadingLocation(std::shared_ptr<RDLocation> const&);
+    void setSingletonAnnotationType(int64_t type, std::shared_ptr<RDLocation> const&, std::function<void(std::shared_ptr<PLAnnotation> const&)> const& handler);
+
 protected:
     void willTurnIntoFault() override { clearTransient(); }
     void didSave() override { clearTransient(); }
@@ -154,4 +169,5 @@ private:
     std::optional<std::vector<std::shared_ptr<RDDocument>>> m_sortedDocuments;
     std::optional<std::vector<std::shared_ptr<RDDocument>>> m_linearDocuments;
     std::optional<std::map<int64_t, int64_t>> m_linearIndexMap;
+    std::shared_ptr<PLAnnotationProvider> m_annotationProvider;
 };

@@ -9,6 +9,7 @@
 #include "OsLog.h"
 #include "OsManagedObjectContextNotification.h"
 #include "OsMergePolicy.h"
+#include "OsPersistentStore.h"
 #include "OsPersistentStoreCoordinator.h"
 #include "PLBookInfo.h"
 #include "PLBookInfoModel.h"
@@ -98,6 +99,10 @@ std::shared_ptr<OsPersistentContainer> PLEpubInfoSource::persistentContainer()
     auto path = (std::filesystem::path(directory) / fileName).string();
     auto description = OsPersistentStoreDescription::persistentStoreDescriptionWithPath(path);
     description.setOption(OsValue("none"), "FileProtection");
+    // The store only caches what parsing the books gives again: a commit
+    // need not wait for the disk (the write-ahead log keeps the file sound,
+    // and a record lost to a power cut is parsed again on demand).
+    description.setOption(OsValue(OsDictionary { { "synchronous", "NORMAL" } }), OsSQLitePragmasOption);
     container->setPersistentStoreDescriptions({ description });
     bool failed = true;
     container->loadPersistentStores([&](OsPersistentStoreDescription const& loaded, std::optional<OsError> error) {

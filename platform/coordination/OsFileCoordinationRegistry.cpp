@@ -235,6 +235,12 @@ void OsFileCoordinationRegistry::itemDidMove(std::string const& oldPath, std::st
     m_changed.notify_all();
 }
 
+size_t OsFileCoordinationRegistry::waitingCount() const
+{
+    std::lock_guard guard(m_lock);
+    return size_t(std::count_if(m_requests.begin(), m_requests.end(), [](Request const& r) { return !r.granted; }));
+}
+
 OsResult<uint64_t> OsFileCoordinationRegistry::acquireLockFiles(std::vector<Item> const& items, OsFileCoordinator const* coordinator)
 {
     using namespace OsFileCoordinationRegistryDetail;

@@ -38,6 +38,8 @@ public:
     // The coordinator went away.
     void forget(OsFileCoordinator const* coordinator);
     void itemDidMove(std::string const& oldPath, std::string const& newPath);
+    // Claims waiting to be granted (for tests that must know a claim waits).
+    size_t waitingCount() const;
 
     // Lock files: acquires the cross-process locks the items need (in one
     // global order), answering a token for releaseLockFiles.

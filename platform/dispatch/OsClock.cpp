@@ -8,6 +8,8 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <vector>
 
 namespace OsClockDetail {
@@ -32,7 +34,13 @@ struct State {
 
 State& state()
 {
-    static State* instance = new State;
+    static State* instance = [] {
+        auto* s = new State;
+        // A clock advance may run observers while another thread forks; the
+        // child, which lacks that thread, starts with the lock free.
+        pthread_atfork(nullptr, nullptr, [] { new (&state().observersMutex) std::recursive_mutex; });
+        return s;
+    }();
     return *instance;
 }
 

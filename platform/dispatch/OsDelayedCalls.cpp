@@ -32,13 +32,17 @@ void OsDelayedCalls::add(OsDispatchQueueRef queue, OsDuration delay, OsBlock blo
 {
     std::call_once(OsDelayedCallsDetail::startOnce, [this] {
         OsClock::addAdvanceObserver(&OsDelayedCalls::clockMoved, this);
-        // A child forked without exec has no waiting thread: it starts another.
-        pthread_atfork(nullptr, nullptr, [] {
-            auto& self = shared();
-            new (&self.m_mutex) std::mutex;
-            new (&self.m_condition) std::condition_variable;
-            self.m_threadRunning = false;
-        });
+        // A child forked without exec has no waiting thread: it starts
+        // another. The heap's lock is held across fork, so the child gets it
+        // whole.
+        pthread_atfork([] { shared().m_mutex.lock(); }, [] { shared().m_mutex.unlock(); },
+            [] {
+                auto& self = shared();
+                new (&self.m_condition) std::condition_variable;
+                new (&OsDelayedCallsDetail::submitMutex()) std::mutex;
+                self.m_threadRunning = false;
+                self.m_mutex.unlock();
+            });
     });
     if (delay < OsDuration::zero())
         delay = OsDuration::zero();

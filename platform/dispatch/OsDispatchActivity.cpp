@@ -3,6 +3,7 @@
 #include "OsDelayedCalls.h"
 
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 
 namespace OsDispatchActivityDetail {
@@ -22,7 +23,13 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* instance = new Registry;
+    static Registry* instance = [] {
+        auto* r = new Registry;
+        // Held across fork, so a child never inherits it locked by a thread it lacks.
+        pthread_atfork([] { registry().mutex.lock(); }, [] { registry().mutex.unlock(); },
+            [] { registry().mutex.unlock(); });
+        return r;
+    }();
     return *instance;
 }
 

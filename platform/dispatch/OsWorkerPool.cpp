@@ -38,13 +38,14 @@ OsWorkerPool::OsWorkerPool()
     , m_maxThreads(OsWorkerPoolDetail::maxThreads)
 {
     // A child forked without exec keeps only the forking thread: the pool
-    // starts over, so work queued in the child still finds threads.
-    pthread_atfork(nullptr, nullptr, [] { OsWorkerPool::shared().resetAfterFork(); });
+    // starts over, so work queued in the child still finds threads. The lock
+    // is held across fork so the child never inherits it half-way.
+    pthread_atfork([] { OsWorkerPool::shared().m_mutex.lock(); }, [] { OsWorkerPool::shared().m_mutex.unlock(); },
+        [] { OsWorkerPool::shared().resetAfterFork(); });
 }
 
 void OsWorkerPool::resetAfterFork()
 {
-    new (&m_mutex) std::mutex;
     new (&m_condition) std::condition_variable;
     bool worker = OsWorkerPoolDetail::t_isWorker;
     bool blocked = OsWorkerPoolDetail::t_blockingDepth > 0;
@@ -53,6 +54,7 @@ void OsWorkerPool::resetAfterFork()
     m_blocked = worker && blocked ? 1 : 0;
     m_idle = 0;
     m_wakeups = 0;
+    m_mutex.unlock();
 }
 
 bool OsWorkerPool::isWorkerThread()
@@ -79,7 +81,6 @@ void OsWorkerPool::push(OsDispatchInternal::Node* node, int rank)
 
 void OsWorkerPool::raise(OsDispatchInternal::Node* node, int rank)
 {
-    return;
     std::lock_guard lock(m_mutex);
     int from = node->poolRank;
     if (from < 0 || rank <= from || rank >= OsDispatchInternal::QoSRankCount)

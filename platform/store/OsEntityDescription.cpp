@@ -9,6 +9,7 @@
 OsEntityDescription::OsEntityDescription(OsManagedObjectModel* model, std::string name)
     : m_model(model)
     , m_name(std::move(name))
+    , m_nameHash(std::hash<std::string>()(m_name))
 {
 }
 
@@ -36,7 +37,7 @@ OsRelationshipDescription const* OsEntityDescription::relationshipNamed(std::str
 
 OsEntityDescription::Property OsEntityDescription::propertyNamed(std::string_view name) const
 {
-    auto it = m_properties.find(std::string(name));
+    auto it = m_properties.find(name);
     return it == m_properties.end() ? Property {} : it->second;
 }
 

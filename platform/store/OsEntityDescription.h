@@ -22,6 +22,7 @@ public:
     using Factory = std::function<std::shared_ptr<OsManagedObject>()>;
 
     std::string const& name() const { return m_name; }
+    size_t nameHash() const { return m_nameHash; }
     std::vector<OsAttributeDescription> const& attributes() const { return m_attributes; }
     std::vector<OsRelationshipDescription> const& relationships() const { return m_relationships; }
     OsAttributeDescription const* attributeNamed(std::string_view) const;
@@ -71,10 +72,15 @@ private:
 
     OsManagedObjectModel* m_model;
     std::string m_name;
+    size_t m_nameHash;
     std::vector<OsAttributeDescription> m_attributes;
     std::vector<OsRelationshipDescription> m_relationships;
     std::vector<std::vector<std::string>> m_uniquenessConstraints;
-    std::unordered_map<std::string, Property> m_properties;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, Property, NameHash, std::equal_to<>> m_properties;
     std::string m_className;
     Factory m_factory;
 };

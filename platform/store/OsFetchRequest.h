@@ -37,7 +37,7 @@ public:
     void setFetchLimit(int64_t limit) { m_fetchLimit = limit < 0 ? 0 : limit; }
     int64_t fetchOffset() const { return m_fetchOffset; }
     void setFetchOffset(int64_t offset) { m_fetchOffset = offset < 0 ? 0 : offset; }
-    // A hint: rows are read from the store in steps of this many (0: all at once).
+    // Accepted as a hint; a fetch reads its rows at once.
     int64_t fetchBatchSize() const { return m_fetchBatchSize; }
     void setFetchBatchSize(int64_t size) { m_fetchBatchSize = size < 0 ? 0 : size; }
 

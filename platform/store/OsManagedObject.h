@@ -130,6 +130,8 @@ private:
     bool m_valuesCopied { false };
     std::vector<OsManagedObjectID> m_toOne;    // by relationship index (to-one only)
     std::vector<ToMany> m_toMany;              // by relationship index (to-many only)
+    size_t m_pendingSlot { SIZE_MAX };         // entry in the context's pending changes
+    int m_saveSlot { -1 };                     // index among the inserts of the save under way
     bool m_fault { false };
     bool m_inserted { false };
     bool m_deleted { false };

@@ -395,13 +395,19 @@ bool OsManagedObjectContext::Impl::hasChangesOfEntity(OsEntityDescription const&
 
 OsManagedObjectContext::Impl::Pending& OsManagedObjectContext::Impl::pendingFor(OsManagedObject& object)
 {
-    auto found = pendingIndex.find(&object);
-    if (found != pendingIndex.end())
-        return pending[found->second];
-    pendingIndex[&object] = pending.size();
+    if (object.m_pendingSlot < pending.size() && pending[object.m_pendingSlot].object.get() == &object)
+        return pending[object.m_pendingSlot];
+    object.m_pendingSlot = pending.size();
     pending.push_back(Pending { object.sharedAs<OsManagedObject>() });
     scheduleProcessing();
     return pending.back();
+}
+
+void OsManagedObjectContext::Impl::clearPending()
+{
+    for (auto& entry : pending)
+        entry.object->m_pendingSlot = SIZE_MAX;
+    pending.clear();
 }
 
 void OsManagedObjectContext::Impl::recordInserted(OsManagedObject& object)
@@ -1121,26 +1127,38 @@ OsStatus OsManagedObjectContext::save()
     // The plan: inserts refer to one another by their index in it.
     OsStoreSavePlan plan;
     plan.metadata = impl.coordinator->pendingMetadata();
-    std::unordered_map<uint64_t, int> insertIndex;
     for (size_t i = 0; i < inserted.size(); ++i)
-        insertIndex[inserted[i]->m_objectID.temporaryNumber()] = int(i);
+        inserted[i]->m_saveSlot = int(i);
+    struct SlotsReset {
+        std::vector<std::shared_ptr<OsManagedObject>>& objects;
+        ~SlotsReset()
+        {
+            for (auto const& object : objects)
+                object->m_saveSlot = -1;
+        }
+    } slotsReset { inserted };
     auto reference = [&](OsManagedObjectID const& id) -> OsStoreReference {
         if (id.isNull())
             return {};
-        if (id.isTemporaryID()) {
-            auto found = insertIndex.find(id.temporaryNumber());
-            return found == insertIndex.end() ? OsStoreReference {} : OsStoreReference { 0, found->second };
-        }
-        if (auto target = impl.registeredObject(id); target && target->m_deleted)
+        auto target = impl.registeredObject(id);
+        if (id.isTemporaryID())
+            return target && target->m_saveSlot >= 0 ? OsStoreReference { 0, target->m_saveSlot } : OsStoreReference {};
+        if (target && target->m_deleted)
             return {};
         return { id.primaryKey(), -1 };
     };
     auto fill = [&](OsStoreWrite& write, OsManagedObject& object) {
         auto const& entity = *object.m_entity;
         write.entity = &entity;
-        write.attributes.reserve(entity.attributes().size());
-        for (auto const& attribute : entity.attributes())
-            write.attributes.push_back(object.attributeValue(attribute.index()));
+        if (object.m_valuesCopied) {
+            write.attributes = object.m_values;
+        } else {
+            write.attributes.reserve(entity.attributes().size());
+            for (auto const& attribute : entity.attributes())
+                write.attributes.push_back(object.attributeValue(attribute.index()));
+        }
+        if (entity.relationships().empty())
+            return;
         write.toOne.resize(entity.relationships().size());
         for (auto const& relationship : entity.relationships()) {
             if (relationship.storage() == OsRelationshipStorage::Column)
@@ -1186,44 +1204,81 @@ OsStatus OsManagedObjectContext::save()
     std::vector<OsStoreWriteOutcome> outcomes;
     {
         std::lock_guard guard(impl.coordinator->storeLock());
-        auto saved = store->impl().save(plan, impl.mergePolicy);
+        bool writesMetadata = plan.metadata.has_value();
+        auto saved = store->impl().save(std::move(plan), impl.mergePolicy);
         if (!saved) {
             log().error("save failed: {}", saved.error().description());
             return saved.error();
         }
         outcomes = std::move(*saved);
-        if (plan.metadata)
+        if (writesMetadata)
             impl.coordinator->metadataWasSaved();
     }
 
-    // Written: the objects take their stored state and inserted ones their
-    // permanent IDs.
+    // Written. References to the inserted objects, held by any object of the
+    // context, take the permanent IDs; then the objects take their stored
+    // state and IDs.
+    auto const& storeIdentifier = store->impl().sharedIdentifier;
+    auto permanentFor = [&](OsManagedObjectID const& id) -> OsManagedObjectID {
+        auto target = impl.registeredObject(id);
+        if (!target || target->m_saveSlot < 0)
+            return id;
+        return OsManagedObjectID::permanent(target->m_entity, storeIdentifier, outcomes[size_t(target->m_saveSlot)].primaryKey);
+    };
+    if (!inserted.empty()) {
+        for (auto const& [id, weak] : impl.registered) {
+            auto object = weak.lock();
+            if (!object || object->m_entity->relationships().empty())
+                continue;
+            for (auto& reference : object->m_toOne) {
+                if (reference.isTemporaryID())
+                    reference = permanentFor(reference);
+            }
+            for (auto& state : object->m_toMany) {
+                for (auto& reference : state.ids) {
+                    if (reference.isTemporaryID())
+                        reference = permanentFor(reference);
+                }
+                for (auto& reference : state.committed) {
+                    if (reference.isTemporaryID())
+                        reference = permanentFor(reference);
+                }
+            }
+        }
+    }
     auto notification = std::make_shared<OsManagedObjectContextNotification>();
     notification->name = OsManagedObjectContextDidSaveNotification;
     notification->context = sharedAs<OsManagedObjectContext>();
-    auto rows = std::make_shared<std::unordered_map<OsManagedObjectID, std::shared_ptr<OsStoreRow const>>>();
-    std::unordered_map<OsManagedObjectID, OsManagedObjectID> permanentIDs;
+    notification->insertedObjects.reserve(inserted.size());
+    notification->insertedObjectIDs.reserve(inserted.size());
+    notification->insertedRows.reserve(inserted.size());
+    auto takeRow = [&](OsManagedObject& object, std::shared_ptr<OsStoreRow const> const& row) {
+        object.m_committed = row;
+        object.m_values.clear();
+        object.m_valuesCopied = false;
+        for (auto const& relationship : object.m_entity->relationships()) {
+            if (relationship.isToMany())
+                continue;
+            int64_t key = row->toOne[size_t(relationship.index())];
+            object.m_toOne[size_t(relationship.index())] = key ? impl.idForKey(*relationship.destinationEntity(), key) : OsManagedObjectID();
+        }
+        for (auto& state : object.m_toMany) {
+            if (state.loaded)
+                state.committed = state.ids;
+        }
+    };
     size_t w = 0;
     for (auto const& object : inserted) {
         auto const& outcome = outcomes[w++];
-        auto permanent = OsManagedObjectID::permanent(object->m_entity, store->impl().sharedIdentifier, outcome.primaryKey);
-        permanentIDs.emplace(object->m_objectID, permanent);
+        auto permanent = OsManagedObjectID::permanent(object->m_entity, storeIdentifier, outcome.primaryKey);
         impl.unregisterObject(*object);
         object->m_objectID = permanent;
         object->m_inserted = false;
-        object->m_committed = outcome.row;
-        object->m_values.clear();
-        object->m_valuesCopied = false;
         impl.registerObject(object);
-        for (auto const& relationship : object->m_entity->relationships()) {
-            if (relationship.isToMany())
-                continue;
-            int64_t key = outcome.row->toOne[size_t(relationship.index())];
-            object->m_toOne[size_t(relationship.index())] = key ? impl.idForKey(*relationship.destinationEntity(), key) : OsManagedObjectID();
-        }
+        takeRow(*object, outcome.row);
         notification->insertedObjects.push_back(object);
-        notification->insertedObjectIDs.push_back(permanent);
-        (*rows)[permanent] = outcome.row;
+        notification->insertedObjectIDs.push_back(std::move(permanent));
+        notification->insertedRows.push_back(outcome.row);
     }
     for (auto const& object : updated) {
         auto const& outcome = outcomes[w++];
@@ -1233,54 +1288,15 @@ OsStatus OsManagedObjectContext::save()
             continue;
         }
         auto changedKeys = object->changedKeys();
-        object->m_committed = outcome.row;
-        object->m_values.clear();
-        object->m_valuesCopied = false;
-        for (auto const& relationship : object->m_entity->relationships()) {
-            if (relationship.isToMany())
-                continue;
-            int64_t key = outcome.row->toOne[size_t(relationship.index())];
-            object->m_toOne[size_t(relationship.index())] = key ? impl.idForKey(*relationship.destinationEntity(), key) : OsManagedObjectID();
-        }
+        takeRow(*object, outcome.row);
         notification->updatedObjects.push_back(object);
         notification->updatedObjectIDs.push_back(object->m_objectID);
+        notification->updatedRows.push_back(outcome.row);
         notification->changedKeys[object->m_objectID] = std::move(changedKeys);
-        (*rows)[object->m_objectID] = outcome.row;
     }
     for (auto const& object : deleted) {
         notification->deletedObjects.push_back(object);
         notification->deletedObjectIDs.push_back(object->m_objectID);
-    }
-    // References to newly inserted objects take their permanent IDs.
-    auto rewrite = [&](OsManagedObjectID& id) {
-        if (!id.isTemporaryID())
-            return;
-        auto found = permanentIDs.find(id);
-        if (found != permanentIDs.end())
-            id = found->second;
-    };
-    for (auto const& [id, weak] : impl.registered) {
-        auto object = weak.lock();
-        if (!object)
-            continue;
-        if (!permanentIDs.empty()) {
-            for (auto& reference : object->m_toOne)
-                rewrite(reference);
-            for (auto& state : object->m_toMany) {
-                for (auto& reference : state.ids)
-                    rewrite(reference);
-                for (auto& reference : state.committed)
-                    rewrite(reference);
-            }
-        }
-    }
-    for (auto const& list : { &inserted, &updated }) {
-        for (auto const& object : *list) {
-            for (auto& state : object->m_toMany) {
-                if (state.loaded)
-                    state.committed = state.ids;
-            }
-        }
     }
     for (auto const& object : impl.changed) {
         if (object->m_inChangedSet && object->m_deleted)
@@ -1292,7 +1308,6 @@ OsStatus OsManagedObjectContext::save()
         for (auto const& object : *list)
             object->didSave();
     }
-    notification->savedRows = rows;
     std::shared_ptr<OsManagedObjectContextNotification const> posted = notification;
     impl.post(notification);
     impl.coordinator->contextDidSave(this, posted);
@@ -1310,8 +1325,7 @@ void OsManagedObjectContext::rollback()
     notification->context = sharedAs<OsManagedObjectContext>();
     auto changedObjects = std::move(impl.changed);
     impl.changed.clear();
-    impl.pending.clear();
-    impl.pendingIndex.clear();
+    impl.clearPending();
     for (auto const& object : changedObjects) {
         if (!object->m_inChangedSet)
             continue;
@@ -1369,8 +1383,7 @@ void OsManagedObjectContext::reset()
     }
     impl.registered.clear();
     impl.changed.clear();
-    impl.pending.clear();
-    impl.pendingIndex.clear();
+    impl.clearPending();
     impl.sweepThreshold = 1024;
     auto notification = std::make_shared<OsManagedObjectContextNotification>();
     notification->name = OsManagedObjectContextObjectsDidChangeNotification;
@@ -1416,9 +1429,7 @@ void OsManagedObjectContext::refreshObject(std::shared_ptr<OsManagedObject> cons
     changes.context = sharedAs<OsManagedObjectContext>();
     if (row) {
         changes.updatedObjectIDs.push_back(object->m_objectID);
-        auto rows = std::make_shared<std::unordered_map<OsManagedObjectID, std::shared_ptr<OsStoreRow const>>>();
-        (*rows)[object->m_objectID] = row;
-        changes.savedRows = rows;
+        changes.updatedRows.push_back(row);
     } else {
         changes.deletedObjectIDs.push_back(object->m_objectID);
     }
@@ -1445,9 +1456,12 @@ void OsManagedObjectContext::processPendingChanges()
     auto notification = std::make_shared<OsManagedObjectContextNotification>();
     notification->name = OsManagedObjectContextObjectsDidChangeNotification;
     notification->context = sharedAs<OsManagedObjectContext>();
+    for (auto& entry : impl.pending)
+        entry.object->m_pendingSlot = SIZE_MAX;
     auto entries = std::move(impl.pending);
     impl.pending.clear();
-    impl.pendingIndex.clear();
+    notification->insertedObjects.reserve(entries.size());
+    notification->insertedObjectIDs.reserve(entries.size());
     for (auto& entry : entries) {
         auto const& object = entry.object;
         if (entry.inserted && entry.deleted)
@@ -1481,12 +1495,10 @@ void OsManagedObjectContext::Impl::merge(OsManagedObjectContextNotification cons
     auto current = store();
     if (!current)
         return;
-    auto rowFor = [&](OsEntityDescription const& entity, OsManagedObjectID const& id) -> std::shared_ptr<OsStoreRow const> {
-        if (changes.savedRows) {
-            auto found = changes.savedRows->find(id);
-            if (found != changes.savedRows->end())
-                return found->second;
-        }
+    auto rowFor = [&](OsEntityDescription const& entity, OsManagedObjectID const& id, std::vector<std::shared_ptr<OsStoreRow const>> const& rows,
+                      size_t index) -> std::shared_ptr<OsStoreRow const> {
+        if (index < rows.size() && rows[index])
+            return rows[index];
         std::lock_guard guard(coordinator->storeLock());
         auto fetched = current->impl().fetchRow(entity, id.primaryKey());
         return fetched ? *fetched : nullptr;
@@ -1513,7 +1525,8 @@ void OsManagedObjectContext::Impl::merge(OsManagedObjectContextNotification cons
         if (auto object = registeredObject(id))
             dropObject(*object);
     }
-    for (auto const& incoming : changes.updatedObjectIDs) {
+    for (size_t index = 0; index < changes.updatedObjectIDs.size(); ++index) {
+        auto const& incoming = changes.updatedObjectIDs[index];
         auto [entity, id] = localID(incoming);
         if (!entity)
             continue;
@@ -1521,7 +1534,7 @@ void OsManagedObjectContext::Impl::merge(OsManagedObjectContextNotification cons
         if (!object) {
             // Fetched-results controllers learn of objects that may now match.
             if (observedEntities.count(entity->name())) {
-                if (auto row = rowFor(*entity, id)) {
+                if (auto row = rowFor(*entity, id, changes.updatedRows, index)) {
                     auto materialized = materialize(*entity, row);
                     recordRefreshed(*materialized, {});
                 }
@@ -1530,7 +1543,7 @@ void OsManagedObjectContext::Impl::merge(OsManagedObjectContextNotification cons
         }
         if (object->m_fault)
             continue;
-        auto row = rowFor(*entity, id);
+        auto row = rowFor(*entity, id, changes.updatedRows, index);
         if (!row) {
             dropObject(*object);
             continue;
@@ -1613,11 +1626,11 @@ void OsManagedObjectContext::Impl::merge(OsManagedObjectContextNotification cons
         }
         recordRefreshed(*object, std::move(keys));
     }
-    for (auto const& incoming : changes.insertedObjectIDs) {
-        auto [entity, id] = localID(incoming);
+    for (size_t index = 0; index < changes.insertedObjectIDs.size(); ++index) {
+        auto [entity, id] = localID(changes.insertedObjectIDs[index]);
         if (!entity || registeredObject(id))
             continue;
-        if (auto row = rowFor(*entity, id)) {
+        if (auto row = rowFor(*entity, id, changes.insertedRows, index)) {
             auto object = materialize(*entity, row);
             pendingFor(*object).inserted = true;
         }

@@ -33,7 +33,8 @@ enum class OsManagedObjectContextConcurrencyType {
 // Confined to its queue: use perform/performAndWait (a main-queue context
 // may also be used directly on the main thread). Objects are registered
 // weakly unless they have unsaved changes: an unchanged object nobody holds
-// goes away and is read again when asked for.
+// goes away and is read again when asked for. A fetch brings registered
+// objects without unsaved changes up to the stored values.
 class OsManagedObjectContext : public OsObject {
 public:
     using ConcurrencyType = OsManagedObjectContextConcurrencyType;

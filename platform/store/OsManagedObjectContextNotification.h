@@ -39,8 +39,10 @@ struct OsManagedObjectContextNotification {
     // The context dropped every object (reset).
     bool invalidatedAllObjects { false };
 
-    // Did-save only: the rows as written, so that merging needs no read.
-    std::shared_ptr<std::unordered_map<OsManagedObjectID, std::shared_ptr<OsStoreRow const>> const> savedRows;
+    // Did-save only: the rows as written, in the order of insertedObjectIDs
+    // and updatedObjectIDs, so that merging needs no read (empty when not known).
+    std::vector<std::shared_ptr<OsStoreRow const>> insertedRows;
+    std::vector<std::shared_ptr<OsStoreRow const>> updatedRows;
 
     bool isEmpty() const
     {

@@ -38,7 +38,7 @@ struct OsManagedObjectContext::Impl {
         std::vector<std::string> keys;
     };
     std::vector<Pending> pending;
-    std::unordered_map<OsManagedObject const*, size_t> pendingIndex;
+    void clearPending();
     bool processScheduled { false };
     int performDepth { 0 };
     // Entities watched by fetched-results controllers of this context.

@@ -81,7 +81,7 @@ bool OsManagedObjectID::operator<(OsManagedObjectID const& other) const
 
 size_t OsManagedObjectID::hash() const
 {
-    size_t h = std::hash<std::string>()(entityName());
+    size_t h = m_entity ? m_entity->nameHash() : 0;
     h ^= std::hash<int64_t>()(m_primaryKey) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h ^= std::hash<uint64_t>()(m_temporary) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h;

@@ -514,6 +514,17 @@ OsValue OsPersistentStore::Impl::decode(OsStoreDatabase::Statement const& statem
     return {};
 }
 
+OsStatus OsPersistentStore::Impl::bindValue(OsStoreDatabase::Statement& statement, int position, OsValue const& value,
+    OsAttributeDescription const& attribute) const
+{
+    if (attribute.attributeType() == OsAttributeType::Transformable && !value.isNull()) {
+        statement.bind(position, TRY(encode(value, attribute)));
+        return {};
+    }
+    statement.bind(position, value, false);
+    return {};
+}
+
 OsResult<OsValue> OsPersistentStore::Impl::encode(OsValue const& value, OsAttributeDescription const& attribute) const
 {
     if (value.isNull())
@@ -846,7 +857,7 @@ private:
 
 } // namespace OsPersistentStoreDetail
 
-OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStoreSavePlan const& plan, OsMergePolicy policy)
+OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStoreSavePlan&& plan, OsMergePolicy policy)
 {
     using namespace OsPersistentStoreDetail;
     if (readOnly)
@@ -878,7 +889,7 @@ OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStore
             statement.bindInteger(position++, version);
             auto const& attributes = write.entity->attributes();
             for (size_t a = 0; a < attributes.size(); ++a)
-                statement.bind(position++, TRY(encode(values[a], attributes[a])));
+                TRY(bindValue(statement, position++, values[a], attributes[a]));
             for (int index : sql.columnRelationships) {
                 int64_t key = toOne[size_t(index)];
                 if (key)
@@ -931,12 +942,18 @@ OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStore
             }
             deleted.emplace_back(write.entity, write.primaryKey);
         }
+        OsEntityDescription const* insertEntity = nullptr;
+        OsStoreDatabase::Statement* statement = nullptr;
         for (size_t i = 0; i < plan.writes.size(); ++i) {
-            auto const& write = plan.writes[i];
+            auto& write = plan.writes[i];
             if (write.kind != OsStoreWrite::Kind::Insert)
                 continue;
-            auto const& sql = sqlFor(*write.entity);
-            auto statement = TRY(database->prepare(sql.insert));
+            if (write.entity != insertEntity) {
+                insertEntity = write.entity;
+                statement = TRY(database->prepare(sqlFor(*write.entity).insert));
+            } else {
+                statement->reset();
+            }
             statement->bindInteger(1, outcomes[i].primaryKey);
             auto toOne = resolvedToOne(write);
             TRY(bindRow(*statement, 2, write, 1, write.attributes, toOne));
@@ -947,7 +964,7 @@ OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStore
                 return error;
             }
             outcomes[i].status = OsStoreWriteOutcome::Status::Written;
-            outcomes[i].row = makeRow(outcomes[i].primaryKey, 1, write.attributes, std::move(toOne));
+            outcomes[i].row = makeRow(outcomes[i].primaryKey, 1, std::move(write.attributes), std::move(toOne));
         }
         for (size_t i = 0; i < plan.writes.size(); ++i) {
             auto const& write = plan.writes[i];
@@ -968,7 +985,7 @@ OsResult<std::vector<OsStoreWriteOutcome>> OsPersistentStore::Impl::save(OsStore
             }
             if (database->changes() == 1) {
                 outcomes[i].status = OsStoreWriteOutcome::Status::Written;
-                outcomes[i].row = makeRow(write.primaryKey, expected + 1, write.attributes, std::move(toOne));
+                outcomes[i].row = makeRow(write.primaryKey, expected + 1, std::move(plan.writes[i].attributes), std::move(toOne));
                 continue;
             }
             // The row changed (or went) since the object read it.

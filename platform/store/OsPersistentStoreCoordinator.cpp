@@ -245,8 +245,19 @@ void OsPersistentStoreCoordinator::contextDidSave(OsManagedObjectContext* sender
                 targets.push_back(std::move(strong));
         }
     }
+    if (targets.empty())
+        return;
+    // Other queues get the values only: the objects belong to the sender's queue.
+    auto values = std::make_shared<OsManagedObjectContextNotification>();
+    values->name = notification->name;
+    values->insertedObjectIDs = notification->insertedObjectIDs;
+    values->updatedObjectIDs = notification->updatedObjectIDs;
+    values->deletedObjectIDs = notification->deletedObjectIDs;
+    values->insertedRows = notification->insertedRows;
+    values->updatedRows = notification->updatedRows;
+    values->changedKeys = notification->changedKeys;
     for (auto const& target : targets) {
-        target->perform([weak = std::weak_ptr<OsManagedObjectContext>(target), notification] {
+        target->perform([weak = std::weak_ptr<OsManagedObjectContext>(target), notification = values] {
             if (auto context = weak.lock())
                 context->mergeChangesFromContextDidSaveNotification(*notification);
         });

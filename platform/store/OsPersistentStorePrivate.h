@@ -96,12 +96,16 @@ struct OsPersistentStore::Impl {
     OsResult<std::shared_ptr<OsStoreRow const>> fetchRow(OsEntityDescription const&, int64_t primaryKey);
     OsResult<std::vector<int64_t>> fetchRelationshipKeys(OsRelationshipDescription const&, int64_t primaryKey);
 
-    OsResult<std::vector<OsStoreWriteOutcome>> save(OsStoreSavePlan const&, OsMergePolicy);
+    // Takes the plan's values into the outcome rows.
+    OsResult<std::vector<OsStoreWriteOutcome>> save(OsStoreSavePlan&&, OsMergePolicy);
     OsResult<std::vector<int64_t>> batchDelete(OsEntityDescription const&, OsStoreQuery const* query, std::vector<int64_t> const* keys);
     OsResult<std::vector<int64_t>> batchUpdate(OsEntityDescription const&, OsStoreQuery const&, std::vector<std::pair<int, OsValue>> const& values);
 
     OsValue decode(OsStoreDatabase::Statement const&, int column, OsAttributeDescription const&) const;
     OsResult<OsValue> encode(OsValue const&, OsAttributeDescription const&) const;
+    // Binds the stored form of a value; values other than transformable ones
+    // are bound without a copy, so they must outlive the next step.
+    OsStatus bindValue(OsStoreDatabase::Statement&, int position, OsValue const&, OsAttributeDescription const&) const;
 
 private:
     OsStatus prepareSchema(bool isNew, bool allowMigration);

@@ -241,8 +241,9 @@ OsResult<std::vector<std::string>> OsStoreDatabase::indexNames(std::string const
 
 // ---- Statement ------------------------------------------------------------------
 
-void OsStoreDatabase::Statement::bind(int index, OsValue const& value)
+void OsStoreDatabase::Statement::bind(int index, OsValue const& value, bool copy)
 {
+    auto destructor = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     switch (value.kind()) {
     case OsValue::Kind::Null:
         sqlite3_bind_null(m_statement, index);
@@ -261,12 +262,12 @@ void OsStoreDatabase::Statement::bind(int index, OsValue const& value)
         break;
     case OsValue::Kind::String: {
         auto const& text = *value.ifString();
-        sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_text64(m_statement, index, text.data(), text.size(), destructor, SQLITE_UTF8);
         break;
     }
     case OsValue::Kind::Data: {
         auto const& data = value.dataValue();
-        sqlite3_bind_blob64(m_statement, index, data.data(), data.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(m_statement, index, data.data(), data.size(), destructor);
         break;
     }
     case OsValue::Kind::Date:

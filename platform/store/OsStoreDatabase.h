@@ -27,8 +27,9 @@ public:
 
     class Statement {
     public:
-        // Binds by position, from 1.
-        void bind(int index, OsValue const& value);
+        // Binds by position, from 1. Without copying, the value must outlive
+        // the statement's next step.
+        void bind(int index, OsValue const& value, bool copy = true);
         void bindInteger(int index, int64_t value);
         void bindNull(int index);
         // SQLITE_ROW → true, SQLITE_DONE → false, else an error.

@@ -13,7 +13,9 @@
 class OsURL {
 public:
     OsURL() = default;
-    // Parses a URL string; empty optional when it is not a URL.
+    // Parses a URL string (absolute, or a relative reference); empty optional
+    // when it is not one under RFC 3986: spaces, characters outside ASCII and
+    // malformed escapes must be percent-encoded first (OsPercentEncode).
     static std::optional<OsURL> parse(std::string_view);
     // Resolves a reference against a base (RFC 3986 section 5).
     static std::optional<OsURL> parse(std::string_view reference, OsURL const& base);
@@ -28,7 +30,7 @@ public:
     std::optional<int> port() const;
     std::string user() const;
     std::string password() const;
-    std::string path() const;            // decoded
+    std::string path() const;            // decoded, without a trailing slash (except "/")
     std::string percentEncodedPath() const;
     std::optional<std::string> query() const;      // as written
     std::optional<std::string> fragment() const;   // decoded

@@ -16,7 +16,7 @@ struct OsZipEntry {
     uint32_t crc32 { 0 };
     uint16_t method { 0 };              // 0 stored, 8 deflated
     uint16_t flags { 0 };               // general-purpose bits
-    uint16_t versionMadeBy { 0 };       // high byte: host system (3 Unix, 19 macOS)
+    uint16_t versionMadeBy { 0 };       // high byte: host system (3 and 19 are Unix-like)
     uint32_t externalAttributes { 0 };  // high 16 bits: Unix mode when made on Unix
     uint64_t localHeaderOffset { 0 };
     OsDate modificationDate;

@@ -99,24 +99,25 @@ OsResult<size_t> OsZipMemberReader::readDeflated(uint8_t* out, size_t capacity)
     m_stream.next_out = out;
     m_stream.avail_out = uInt(std::min<size_t>(room, UINT32_MAX));
     while (m_stream.avail_out > 0) {
-        if (m_stream.avail_in == 0) {
-            uint64_t left = m_location.compressedSize - m_consumed;
-            if (left == 0)
-                return OsZipMakeError(OsZipError::Truncated, "the member's compressed data ends early", m_location.name);
+        uint64_t left = m_location.compressedSize - m_consumed;
+        if (m_stream.avail_in == 0 && left > 0) {
             size_t n = size_t(std::min<uint64_t>(left, m_input.size()));
             TRY(OsZipReadAt(m_fd, m_input.data(), n, m_location.dataStart + m_consumed, "member " + m_location.name));
             m_consumed += n;
             m_stream.next_in = m_input.data();
             m_stream.avail_in = uInt(n);
         }
+        // With all input given, inflate may still hold output of its own
+        // (the rest of a copy cut short by a full buffer): ask for it before
+        // calling the data short.
         int result = inflate(&m_stream, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
             m_streamEnded = true;
             break;
         }
-        if (result == Z_BUF_ERROR)
-            continue; // needs more input: read on
-        if (result != Z_OK)
+        if (result == Z_BUF_ERROR && m_stream.avail_in == 0 && m_location.compressedSize == m_consumed)
+            return OsZipMakeError(OsZipError::Truncated, "the member's compressed data ends early", m_location.name);
+        if (result != Z_OK && result != Z_BUF_ERROR)
             return OsZipMakeError(OsZipError::Corrupt, "the member's compressed data is damaged", m_location.name);
     }
     size_t produced = room - m_stream.avail_out;

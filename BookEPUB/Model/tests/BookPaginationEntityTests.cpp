@@ -83,6 +83,9 @@ TEST(BookPaginationEntity, PageOffsetsAndPageCount)
     }
     EXPECT_EQ(book->pageOffsetFor(Location(PageLocation(2, 4))), 7);
     EXPECT_EQ(book->pageOffsetFor(PageLocation(9, 0)), BookPaginationEntity::notFound);
+    // A stored location far beyond the book names no page instead of overflowing.
+    EXPECT_EQ(book->pageOffsetFor(PageLocation(2, INT64_MAX)), BookPaginationEntity::notFound);
+    EXPECT_EQ(book->pageOffsetFor(PageLocation(2, INT64_MAX - 3)), BookPaginationEntity::notFound);
     EXPECT_EQ(book->pagePaginationEntityFor(Location(PageLocation(2, 4))), d2->pages()[4]);
     EXPECT_EQ(book->pagePaginationEntityFor(Location(PageLocation(2, 5))), nullptr);
     EXPECT_EQ(book->pagePaginationEntityFor(Location(PageLocation(9, 0))), nullptr);
@@ -351,6 +354,17 @@ TEST(BookPaginationEntity, SpreadErrorIsWrittenOncePerConfiguration)
     EXPECT_EQ(fallback, (SpreadPaginationEntity { { SpreadPaginationEntity::Column::location(PageLocation(4, 2)) }, "no-spreads-key" }));
     empty->adjustedSpreadContaining(PageLocation(4, 2));
     EXPECT_EQ(logCount("Returning a spread for page location and hoping for the best."), 1u);
+}
+
+TEST(BookPaginationEntity, ExtremeOrdinalsInTheLogWindow)
+{
+    using namespace BookPaginationEntityTestsDetail;
+    for (int64_t ordinal : { INT64_MAX, INT64_MIN }) {
+        SCOPED_TRACE(ordinal);
+        auto book = makeBook({ makeDocument(ordinal, 2) }, 1, {}, 0, BookNavigationDirection::leftToRight, "extreme-" + std::to_string(ordinal));
+        EXPECT_EQ(book->spreadsAround(ordinal).size(), 2u);
+        EXPECT_EQ(text(book->adjustedSpreadContaining(PageLocation(ordinal, 5))), "[<" + std::to_string(ordinal) + ":1>]");
+    }
 }
 
 TEST(BookPaginationEntity, BookmarksOfASpreadInColumnOrder)

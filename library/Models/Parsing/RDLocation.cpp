@@ -8,6 +8,7 @@
 #include "RDAnchorPathLocation.h"
 #include "RDAudioLocation.h"
 #include "RDAudioTrackNumberLocation.h"
+#include "RDEpubCFILocation.h"
 #include "RDEpubLocation.h"
 #include "RDPageLocation.h"
 
@@ -83,7 +84,7 @@ void RDLocation::readBaseDictionary(OsDictionary const& dictionary)
 OsDictionary RDLocation::baseDictionary() const
 {
     OsDictionary dictionary;
-    dictionary.set("ordinal", OsValue(int64_t(m_ordinal)));
+    dictionary.set("ordinal", OsValue(int64_t(ordinal())));
     dictionary.set("class", "RDLocation");
     return dictionary;
 }
@@ -153,6 +154,8 @@ void RDLocation::registerArchiveClasses()
     OsArchiveClassRegistry::registerClass("RDAudioTrackNumberLocation", "RDAudioLocation",
         [] { return std::shared_ptr<OsCoding>(RDAudioTrackNumberLocation::create(0, 0, 0)); });
     OsArchiveClassRegistry::registerClass("RDEpubLocation", "RDLocation", [] { return std::shared_ptr<OsCoding>(RDEpubLocation::create()); });
+    OsArchiveClassRegistry::registerClass("RDEpubCFILocation", "RDLocation",
+        [] { return std::shared_ptr<OsCoding>(std::static_pointer_cast<RDEpubCFILocation>(RDEpubCFILocation::create(nullptr)->makeEmpty())); });
 }
 
 bool operator==(RDLocation const& a, RDLocation const& b)

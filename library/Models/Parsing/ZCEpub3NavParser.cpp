@@ -38,12 +38,18 @@ int32_t ZCEpub3NavParser::firstChapterQuality() const
 std::string ZCEpub3NavParser::copyTocCfi() const
 {
     std::string cfi = "epubcfi(!";
-    if (m_steps.empty())
-        return cfi + ")";
-    for (size_t i = 0; i + 1 < m_steps.size(); ++i)
-        cfi += "/" + std::to_string(m_steps[i]);
-    int32_t last = m_steps.back();
-    cfi += ",/" + std::to_string(last) + "/1,/" + std::to_string(last + 1) + ")";
+    for (size_t i = 0; i + 1 < m_steps.size(); ++i) {
+        cfi.push_back('/');
+        cfi.append(std::to_string(m_steps[i]));
+    }
+    if (!m_steps.empty()) {
+        int32_t last = m_steps.back();
+        cfi.append(",/");
+        cfi.append(std::to_string(last));
+        cfi.append("/1,/");
+        cfi.append(std::to_string(last + 1));
+    }
+    cfi.push_back(')');
     return cfi;
 }
 

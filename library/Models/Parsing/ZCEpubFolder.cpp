@@ -161,7 +161,8 @@ int32_t ZCEpubFolder::parse(int32_t mode)
     // inside the package too.
     std::string packagePath = container.opfFile();
     auto opfPath = ZCEpubPackagePath::resolve(mBasePath, "", packagePath);
-    if (!opfPath || !ZCEpubPackagePath::resolve(mBasePath, "", ZCEpubXmlParseHandler::createHrefString(packagePath))) {
+    std::string decodedPackagePath = ZCEpubXmlParseHandler::createHrefString(packagePath);
+    if (!opfPath || (decodedPackagePath != packagePath && !ZCEpubPackagePath::resolve(mBasePath, "", decodedPackagePath))) {
         log.error("ZCEpubFolder package document path leaves the package: {}", packagePath);
         return ZCEpubParseMissingPath;
     }
@@ -294,8 +295,11 @@ void ZCEpubFolder::readDisplayOptions()
     }
     if (m_displayOptions)
         return;
+    // Most packages have no such file: look before resolving links.
+    if (!ZCFileUtil::IsFile(mBasePath + "META-INF/com.kestrane.folira.display-options.xml"))
+        return;
     auto path = ZCEpubPackagePath::resolve(mBasePath, "", "META-INF/com.kestrane.folira.display-options.xml");
-    if (!path || !ZCFileUtil::IsFile(*path))
+    if (!path)
         return;
     ZCEpubKestraneDisplayOptionsParser parser;
     if (parser.parse(*path) != 0)
@@ -313,8 +317,10 @@ void ZCEpubFolder::readDisplayOptions()
 void ZCEpubFolder::readEncryptionInfo()
 {
     m_encryptionInfo.reset();
+    if (!ZCFileUtil::IsFile(mBasePath + "META-INF/encryption.xml"))
+        return;
     auto path = ZCEpubPackagePath::resolve(mBasePath, "", "META-INF/encryption.xml");
-    if (!path || !ZCFileUtil::IsFile(*path))
+    if (!path)
         return;
     ZCEpubEncryptionParser parser;
     if (int32_t result = parser.parse(*path)) {

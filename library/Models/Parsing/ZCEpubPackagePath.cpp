@@ -1,6 +1,7 @@
 #include "ZCEpubPackagePath.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -52,6 +53,18 @@ bool hasFolderPrefix(std::string_view folder, std::string_view path)
         return false;
     return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
 }
+
+bool resolvesInside(std::string const& folder, std::string const& path)
+{
+    std::error_code error;
+    auto realFolder = std::filesystem::weakly_canonical(std::filesystem::path(folder), error);
+    if (error)
+        return false;
+    auto realPath = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    if (error)
+        return false;
+    return hasFolderPrefix(withoutTrailingSlash(realFolder.string()), withoutTrailingSlash(realPath.string()));
+}
 } // namespace ZCEpubPackagePathDetail
 
 bool ZCEpubPackagePath::isInside(std::string_view packageFolder, std::string_view absolutePath, bool followLinks)
@@ -68,16 +81,26 @@ bool ZCEpubPackagePath::isInside(std::string_view packageFolder, std::string_vie
         return false;
     if (!followLinks)
         return true;
-    // Symbolic links are followed as far as the path exists: a link inside
-    // the package that points outside it is refused like "..".
-    std::error_code error;
-    auto realFolder = std::filesystem::weakly_canonical(std::filesystem::path(folderText), error);
-    if (error)
-        return false;
-    auto realPath = std::filesystem::weakly_canonical(std::filesystem::path(*path), error);
-    if (error)
-        return false;
-    return hasFolderPrefix(withoutTrailingSlash(realFolder.string()), withoutTrailingSlash(realPath.string()));
+    // Symbolic links below the package folder are followed: a link inside the
+    // package that points outside it is refused like "..". Components are
+    // checked with lstat so that the common case, a package without links,
+    // costs one call per component.
+    std::string pathText = withoutTrailingSlash(*path);
+    std::string prefix = folderText;
+    size_t position = folderText.size();
+    while (position < pathText.size()) {
+        size_t next = pathText.find('/', position + 1);
+        if (next == std::string::npos)
+            next = pathText.size();
+        prefix.append(pathText, position, next - position);
+        position = next;
+        struct stat info;
+        if (::lstat(prefix.c_str(), &info) != 0)
+            return true; // nothing below exists, so nothing can lead elsewhere
+        if (S_ISLNK(info.st_mode))
+            return resolvesInside(folderText, pathText);
+    }
+    return true;
 }
 
 std::optional<std::string> ZCEpubPackagePath::resolve(std::string_view packageFolder, std::string_view relativeFolder,

@@ -1,11 +1,16 @@
 #include "AssetEngineLibraryMgr.h"
+#include "OsDevice.h"
 #include "OsFetchRequest.h"
+#include "OsFileManager.h"
 #include "OsTestEpubBuilder.h"
 #include "OsTestSupport.h"
 #include "PLBookInfo.h"
 #include "PLEpubInfoSource.h"
 #include "RDDocument.h"
 #include "RDLocation.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +133,67 @@ TEST(PLEpubInfoSource, BrokenPackagesFailAndLeaveTheStoreAsItWas)
         EXPECT_EQ(countOf(source, "PLBookInfo"), 1);
         EXPECT_EQ(countOf(source, "RDDocument"), documents);
     }
+}
+
+TEST(PLEpubInfoSource, MissingSpineDocumentIsListedAndOtherRecordsStayAsTheyWere)
+{
+    // The package itself is sound: the record lists the document whose file is
+    // missing (the reader reports it when it opens that document), and the
+    // other records are untouched.
+    Library library;
+    auto source = PLEpubInfoSource::create("MissingSpine");
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    auto good = OsTestMakeTemporaryFolder("good") / "good.epub";
+    ASSERT_TRUE(OsTestEpubBuilder().writeFolder(good));
+    ASSERT_TRUE(source->bookInfoForURL(library.add(good, "GOOD"), context));
+    auto documentsBefore = countOf(source, "RDDocument");
+
+    OsTestEpubBuilder builder;
+    builder.removeSpineDocument("chapter2.xhtml");
+    auto folder = OsTestMakeTemporaryFolder("missing") / "m.epub";
+    ASSERT_TRUE(builder.writeFolder(folder));
+    auto result = source->bookInfoForURL(library.add(folder, "MISSING"), context);
+    ASSERT_TRUE(result && *result) << (result ? "" : result.error().description());
+    context->performAndWait([&] {
+        auto& book = **result;
+        EXPECT_EQ(book.parserVersion(), PLBookInfoCurrentEpubParserVersion);
+        auto documents = book.sortedDocuments();
+        ASSERT_EQ(documents.size(), 3u);
+        EXPECT_EQ(documents[1]->href(), "chapter2.xhtml");
+        EXPECT_FALSE(std::filesystem::exists(folder / "OEBPS" / "chapter2.xhtml"));
+    });
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 2);
+    auto goodBook = source->existingBookInfoForDatabaseKey("GOOD", context);
+    ASSERT_TRUE(goodBook);
+    EXPECT_EQ(countOf(source, "RDDocument"), 2 * documentsBefore); // same manifest in both books
+    context->performAndWait([&] { EXPECT_EQ(goodBook->sortedDocuments().size(), 3u); });
+}
+
+TEST(PLEpubInfoSource, CorruptStoreFileIsRecreatedOnceAndTakesNewRecords)
+{
+    Library library;
+    auto caches = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::Caches, OsSearchPathDomainMask::User);
+    ASSERT_FALSE(caches.empty());
+    auto directory = std::filesystem::path(caches.front().path()) / "PLEpubInfoSource";
+    std::filesystem::create_directories(directory);
+    auto storeFile = directory / ("Corrupt-v20220131-" + OsDevice::systemVersion() + ".sqlite");
+    {
+        std::ofstream garbage(storeFile, std::ios::binary);
+        for (int i = 0; i < 512; ++i)
+            garbage << "not a database page ";
+    }
+    auto source = PLEpubInfoSource::create("Corrupt");
+    EXPECT_EQ(source->persistentStoreFileName(), storeFile.filename().string());
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 0);
+
+    auto folder = OsTestMakeTemporaryFolder("corrupt") / "c.epub";
+    ASSERT_TRUE(OsTestEpubBuilder().writeFolder(folder));
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    auto result = source->bookInfoForURL(library.add(folder, "AFTER"), context);
+    ASSERT_TRUE(result && *result) << (result ? "" : result.error().description());
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 1);
+
+    // The re-created file is a real store: another run reads the record.
+    auto again = PLEpubInfoSource::create("Corrupt");
+    EXPECT_TRUE(again->existingBookInfoForDatabaseKey("AFTER", again->newManagedObjectContextWithPrivateQueueConcurrency()));
 }

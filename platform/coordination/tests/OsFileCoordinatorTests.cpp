@@ -1,5 +1,7 @@
 #include "OsFileCoordinator.h"
 
+#include "OsFileCoordinationRegistryPrivate.h"
+
 #include "OsOperationQueue.h"
 #include "OsTestSupport.h"
 
@@ -30,7 +32,7 @@ OsStatus claim(OsFileCoordinator& coordinator, fs::path const& root, ClaimSpec c
 
 // Thread A takes its claim and stays inside until thread B is inside too,
 // or until a while has passed. Answers whether both were inside at once.
-bool runTogether(fs::path const& root, ClaimSpec const& a, ClaimSpec const& b)
+bool runTogether(fs::path const& root, ClaimSpec const& a, ClaimSpec const& b, bool expectTogether)
 {
     std::mutex lock;
     std::condition_variable changed;
@@ -41,9 +43,11 @@ bool runTogether(fs::path const& root, ClaimSpec const& a, ClaimSpec const& b)
             std::unique_lock guard(lock);
             aInside = true;
             changed.notify_all();
-            // Long enough for a wrongly admitted B to show itself; a B that
-            // shares the claim ends the wait at once.
-            changed.wait_for(guard, std::chrono::milliseconds(400), [&] { return bInside; });
+            // When B should share the claim, wait for it (a B that never
+            // comes fails the test after a long while); when it should be
+            // kept out, give a wrongly admitted B the time to show itself.
+            auto patience = expectTogether ? std::chrono::milliseconds(20'000) : std::chrono::milliseconds(300);
+            changed.wait_for(guard, patience, [&] { return bInside; });
             aInside = false;
         });
         EXPECT_TRUE(status);
@@ -140,7 +144,7 @@ TEST(OsFileCoordinator, ReadersShareWritersExclude)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OsFileCoordinatorTestsDetail::runTogether(root, c.a, c.b), c.together);
+        EXPECT_EQ(OsFileCoordinatorTestsDetail::runTogether(root, c.a, c.b, c.together), c.together);
     }
 }
 
@@ -310,43 +314,30 @@ TEST(OsFileCoordinator, WaitingClaimsFollowMovesAndCanBeCancelled)
     auto oldURL = OsURL::fileURL((root / "a.epub").string());
     auto newURL = OsURL::fileURL((root / "b.epub").string());
 
-    std::mutex lock;
-    std::condition_variable changed;
-    bool writerInside = false, readerWaiting = false;
-    auto mover = OsFileCoordinator::create();
+    std::atomic<bool> writerInside { false };
     std::optional<OsURL> readerURL;
     std::optional<OsError> cancelledError;
+    auto mover = OsFileCoordinator::create();
     auto cancelled = OsFileCoordinator::create();
     std::thread moverThread([&] {
         EXPECT_TRUE(mover->coordinateWritingItemAtURL(oldURL, OsFileCoordinatorWritingForMoving, [&](OsURL const& from) {
-            {
-                std::unique_lock guard(lock);
-                writerInside = true;
-                changed.notify_all();
-                changed.wait(guard, [&] { return readerWaiting; });
-            }
-            // The reader is (about to be) waiting; let it settle into the wait.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            writerInside = true;
+            // Both other claims wait behind this one before it acts.
+            while (OsFileCoordinationRegistry::shared().waitingCount() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             cancelled->cancel();
             fs::rename(from.filePath(), newURL.filePath());
             mover->itemAtURLDidMoveToURL(from, newURL);
         }));
     });
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return writerInside; });
-    }
+    while (!writerInside)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::thread cancelledThread([&] {
         auto status = cancelled->coordinateReadingItemAtURL(oldURL, 0, [](OsURL const&) { ADD_FAILURE() << "cancelled claims never run"; });
         if (!status)
             cancelledError = status.error();
     });
     std::thread readerThread([&] {
-        {
-            std::lock_guard guard(lock);
-            readerWaiting = true;
-            changed.notify_all();
-        }
         EXPECT_TRUE(OsFileCoordinator::create()->coordinateReadingItemAtURL(oldURL, 0, [&](OsURL const& url) { readerURL = url; }));
     });
     moverThread.join();

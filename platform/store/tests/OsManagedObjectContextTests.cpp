@@ -237,7 +237,8 @@ TEST_F(OsManagedObjectContextTests, DictionaryResultsWithPropertiesAndDistinctVa
 
 TEST_F(OsManagedObjectContextTests, ChangesRollbackResetAndRefresh)
 {
-    auto item = insert(*m_context, "Item", { { "identifier", "a" }, { "title", "t" }, { "fonts", OsDictionary { { "en", "Serif" } } } });
+    auto item = insert(*m_context, "Item", { { "identifier", "a" }, { "title", "t" }, { "fonts", OsDictionary { { "en", "Serif" } } },
+        { "cover", OsData { 0, 1, 2, 255 } }, { "expectedDate", OsDate { 12.5 } } });
     save(*m_context);
     EXPECT_FALSE(m_context->hasChanges());
     item->setValueForKey("title", "t");                // the same value is no change
@@ -279,6 +280,8 @@ TEST_F(OsManagedObjectContextTests, ChangesRollbackResetAndRefresh)
     EXPECT_FALSE(m_context->hasChanges());
     EXPECT_EQ(item->stringForKey("uniqueID"), "u");
     EXPECT_EQ(item->valueForKey("fonts"), OsValue(OsDictionary { { "en", "Serif" } }));
+    EXPECT_EQ(item->dataForKey("cover"), (OsData { 0, 1, 2, 255 }));
+    EXPECT_EQ(item->dateForKey("expectedDate"), OsDate { 12.5 });
 
     m_context->reset();
     EXPECT_FALSE(item->managedObjectContext());

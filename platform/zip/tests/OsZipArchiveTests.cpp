@@ -309,6 +309,21 @@ TEST(OsZipArchive, RangeReads)
         EXPECT_FALSE(past);
     }
 
+    // Tiny ranges of a member that ends in a long repeat: the last bytes
+    // come out of inflate after the input is all used.
+    std::string repeated = std::string(5000, 'a') + "xyz1";
+    OsTestZipWriter small;
+    small.addDeflated("repeat.txt", repeated);
+    auto smallArchive = OsZipArchiveTestsDetail::openWritten(small, "small.zip");
+    ASSERT_TRUE(smallArchive);
+    std::string joined;
+    for (uint64_t offset = 0; offset < repeated.size(); ++offset) {
+        auto range = smallArchive->readRange(smallArchive->entries()[0], offset, 1);
+        ASSERT_TRUE(range) << range.error().description();
+        joined.append(range->begin(), range->end());
+    }
+    EXPECT_EQ(joined, repeated);
+
     auto const& brokenEntry = *archive->entryNamed("broken.xhtml");
     EXPECT_TRUE(archive->readRange(brokenEntry, 0, 1000)) << "a range cannot be checked on its own";
     OsStatus last;

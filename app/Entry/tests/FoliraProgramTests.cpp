@@ -1,0 +1,132 @@
+// Runs the built program on a fresh device folder, as a person would.
+#include "OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+namespace FoliraProgramTestsDetail {
+std::filesystem::path programPath()
+{
+    // The program is built beside this test executable.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
+}
+
+struct Run {
+    int status { -1 };
+    std::string output;
+};
+
+std::string readFile(std::filesystem::path const& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the program with its output in a file; answers the process id.
+pid_t start(std::filesystem::path const& home, std::vector<std::string> const& arguments, std::filesystem::path const& output)
+{
+    std::vector<std::string> argv { programPath().string() };
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argumentPointers;
+    for (auto& argument : argv)
+        argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("FOLIRA_HOME=" + home.string());
+    std::vector<char*> environmentPointers;
+    for (auto& entry : environment)
+        environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argumentPointers[0], &actions, nullptr, argumentPointers.data(), environmentPointers.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+Run run(std::filesystem::path const& home, std::vector<std::string> const& arguments)
+{
+    auto output = OsTestMakeTemporaryFolder("output") / "folira.log";
+    Run result;
+    pid_t pid = start(home, arguments, output);
+    if (pid < 0)
+        return result;
+    waitpid(pid, &result.status, 0);
+    result.output = readFile(output);
+    return result;
+}
+
+std::string sessionIdentifier(std::string const& output)
+{
+    std::smatch match;
+    std::regex pattern("sceneWillConnect: type=1 session=([0-9A-F-]+)");
+    return std::regex_search(output, match, pattern) ? match[1].str() : std::string();
+}
+}
+
+TEST(FoliraProgram, LaunchesTwiceOnOneDeviceFolder)
+{
+    using namespace FoliraProgramTestsDetail;
+    ASSERT_TRUE(std::filesystem::exists(programPath())) << programPath();
+    auto home = OsTestMakeTemporaryFolder("device");
+    auto first = run(home, {});
+    ASSERT_TRUE(WIFEXITED(first.status)) << first.output;
+    EXPECT_EQ(WEXITSTATUS(first.status), 0) << first.output;
+    for (auto const* condition : { "LibraryDidInitialize", "InitialWindowSceneDidConnect", "WelcomeItemsReady", "Launching",
+             "PrepareForLaunchDismissal", "LaunchWillDismiss", "Launched", "ScriptoraInitialized" }) {
+        EXPECT_NE(first.output.find(std::string("Condition Satisfied: RDAppLaunchCondition") + condition + ","), std::string::npos) << condition;
+    }
+    EXPECT_TRUE(std::filesystem::exists(home / "Library/Preferences/com.kestrane.Folira.plist"));
+
+    auto second = run(home, {});
+    EXPECT_EQ(WEXITSTATUS(second.status), 0) << second.output;
+    auto session = sessionIdentifier(first.output);
+    EXPECT_FALSE(session.empty());
+    EXPECT_EQ(sessionIdentifier(second.output), session) << "the second run restores the first run's window";
+}
+
+TEST(FoliraProgram, ApplicationURLOfAMissingBook)
+{
+    using namespace FoliraProgramTestsDetail;
+    auto result = run(OsTestMakeTemporaryFolder("device"), { "folira://assetid/123" });
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.output;
+    EXPECT_NE(result.output.find("handleURL: no library book for"), std::string::npos) << result.output;
+}
+
+TEST(FoliraProgram, TerminationSignalDuringLaunchEndsCleanly)
+{
+    using namespace FoliraProgramTestsDetail;
+    auto output = OsTestMakeTemporaryFolder("output") / "folira.log";
+    pid_t pid = start(OsTestMakeTemporaryFolder("device"), { "--stay" }, output);
+    ASSERT_GT(pid, 0);
+    // Wait until the program is inside its launch (the library is being
+    // built), then ask it to stop.
+    bool launching = OsTestRunMainLoopUntil([&] { return readFile(output).find("Began setting up library") != std::string::npos; }, 60);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(launching) << readFile(output);
+    EXPECT_TRUE(WIFEXITED(status)) << readFile(output);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(output);
+}

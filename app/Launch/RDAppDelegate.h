@@ -1,0 +1,121 @@
+#pragma once
+
+#include "OsApplicationDelegate.h"
+#include "OsDispatch.h"
+#include "OsObject.h"
+
+#include <functional>
+#include <memory>
+
+class GZAssertion;
+class GZCoalescingCallBlock;
+class PLAnnotationProvider;
+class RDAppImportCoordinator;
+class RDAppLaunchCoordinator;
+class RDAppLifecycleObserver;
+class RDAppOpenInPlaceCoordinator;
+class RDAppSceneManager;
+class RDAssetMetadataCache;
+class RDEngagementManager;
+class RDLaunchOperationQueue;
+class RDLibrary;
+class RDLibraryDataSource;
+class RDLibraryItemStateProvider;
+class RDSceneController;
+class RDStoreController;
+class ServiceCenter;
+
+// The application delegate and composition root: its creation builds the
+// queues of start-up, the launch coordinator, the coordinators and the scene
+// manager and starts the launch sequence, in which the library and its data
+// sources are built. It keeps the application-level objects for the life of
+// the process (the library weakly: the library framework keeps it as its
+// default library).
+class RDAppDelegate : public OsObject, public OsApplicationDelegate {
+public:
+    static constexpr char const* registeredClassName = "RDAppDelegate";
+
+    // Refuses to run before the device has been unlocked once since boot:
+    // then it logs and kills its own process.
+    static std::shared_ptr<RDAppDelegate> create();
+    ~RDAppDelegate() override;
+
+    // The application's delegate when it is an RDAppDelegate.
+    static std::shared_ptr<RDAppDelegate> delegate();
+    static std::shared_ptr<RDAppSceneManager> sceneManager();
+    static std::shared_ptr<RDSceneController> currentSceneController();
+    static std::shared_ptr<RDSceneController> anySceneController();
+
+    // Owned objects.
+    std::shared_ptr<RDAppLaunchCoordinator> appLaunchCoordinator() const { return m_appLaunchCoordinator; }
+    std::shared_ptr<RDAppSceneManager> ownedSceneManager() const { return m_sceneManager; }
+    std::shared_ptr<ServiceCenter> serviceCenter() const;
+    std::shared_ptr<RDLibrary> library() const { return m_library.lock(); }
+    std::shared_ptr<RDLibraryItemStateProvider> libraryItemStateProvider() const { return m_libraryItemStateProvider; }
+    std::shared_ptr<RDStoreController> storeController() const { return m_storeController; }
+    std::shared_ptr<RDEngagementManager> engagementManager() const { return m_engagementManager; }
+    std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const { return m_assetMetadataCache; }
+    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const { return m_sharedAnnotationProvider; }
+    std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
+    std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
+    std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;
+    OsDispatchQueueRef workloopUserInitiatedQueue() const { return m_workloopUserInitiatedQueue; }
+    OsDictionary launchOptions() const { return m_launchOptions; }
+    bool isConnectedToInternet() const { return false; }
+
+    // Application delegate.
+    bool applicationWillFinishLaunchingWithOptions(OsApplication&, OsDictionary const& launchOptions) override;
+    bool applicationDidFinishLaunchingWithOptions(OsApplication&, OsDictionary const& launchOptions) override;
+    void applicationWillTerminate(OsApplication&) override;
+    std::optional<bool> applicationOpenURLOptions(OsApplication&, OsURL const&, OsDictionary const& options) override;
+
+    // URLs from the platform or from a window; handled once launched.
+    bool applicationOpenURLOptionsSceneController(OsURL const&, OsDictionary const& options,
+        std::shared_ptr<RDSceneController> const& sceneController);
+
+    std::string className() const override { return registeredClassName; }
+
+private:
+    RDAppDelegate() = default;
+    bool initialize();
+    void finishLaunching();
+    void setupLibrary();
+    void buildLibrary();
+    void setupUserEngagement();
+    void kickoffFinishLaunching();
+    void setupAEAssetFactory();
+    void didFinishUpgradingWithOptions(OsDictionary const& launchOptions);
+    void observeExtendedLaunchComplete();
+    void applicationOpenURLNow(OsURL const&, OsDictionary const& options, std::shared_ptr<RDSceneController> const&);
+
+    OsDispatchQueueRef m_workloop;
+    OsDispatchQueueRef m_workloopUserInteractiveQueue;
+    OsDispatchQueueRef m_workloopUserInitiatedQueue;
+    OsDispatchQueueRef m_workloopUtilityQueue;
+    OsDispatchQueueRef m_workloopBackgroundQueue;
+    mutable std::mutex m_queuesLock;
+    std::shared_ptr<RDLaunchOperationQueue> m_preLaunchQueue;
+    std::shared_ptr<RDLaunchOperationQueue> m_librarySetupQueue;
+    std::shared_ptr<RDLaunchOperationQueue> m_startupQueue;
+    std::shared_ptr<GZCoalescingCallBlock> m_coalescingQuillanBlock;
+    std::shared_ptr<RDAppLaunchCoordinator> m_appLaunchCoordinator;
+    std::shared_ptr<RDAppImportCoordinator> m_importCoordinator;
+    std::shared_ptr<RDAppOpenInPlaceCoordinator> m_openInPlaceCoordinator;
+    std::shared_ptr<RDAppSceneManager> m_sceneManager;
+    std::shared_ptr<RDAppLifecycleObserver> m_appLifecycleObserver;
+    mutable std::mutex m_objectsLock;
+    std::shared_ptr<ServiceCenter> m_serviceCenter;
+    std::shared_ptr<PLAnnotationProvider> m_sharedAnnotationProvider;
+    std::shared_ptr<RDAssetMetadataCache> m_assetMetadataCache;
+    std::weak_ptr<RDLibrary> m_library;
+    std::shared_ptr<RDLibraryItemStateProvider> m_libraryItemStateProvider;
+    std::shared_ptr<RDStoreController> m_storeController;
+    std::shared_ptr<RDLibraryDataSource> m_proofingMgr;
+    std::shared_ptr<RDLibraryDataSource> m_trelmarkController;
+    std::shared_ptr<RDLibraryDataSource> m_untetheredPlistDataSource;
+    std::shared_ptr<RDLibraryDataSource> m_ubiquityVosDataSource;
+    std::shared_ptr<RDLibraryDataSource> m_tunorauUbiquityVosDataSource;
+    std::shared_ptr<RDEngagementManager> m_engagementManager;
+    OsDictionary m_launchOptions;
+    uint64_t m_analyticsApplicationState { 0 };
+};

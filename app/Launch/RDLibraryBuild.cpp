@@ -1,0 +1,84 @@
+#include "RDLibraryBuild.h"
+
+#include "HXSignpostLogs.h"
+#include "RDAssetMetadataCache.h"
+#include "RDLibrary.h"
+#include "RDLibraryDataSourceBLDownload.h"
+#include "RDLibraryDataSourceMediaLibraryCloud.h"
+#include "RDLibraryDataSourceMediaLibraryLocal.h"
+#include "RDLibraryDataSourceOpenInPlace.h"
+#include "RDLibraryDataSourcePerformance.h"
+#include "RDLibraryDataSourcePlist.h"
+#include "RDLibraryDataSourcePlistImporting.h"
+#include "RDLibraryDataSourcePlistUntetheredBooks.h"
+#include "RDLibraryDataSourceProofing.h"
+#include "RDLibraryDataSourceQuillanPreorders.h"
+#include "RDLibraryDataSourceQuillanPurchases.h"
+#include "RDLibraryDataSourceSeries.h"
+#include "RDLibraryDataSourceTQRAsset.h"
+#include "RDLibraryDataSourceTunoraUVos.h"
+#include "RDLibraryDataSourceUbiquityVos.h"
+
+#include "OsLog.h"
+
+RDLibraryBuild::Result RDLibraryBuild::run()
+{
+    Result result;
+    auto signpostID = OsSignpost::makeID();
+    auto interval = [&](char const* name, auto&& work) {
+        OsSignpost::beginInterval(HXSignpostLibraryDataSource(), name, signpostID);
+        work();
+        OsSignpost::endInterval(HXSignpostLibraryDataSource(), name, signpostID);
+    };
+    std::shared_ptr<RDLibraryDataSource> s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16, s17, s18, s19;
+    interval("Asset Metadata Cache", [&] { result.assetMetadataCache = RDAssetMetadataCache::create(); });
+    interval("Cover Image Helper", [] { });
+    auto cache = result.assetMetadataCache;
+    interval("DWDownload", [&] { s1 = RDLibraryDataSourceBLDownload::create(); });
+    interval("Trelmark", [&] { s2 = RDLibraryDataSourceTQRAsset::create(); });
+    interval("Proofing", [&] { s3 = RDLibraryDataSourceProofing::create(); });
+    interval("Cloud Audiobooks", [&] { s4 = RDLibraryDataSourceMediaLibraryCloud::cloudAudiobooksDataSource(); });
+    interval("Local Audiobooks", [&] { s5 = RDLibraryDataSourceMediaLibraryLocal::localAudiobooksDataSource(); });
+    interval("Managed", [&] { s6 = RDLibraryDataSourcePlist::managedBooksPlistDataSource(cache); });
+    interval("Untethered", [&] { s7 = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(cache); });
+    interval("Importing", [&] { s8 = RDLibraryDataSourcePlistImporting::create(); });
+    interval("Sample", [&] { s9 = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(cache); });
+    interval("Stashed Sample", [&] { s10 = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(cache); });
+    interval("Tunora Synced", [&] { s11 = RDLibraryDataSourcePlist::tunoraSyncedBooksPlistDataSource(cache); });
+    interval("Proofing Plist", [&] { s12 = RDLibraryDataSourcePlist::proofingBooksPlistDataSource(cache); });
+    interval("Quillan Purchases", [&] { s13 = RDLibraryDataSourceQuillanPurchases::create(); });
+    interval("Ubiquity", [&] { s14 = RDLibraryDataSourceUbiquityVos::create(); });
+    interval("Ubiquitous Documents Controller", [] { });
+    interval("TunoraU", [&] { s15 = RDLibraryDataSourceTunoraUVos::create(); });
+    interval("Quillan Preorders", [&] { s16 = RDLibraryDataSourceQuillanPreorders::create(); });
+    interval("Series", [&] { s17 = RDLibraryDataSourceSeries::create(); });
+    std::shared_ptr<RDLibraryDataSourcePerformance> performance;
+    interval("Performance", [&] { s18 = performance = RDLibraryDataSourcePerformance::create("Performance-1", false); });
+    interval("Open in Place", [&] { s19 = RDLibraryDataSourceOpenInPlace::create(); });
+    interval("Rank", [&] {
+        std::pair<std::shared_ptr<RDLibraryDataSource>, int64_t> const ranks[] {
+            { s8, 200 }, { s1, 205 }, { s2, 220 }, { s3, 230 }, { s5, 240 }, { s6, 250 }, { s7, 260 }, { s11, 270 }, { s12, 280 },
+            { s14, 380 }, { s13, 385 }, { s4, 386 }, { s9, 390 }, { s10, 392 }, { s16, 395 }, { s18, 398 }, { s17, 400 },
+            { s15, 405 }, { s19, 790 },
+        };
+        for (auto const& [source, rank] : ranks)
+            source->setRank(rank);
+        result.libraryDataSources = { s14, s15, s2, s12, s3, s17, s13, s16, s11, s7, s6, s4, s5, s1, s8, s9, s10, s19 };
+        if (performance->isEnabled())
+            result.libraryDataSources.push_back(s18);
+    });
+    interval("RDLibrary Init", [&] { result.library = RDLibrary::instantiateLibraryWithDataSources(result.libraryDataSources); });
+    interval("Audiobook Platform Config", [] { });
+    interval("Now Playing Adaptor", [] { });
+    interval("Audiobook Analytics Recorder", [] { });
+    interval("Store Controller", [] { });
+    interval("Cover Cache", [] { });
+    result.downloadDataSource = s1;
+    result.trelmarkController = s2;
+    result.proofingMgr = s3;
+    result.untetheredPlistDataSource = s7;
+    result.ubiquityVosDataSource = s14;
+    result.tunorauUbiquityVosDataSource = s15;
+    result.performanceDataSource = s18;
+    return result;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "HXTransactionQueue.h"
+#include "RDAppURLHandlingDelegate.h"
+#include "RDSceneController.h"
+#include "SCABridge.h"
+#include "SCAEnvironment.h"
+
+#include "OsDispatch.h"
+
+#include <functional>
+#include <vector>
+
+class MWUIWelcomeScreenItem;
+class RDAppImportCoordinator;
+class RDAppLaunchCoordinator;
+class RDAppOpenInPlaceCoordinator;
+class RDAppURLHandler;
+class RDBookFlowController;
+class RDCriticalAlertCoordinator;
+class RDEngagementManager;
+class RDJSStoreFlowController;
+class RDLibrary;
+class RDLibraryCollectionsFlowController;
+class RDLibraryItemStateProvider;
+class RDSceneFlowController;
+class RDStoreController;
+class RDWelcomeScreenManager;
+class ServiceCenter;
+class GZAssertion;
+
+// The scene manager: one per process, made and owned by the application
+// delegate. Routes connecting windows, makes show transactions, passes
+// application URLs through its URL queue to the URL handler, starts the
+// script application and runs the welcome flow and the launch dismissal.
+class RDAppSceneManager : public OsObject, public RDAppURLHandlingDelegate, public SCABridgeDataSource, public SCAEnvironmentDelegate {
+public:
+    static std::shared_ptr<RDAppSceneManager> create(std::shared_ptr<RDAppLaunchCoordinator> launchCoordinator,
+        std::shared_ptr<RDAppImportCoordinator> importCoordinator, std::shared_ptr<RDAppOpenInPlaceCoordinator> openInPlaceCoordinator);
+
+    std::shared_ptr<RDAppLaunchCoordinator> launchCoordinator() const { return m_launchCoordinator; }
+    std::shared_ptr<RDCriticalAlertCoordinator> criticalAlertCoordinator() const { return m_criticalAlertCoordinator; }
+    std::shared_ptr<RDSceneFlowController> sceneFlowController() const { return m_sceneFlowController; }
+    std::shared_ptr<RDWelcomeScreenManager> welcomeScreenManager() const { return m_welcomeScreenManager; }
+    std::shared_ptr<RDAppURLHandler> urlHandler() const { return m_urlHandler; }
+
+    // Windows.
+    void routeSceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const&, std::shared_ptr<OsSceneSession> const&,
+        OsSceneConnectionOptions const&);
+    std::shared_ptr<RDSceneController> currentSceneController() const;
+    std::shared_ptr<RDSceneController> anySceneController() const;
+    std::shared_ptr<RDSceneController> primarySceneController() const;
+    std::shared_ptr<RDSceneController> defaultSceneControllerForTransaction(std::shared_ptr<HXTransaction> const&) const;
+    void requestPrimaryScene(std::function<void(std::shared_ptr<RDSceneController>)>);
+
+    // Transactions.
+    std::shared_ptr<HXTransaction> newTransactionWithName(std::string name, std::shared_ptr<RDSceneController> const& originating,
+        std::optional<OsValue> targetSceneDescriptor);
+    // Holds LaunchWillDismiss until the transaction completes, at most 5 seconds.
+    std::shared_ptr<HXTransaction> newShowAssetTransactionWithOriginatingSceneController(std::shared_ptr<RDSceneController> const&,
+        std::optional<OsValue> targetSceneDescriptor);
+    std::shared_ptr<HXTransaction> newShowURLTransactionWithOriginatingSceneController(std::shared_ptr<RDSceneController> const&,
+        std::optional<OsValue> targetSceneDescriptor);
+    void setInitialUserTransaction(std::shared_ptr<HXTransaction> transaction) { m_initialUserTransaction = std::move(transaction); }
+    std::shared_ptr<HXTransaction> initialUserTransaction() const { return m_initialUserTransaction; }
+
+    // The script application, started once from the start-up queue.
+    void startJavascriptAppWithLibrary(std::shared_ptr<RDLibrary> const&, std::shared_ptr<RDLibraryItemStateProvider> const&,
+        std::shared_ptr<ServiceCenter> const&, std::shared_ptr<RDStoreController> const&, std::shared_ptr<RDEngagementManager> const&);
+
+    // Application URLs: queued on the URL-handling queue, which runs once
+    // the URL handler exists, then handled on the main queue. The completion
+    // (may be empty) gets nothing on every road these Parts take.
+    struct URLHandlingOptions {
+        bool likelyUserInitiated { false };
+        bool canImport { false };
+        bool openInPlace { false };
+        bool openAfterImport { true };
+        bool importInPlace { false };
+        bool showLibraryAllCollection { false };
+        bool switchToLibrary { true };
+    };
+    void handleApplicationURL(OsURL const&, std::optional<std::string> const& sourceApplication, OsValue const& annotation,
+        URLHandlingOptions const&, std::shared_ptr<HXTransaction> const&, std::function<void()> completion);
+
+    // Welcome flow and launch dismissal.
+    std::vector<std::shared_ptr<MWUIWelcomeScreenItem>> welcomeItems() const;
+    void setWelcomeItemsProviderForTesting(std::function<std::vector<std::shared_ptr<MWUIWelcomeScreenItem>>()>);
+    void setupWelcomeScreenWithPresenterIfNeeded(std::shared_ptr<RDSceneController> const& presenter);
+    void welcomePresenterDidDisconnect(std::shared_ptr<RDSceneController> const& presenter);
+    void showMainViewControllerOrWelcomeScreen();
+
+    // RDAppURLHandlingDelegate
+    std::shared_ptr<RDBookPresenting> bookPresenter() override;
+    std::shared_ptr<RDLibraryCollectionPresenting> libraryCollectionPresenter() override;
+    std::shared_ptr<RDStorePresenting> storePresenter() override;
+    std::shared_ptr<HXTransaction> newShowAssetTransactionFromExistingTransaction(std::shared_ptr<HXTransaction> const&) override;
+    std::optional<OsURL> bookUrlForStoreId(std::string const&) override;
+
+    // SCABridgeDataSource, SCAEnvironmentDelegate
+    std::map<std::string, std::shared_ptr<OsObject>> objectRegistrationsForBridge(SCABridge&) override;
+    std::vector<std::string> classRegistrations() override;
+    void environmentDidInitialize(SCAEnvironment&) override;
+
+    std::string className() const override { return "RDAppSceneManager"; }
+
+private:
+    RDAppSceneManager() = default;
+    void setupURLHandler();
+    void showMainViewControllerOrWelcomeScreenNow();
+    void showMainViewController();
+    void handleURLNotHandledByURLHandler(OsURL const&, std::optional<std::string> const&, URLHandlingOptions const&,
+        std::shared_ptr<HXTransaction> const&);
+
+    std::shared_ptr<RDAppLaunchCoordinator> m_launchCoordinator;
+    std::shared_ptr<RDAppImportCoordinator> m_importCoordinator;
+    std::shared_ptr<RDAppOpenInPlaceCoordinator> m_openInPlaceCoordinator;
+    std::shared_ptr<RDCriticalAlertCoordinator> m_criticalAlertCoordinator;
+    std::shared_ptr<RDSceneFlowController> m_sceneFlowController;
+    std::shared_ptr<HXTransactionQueue> m_userTransactionQueue;
+    std::shared_ptr<HXTransaction> m_initialUserTransaction;
+    OsDispatchQueueRef m_urlHandlingQueue;
+    std::shared_ptr<RDAppURLHandler> m_urlHandler;
+    std::shared_ptr<RDBookFlowController> m_bookFlowController;
+    std::shared_ptr<RDJSStoreFlowController> m_storeFlowController;
+    std::shared_ptr<RDLibraryCollectionsFlowController> m_libraryCollectionsFlowController;
+    std::weak_ptr<RDLibrary> m_library;
+    std::shared_ptr<RDLibraryItemStateProvider> m_libraryItemStateProvider;
+    std::shared_ptr<ServiceCenter> m_serviceCenter;
+    std::shared_ptr<RDStoreController> m_storeController;
+    std::shared_ptr<RDEngagementManager> m_engagementManager;
+    std::shared_ptr<SCAEnvironment> m_environment;
+    bool m_javascriptAppStarted { false };
+    std::function<std::vector<std::shared_ptr<MWUIWelcomeScreenItem>>()> m_welcomeItemsProvider;
+    std::shared_ptr<RDWelcomeScreenManager> m_welcomeScreenManager;
+    std::weak_ptr<RDSceneController> m_welcomePresenter;
+    bool m_showingMainViewController { false };
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "HXTransaction.h"
+
+#include "OsURL.h"
+#include "OsValue.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class RDLocation;
+
+// Opens books: the book flow.
+class RDBookPresenting {
+public:
+    virtual ~RDBookPresenting() = default;
+    virtual void showAssetWithTransaction(std::shared_ptr<HXTransaction> const&, std::string const& assetID,
+        std::shared_ptr<RDLocation> const& location, OsDictionary const& options, std::function<void(bool)> completion) = 0;
+};
+
+// Shows the library, optionally at one book.
+class RDLibraryCollectionPresenting {
+public:
+    virtual ~RDLibraryCollectionPresenting() = default;
+    virtual void showLibraryWithTransaction(std::shared_ptr<HXTransaction> const&, bool animated,
+        std::optional<std::string> const& assetID, std::function<void()> completion) = 0;
+};
+
+// Shows store pages and the store's tabs.
+class RDStorePresenting {
+public:
+    virtual ~RDStorePresenting() = default;
+    virtual void showStore(OsURL const&, std::optional<std::string> const& sourceApplication, OsValue const& annotation,
+        std::shared_ptr<HXTransaction> const&) = 0;
+    virtual bool storeHandleURL(std::optional<OsURL> const&, std::optional<std::string> const& sourceApplication,
+        OsValue const& annotation, bool isLaunch, std::shared_ptr<HXTransaction> const&) = 0;
+    virtual void showReadingNowWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
+    virtual void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
+    virtual void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
+};
+
+// What the URL handler asks of its owner (the scene manager).
+class RDAppURLHandlingDelegate {
+public:
+    virtual ~RDAppURLHandlingDelegate() = default;
+    virtual std::shared_ptr<RDBookPresenting> bookPresenter() = 0;
+    virtual std::shared_ptr<RDLibraryCollectionPresenting> libraryCollectionPresenter() = 0;
+    virtual std::shared_ptr<RDStorePresenting> storePresenter() = 0;
+    // A new show-asset transaction for the scene the given transaction names.
+    virtual std::shared_ptr<HXTransaction> newShowAssetTransactionFromExistingTransaction(std::shared_ptr<HXTransaction> const&) = 0;
+    // Whether parental restrictions allow the book store.
+    virtual bool isBookStoreAllowed() { return true; }
+    // The store page of a book by its store identifier, when known.
+    virtual std::optional<OsURL> bookUrlForStoreId(std::string const&) { return std::nullopt; }
+};

@@ -1,0 +1,91 @@
+#include "PLAnnotation.h"
+
+#include "OsAttributeDescription.h"
+#include "OsEntityDescription.h"
+#include "OsManagedObjectModel.h"
+
+#include <cctype>
+
+std::shared_ptr<OsManagedObjectModel> PLAnnotation::managedObjectModel()
+{
+    using A = OsAttributeDescription;
+    auto model = OsManagedObjectModel::create("PLAnnotation-1");
+    auto& entity = model->addEntity("PLAnnotation");
+    entity.setManagedObjectClass<PLAnnotation>();
+    entity.addAttribute(A::string("annotationUuid").setIndexed(true));
+    entity.addAttribute(A::string("annotationAssetID").setIndexed(true));
+    entity.addAttribute(A::integer32("annotationType"));
+    entity.addAttribute(A::integer64("plLocationRangeStart"));
+    entity.addAttribute(A::string("annotationLocation"));
+    entity.addAttribute(A::binaryData("plUserData"));
+    entity.addAttribute(A::integer32("annotationStyle"));
+    for (auto name : { "annotationIsUnderline", "annotationHasNote", "annotationDeleted", "spineIndexUpdated" })
+        entity.addAttribute(A::boolean(name));
+    for (auto name : { "annotationNote", "annotationSelectedText", "annotationRepresentativeText", "annotationCreatorIdentifier", "annotationVersion" })
+        entity.addAttribute(A::string(name));
+    for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate" })
+        entity.addAttribute(A::date(name));
+    return model;
+}
+
+OsPredicate PLAnnotation::predicateForUserAnnotationsWithAssetID(std::string const& assetID, bool includingDeleted)
+{
+    OsArray types;
+    for (auto type : userAnnotationTypeValues())
+        types.push_back(OsValue(type));
+    if (includingDeleted)
+        return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND (annotationType IN %@)", { assetID, OsValue(types) });
+    return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND (annotationType IN %@) AND annotationDeleted == 0", { assetID, OsValue(types) });
+}
+
+OsPredicate PLAnnotation::predicateForAnnotationWithUUID(std::string const& uuid)
+{
+    return OsPredicate::predicateWithFormat("annotationUuid == %@", { uuid });
+}
+
+OsPredicate PLAnnotation::predicateForGlobalAnnotationWithAssetID(std::string const& assetID)
+{
+    return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND annotationType == %@ AND annotationDeleted == 0",
+        { assetID, OsValue(int64_t(GlobalReadingPosition)) });
+}
+
+int PLAnnotation::compareVersions(std::string const& a, std::string const& b)
+{
+    // Digit runs compare by value, everything else character by character.
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit((unsigned char)a[i]) && std::isdigit((unsigned char)b[j])) {
+            size_t si = i, sj = j;
+            while (si < a.size() && a[si] == '0')
+                ++si;
+            while (sj < b.size() && b[sj] == '0')
+                ++sj;
+            size_t ei = si, ej = sj;
+            while (ei < a.size() && std::isdigit((unsigned char)a[ei]))
+                ++ei;
+            while (ej < b.size() && std::isdigit((unsigned char)b[ej]))
+                ++ej;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            if (auto c = a.compare(si, ei - si, b, sj, ej - sj))
+                return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+void PLAnnotation::bumpAnnotationVersionToMinimumVersion(std::string const& minimum)
+{
+    auto version = annotationVersion();
+    if (!version || compareVersions(*version, minimum) < 0)
+        setValueForKey("annotationVersion", minimum);
+}

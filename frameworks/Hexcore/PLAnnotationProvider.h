@@ -1,0 +1,53 @@
+#pragma once
+
+#include "OsObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class OsManagedObjectContext;
+class OsPersistentContainer;
+class PLAnnotation;
+
+// The store of the user's annotations and reading positions, shared by every
+// reader. A main-queue context for the interface and a private context for
+// user edits; each sees what the other saves.
+class PLAnnotationProvider : public OsObject {
+public:
+    static std::shared_ptr<PLAnnotationProvider> sharedInstance();
+    // A store in its own file (tests and tools).
+    static std::shared_ptr<PLAnnotationProvider> create(std::string storePath);
+    ~PLAnnotationProvider() override;
+
+    std::shared_ptr<OsManagedObjectContext> const& uiManagedObjectContext() const { return m_uiContext; }
+    std::shared_ptr<OsManagedObjectContext> const& privateUserEditMOC() const { return m_userEditContext; }
+
+    using ModifyBlock = std::function<void(std::vector<std::shared_ptr<PLAnnotation>> const&, std::shared_ptr<OsManagedObjectContext> const&,
+        std::function<void()> completion)>;
+    // On the user-edit context: the records of the identifiers (a new one
+    // for an identifier without a record, with kind 1), handed to the block;
+    // when the block calls its completion, the context is saved.
+    void modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t type, ModifyBlock block);
+    void performBlockOnUserSideQueueAndWait(std::function<void(std::shared_ptr<OsManagedObjectContext> const&)> const&);
+
+    std::shared_ptr<PLAnnotation> insertAnnotationWithAssetID(std::string const& assetID, std::string const& creatorIdentifier,
+        std::string annotationUuid, std::shared_ptr<OsManagedObjectContext> const&);
+    void deleteAnnotation(std::shared_ptr<PLAnnotation> const&);
+    void saveManagedObjectContext(std::shared_ptr<OsManagedObjectContext> const&);
+
+    std::string className() const override { return "PLAnnotationProvider"; }
+
+private:
+    explicit PLAnnotationProvider(std::string storePath) : m_storePath(std::move(storePath)) { }
+    void setUp();
+
+    std::string m_storePath;
+    std::shared_ptr<OsPersistentContainer> m_container;
+    std::shared_ptr<OsManagedObjectContext> m_uiContext;
+    std::shared_ptr<OsManagedObjectContext> m_userEditContext;
+    uint64_t m_saveObserver { 0 };
+};
