@@ -9,14 +9,6 @@
 
 namespace OsDelayedCallsDetail {
 
-// Keeps submissions of the waiting thread and of a clock advance in deadline
-// order when both find due calls at once.
-std::mutex& submitMutex()
-{
-    static std::mutex* instance = new std::mutex;
-    return *instance;
-}
-
 std::once_flag startOnce;
 
 } // namespace OsDelayedCallsDetail
@@ -39,7 +31,7 @@ void OsDelayedCalls::add(OsDispatchQueueRef queue, OsDuration delay, OsBlock blo
             [] {
                 auto& self = shared();
                 new (&self.m_condition) std::condition_variable;
-                new (&OsDelayedCallsDetail::submitMutex()) std::mutex;
+                new (&self.m_submitMutex) std::mutex;
                 self.m_threadRunning = false;
                 self.m_mutex.unlock();
             });
@@ -69,7 +61,7 @@ int64_t OsDelayedCalls::count(std::optional<OsTimePoint>* earliest)
 
 void OsDelayedCalls::submitDue()
 {
-    std::lock_guard submitting(OsDelayedCallsDetail::submitMutex());
+    std::lock_guard submitting(m_submitMutex);
     std::vector<Entry> due;
     {
         std::lock_guard lock(m_mutex);

@@ -40,6 +40,9 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_condition;
+    // Keeps submissions of the waiting thread and of a clock advance in
+    // deadline order when both find due calls at once.
+    std::mutex m_submitMutex;
     std::vector<Entry> m_heap;
     uint64_t m_sequence { 0 };
     bool m_threadRunning { false };

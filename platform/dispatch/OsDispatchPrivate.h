@@ -239,7 +239,7 @@ public:
     int64_t mainPendingBlocks() const { return m_mainPending.load(std::memory_order_relaxed); }
     void startWorkloopThread();
 
-    std::atomic<int64_t> m_mainPending { 0 };
+    alignas(64) std::atomic<int64_t> m_mainPending { 0 };
 
 private:
     struct DrainNode final : OsDispatchInternal::Node {
@@ -272,7 +272,11 @@ private:
     void runItem(Item&);
     void discardItem(Item&);
 
-    mutable OsUnfairLock m_lock;
+    // Read by both sides, written once.
+    Binding m_binding;
+    // The producers' side and the drainer's side sit on separate cache lines:
+    // the drainer moves its cursor for every item.
+    alignas(64) mutable OsUnfairLock m_lock;
     // Guarded by m_lock:
     Chunk* m_incomingHead { nullptr };
     Chunk* m_incomingTail { nullptr };
@@ -283,9 +287,8 @@ private:
     // Readable without the lock: whether producers added anything since the last swap.
     std::atomic<bool> m_incomingHint { false };
     // The drainer's: the chunks taken from the incoming list.
-    Chunk* m_batchChunk { nullptr };
+    alignas(64) Chunk* m_batchChunk { nullptr };
     uint32_t m_batchIndex { 0 };
-    Binding m_binding;
     std::atomic<int8_t> m_drainRank { -1 }; // the pool bucket of the scheduled drain
     std::atomic<bool> m_drainRequested { false };
     DrainNode m_drainNode { this };

@@ -14,7 +14,8 @@ constexpr int64_t poolBudget = 256;
 constexpr int64_t mainBudget = 64;
 // A drain that finds its list empty looks again for a moment before it lets
 // go: a producer in full flow refills it faster than a new drain would start.
-constexpr int emptySpins = 256;
+constexpr int emptySpins = 2048;
+constexpr int spinsPerLook = 128;
 // Empty chunks kept for reuse while a queue is busy, and once it went idle.
 constexpr int busySpareChunks = 64;
 constexpr int idleSpareChunks = 2;
@@ -299,7 +300,8 @@ void OsSerialQueueImpl::drain(std::atomic<bool> const* stop)
                 // build up instead of moving items one by one.
                 for (int i = 0; i < OsSerialQueueImplDetail::emptySpins; ++i) {
                     OsDispatchInternal::cpuRelax();
-                    if (i % 16 == 15 && m_incomingHint.load(std::memory_order_relaxed))
+                    if (i % OsSerialQueueImplDetail::spinsPerLook == OsSerialQueueImplDetail::spinsPerLook - 1
+                        && m_incomingHint.load(std::memory_order_relaxed))
                         break;
                 }
             }

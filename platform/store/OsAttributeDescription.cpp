@@ -41,7 +41,7 @@ bool OsAttributeDescription::isNumeric() const
     return isInteger() || m_type == OsAttributeType::Double || m_type == OsAttributeType::Boolean;
 }
 
-std::optional<OsValue> OsAttributeDescription::coerce(OsValue const& value) const
+std::optional<OsValue> OsAttributeDescription::coerce(OsValue value) const
 {
     if (value.isNull())
         return OsValue();

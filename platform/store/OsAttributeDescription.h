@@ -57,7 +57,7 @@ public:
     // integers and booleans from any number, doubles from any number, dates
     // from dates or numbers (seconds since the reference date). A value that
     // does not convert gives nullopt; null stays null.
-    std::optional<OsValue> coerce(OsValue const& value) const;
+    std::optional<OsValue> coerce(OsValue value) const;
 
 private:
     friend class OsEntityDescription;

@@ -186,9 +186,10 @@ void OsManagedObject::setValueForKey(std::string_view key, OsValue value)
         return;
     }
     auto const& attribute = m_entity->attributes()[size_t(property.index)];
-    auto coerced = attribute.coerce(value);
+    auto kind = value.kind();
+    auto coerced = attribute.coerce(std::move(value));
     if (!coerced) {
-        OsManagedObjectDetail::report(__func__, std::string("a value of kind ") + OsValue::kindName(value.kind()) + " cannot be stored in "
+        OsManagedObjectDetail::report(__func__, std::string("a value of kind ") + OsValue::kindName(kind) + " cannot be stored in "
                 + m_entity->name() + "." + attribute.name() + " (" + OsAttributeTypeName(attribute.attributeType()) + ")");
         return;
     }

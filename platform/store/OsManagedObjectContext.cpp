@@ -222,9 +222,20 @@ OsManagedObjectID OsManagedObjectContext::Impl::idForKey(OsEntityDescription con
     return OsManagedObjectID::permanent(entity.sharedEntity(), current ? current->impl().sharedIdentifier : nullptr, primaryKey);
 }
 
+OsManagedObjectContext::Impl::RegistryKey OsManagedObjectContext::Impl::registryKey(OsManagedObjectID const& id) const
+{
+    if (id.isNull())
+        return { nullptr, 0 };
+    auto entity = &id.entity();
+    // An ID made with another instance of the model names its entity.
+    if (coordinator && entity->managedObjectModel() != coordinator->managedObjectModel().get())
+        entity = entityNamed(id.entityName());
+    return { entity, id.isTemporaryID() ? -int64_t(id.temporaryNumber()) : id.primaryKey() };
+}
+
 std::shared_ptr<OsManagedObject> OsManagedObjectContext::Impl::registeredObject(OsManagedObjectID const& id) const
 {
-    auto found = registered.find(id);
+    auto found = registered.find(registryKey(id));
     if (found == registered.end())
         return nullptr;
     return found->second.lock();
@@ -232,13 +243,13 @@ std::shared_ptr<OsManagedObject> OsManagedObjectContext::Impl::registeredObject(
 
 void OsManagedObjectContext::Impl::registerObject(std::shared_ptr<OsManagedObject> const& object)
 {
-    registered[object->m_objectID] = object;
+    registered[registryKey(object->m_objectID)] = object;
     sweepIfNeeded();
 }
 
 void OsManagedObjectContext::Impl::unregisterObject(OsManagedObject& object)
 {
-    auto found = registered.find(object.m_objectID);
+    auto found = registered.find(registryKey(object.m_objectID));
     if (found != registered.end()) {
         auto strong = found->second.lock();
         if (!strong || strong.get() == &object)
@@ -1271,10 +1282,16 @@ OsStatus OsManagedObjectContext::save()
     for (auto const& object : inserted) {
         auto const& outcome = outcomes[w++];
         auto permanent = OsManagedObjectID::permanent(object->m_entity, storeIdentifier, outcome.primaryKey);
-        impl.unregisterObject(*object);
+        // The registry entry moves to the new key without a new allocation.
+        auto node = impl.registered.extract(impl.registryKey(object->m_objectID));
         object->m_objectID = permanent;
         object->m_inserted = false;
-        impl.registerObject(object);
+        if (node.empty()) {
+            impl.registerObject(object);
+        } else {
+            node.key() = impl.registryKey(permanent);
+            impl.registered.insert(std::move(node));
+        }
         takeRow(*object, outcome.row);
         notification->insertedObjects.push_back(object);
         notification->insertedObjectIDs.push_back(std::move(permanent));

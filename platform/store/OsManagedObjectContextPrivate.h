@@ -24,7 +24,18 @@ struct OsManagedObjectContext::Impl {
     OsMergePolicy mergePolicy;
     bool automaticallyMerges { false };
 
-    std::unordered_map<OsManagedObjectID, std::weak_ptr<OsManagedObject>> registered;
+    // Registered objects by entity of this model and key (the primary key, or
+    // minus the temporary number): cheap to hash, no names compared.
+    struct RegistryKey {
+        OsEntityDescription const* entity;
+        int64_t key;
+        bool operator==(RegistryKey const&) const = default;
+    };
+    struct RegistryKeyHash {
+        size_t operator()(RegistryKey const& k) const { return std::hash<void const*>()(k.entity) ^ (std::hash<int64_t>()(k.key) * 0x9e3779b97f4a7c15ull); }
+    };
+    std::unordered_map<RegistryKey, std::weak_ptr<OsManagedObject>, RegistryKeyHash> registered;
+    RegistryKey registryKey(OsManagedObjectID const&) const;
     size_t sweepThreshold { 1024 };
     // Objects with unsaved changes (inserted, deleted or changed), held strongly.
     std::vector<std::shared_ptr<OsManagedObject>> changed;

@@ -195,16 +195,34 @@ std::shared_ptr<RDLocation> RDEpubCFILocation::copy() const
     return location;
 }
 
+namespace RDEpubCFILocationDetail {
+
+std::string describe(RDEpubCFILocation const& location, std::string const& cfiText)
+{
+    std::string out;
+    out.reserve(64 + cfiText.size());
+    out += '<';
+    out += location.className();
+    out += ": ";
+    out += RDLocationDictionary::formatPointer(&location);
+    out += ' ';
+    out += cfiText;
+    out += " pageOffset:";
+    out += std::to_string(location.pageOffset());
+    out += '>';
+    return out;
+}
+
+}
+
 std::string RDEpubCFILocation::description() const
 {
-    return "<" + className() + ": " + RDLocationDictionary::formatPointer(this) + " " + (m_cfi ? m_cfi->redactedString() : "(null)")
-        + " pageOffset:" + std::to_string(m_pageOffset) + ">";
+    return RDEpubCFILocationDetail::describe(*this, m_cfi ? m_cfi->redactedString() : std::string("(null)"));
 }
 
 std::string RDEpubCFILocation::debugDescription() const
 {
-    return "<" + className() + ": " + RDLocationDictionary::formatPointer(this) + " " + (m_cfi ? m_cfi->debugDescription() : "(null)")
-        + " pageOffset:" + std::to_string(m_pageOffset) + ">";
+    return RDEpubCFILocationDetail::describe(*this, m_cfi ? m_cfi->debugDescription() : std::string("(null)"));
 }
 
 void RDEpubCFILocation::encodeWithCoder(OsArchiveCoder& coder) const

@@ -36,7 +36,18 @@ std::string RDHistoryEntity::description() const
     std::string last = "(null)";
     for (auto const& [key, value] : pagination)
         last = value.debugDescription();
-    return "<" + className() + ": " + RDLocationDictionary::formatPointer(this) + "> ( Location: " + (m_location ? m_location->className() : "(null)")
-        + " {Ordinal: " + std::to_string(m_location ? int32_t(m_location->ordinal()) : 0) + "}-- Pagination Keys: " + std::to_string(pagination.size())
-        + " -- {Last Page Value: " + last + "} )";
+    std::string out = "<";
+    out += className();
+    out += ": ";
+    out += RDLocationDictionary::formatPointer(this);
+    out += "> ( Location: ";
+    out += m_location ? m_location->className() : std::string("(null)");
+    out += " {Ordinal: ";
+    out += std::to_string(m_location ? int32_t(m_location->ordinal()) : 0);
+    out += "}-- Pagination Keys: ";
+    out += std::to_string(pagination.size());
+    out += " -- {Last Page Value: ";
+    out += last;
+    out += "} )";
+    return out;
 }

@@ -78,8 +78,6 @@ void settlePool()
 
 } // namespace OsDispatchQueueTestsDetail
 
-using OsDispatchQueueTestsDetail::eventually;
-using OsDispatchQueueTestsDetail::Recorder;
 
 // Blocks of several queues that target one serial queue run one at a time on
 // it and keep their order per source queue, whatever sits between them.
@@ -155,7 +153,7 @@ TEST(OsDispatchQueueOrdering, QueuesTargetingOneSerialQueueKeepOrderAndNeverOver
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto sources = c.build();
-        Recorder recorder;
+        OsDispatchQueueTestsDetail::Recorder recorder;
         // One producer thread per source, so submissions of different sources interleave.
         std::vector<std::thread> producers;
         for (int s = 0; s < int(sources.size()); ++s) {
@@ -167,7 +165,7 @@ TEST(OsDispatchQueueOrdering, QueuesTargetingOneSerialQueueKeepOrderAndNeverOver
         for (auto& p : producers)
             p.join();
         size_t expected = sources.size() * perSource;
-        ASSERT_TRUE(eventually([&] { return recorder.count() == expected; }));
+        ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return recorder.count() == expected; }));
         EXPECT_TRUE(recorder.keptOrderPerSource());
         EXPECT_EQ(recorder.maxInside.load(), 1) << "blocks overlapped";
     }
@@ -216,7 +214,7 @@ TEST(OsDispatchQueueOrdering, ConcurrentQueueRunsBlocksSideBySideAndBarriersAlon
             ++after;
         });
     }
-    ASSERT_TRUE(eventually([&] { return after.load() == width; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return after.load() == width; }));
     EXPECT_EQ(maxInside.load(), width);
     EXPECT_TRUE(barrierSawAllBefore.load());
     EXPECT_TRUE(barrierRanAlone.load());
@@ -270,7 +268,7 @@ TEST(OsDispatchQueueOrdering, InactiveAndSuspendedQueuesRunNothingUntilReleased)
         else
             held->resume();
         EXPECT_TRUE(held->isActive());
-        ASSERT_TRUE(eventually([&] { std::lock_guard lock(mutex); return order.size() == 20; }));
+        ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { std::lock_guard lock(mutex); return order.size() == 20; }));
         if (c.kind == OsDispatchQueue::Kind::Serial) {
             std::vector<int> expected(20);
             for (int i = 0; i < 20; ++i)
@@ -297,12 +295,12 @@ TEST(OsDispatchQueueOrdering, SuspendLetsTheRunningBlockFinishAndStartsNoMore)
     queue->suspend();
     queue->suspend(); // counted
     proceed->signal();
-    ASSERT_TRUE(eventually([&] { return ran.load() == 1; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return ran.load() == 1; }));
     queue->resume();
     OsDispatchQueueTestsDetail::settlePool();
     EXPECT_EQ(ran.load(), 1);
     queue->resume();
-    ASSERT_TRUE(eventually([&] { return ran.load() == 2; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return ran.load() == 2; }));
 }
 
 // sync runs its block on the calling thread, once everything queued before
@@ -430,7 +428,7 @@ TEST(OsDispatchQueueSync, MainQueue)
         main->sync([&] { ranOnMain = OsDispatchQueue::isMainThread() && main->isCurrent(); });
         returned = true;
     });
-    ASSERT_TRUE(eventually([&] { return returned.load(); }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return returned.load(); }));
     worker.join();
     EXPECT_TRUE(ranOnMain.load());
 
@@ -442,7 +440,7 @@ TEST(OsDispatchQueueSync, MainQueue)
         onMain->sync([&] { queueBlockOnMain = OsDispatchQueue::isMainThread() && onMain->isCurrent(); });
         returned = true;
     });
-    ASSERT_TRUE(eventually([&] { return returned.load(); }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return returned.load(); }));
     worker2.join();
     EXPECT_TRUE(queueBlockOnMain.load());
     onMain->async([] { });
@@ -563,7 +561,7 @@ TEST(OsDispatchQueueLifetime, QueuesLiveUntilTheirBlocksRanAndHeldBackBlocksAreD
         for (int i = 0; i < 100; ++i)
             queue->async([&] { ++ran; });
     } // the owner let go; the queued blocks still run
-    ASSERT_TRUE(eventually([&] { return ran.load() == 100; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return ran.load() == 100; }));
 
     auto token = std::make_shared<int>(1);
     std::weak_ptr<int> watch = token;
@@ -641,7 +639,7 @@ TEST(OsDispatchSemaphoreTests, SignalWaitAndTimeouts)
     // A signal wakes a blocked waiter.
     std::atomic<bool> woke { false };
     std::thread waiter([&] { woke = semaphore->wait(OsDispatchTimeout::seconds(30)); });
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] {
         if (!woke.load())
             semaphore->signal();
         return woke.load();
@@ -685,7 +683,7 @@ TEST(OsDispatchSemaphoreTests, TimedWaitsFollowTheVirtualClock)
             finished = true;
         });
         // Whenever the waiter took its deadline, enough advances pass it.
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] {
             if (!finished.load())
                 clock.advance(1);
             return finished.load();
@@ -809,7 +807,7 @@ TEST(OsDispatchAfter, DelayedCallsRunOnRealTime)
 {
     std::atomic<bool> ran { false };
     OsDispatchQueue::global()->after(std::chrono::milliseconds(5), [&] { ran = true; });
-    ASSERT_TRUE(eventually([&] { return ran.load(); }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return ran.load(); }));
     bool ranOnMain = false;
     OsDispatchQueue::main()->after(OsDuration::zero(), [&] { ranOnMain = OsDispatchQueue::isMainThread(); });
     ASSERT_EVENTUALLY(ranOnMain);
@@ -834,13 +832,13 @@ TEST(OsDispatchWorkloop, RunsOnItsOwnThread)
 
 TEST(OsDispatchActivityTests, PendingBlocksCountsQueuedWork)
 {
-    ASSERT_TRUE(eventually([] { return OsDispatchActivity::pendingBlocks() == 0; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([] { return OsDispatchActivity::pendingBlocks() == 0; }));
     auto queue = OsDispatchQueue::create("t.activity", { OsDispatchQueue::Kind::Serial, OsQoSClass::Unspecified, true, nullptr });
     for (int i = 0; i < 10; ++i)
         queue->async([] { });
     EXPECT_EQ(OsDispatchActivity::pendingBlocks(), 10);
     queue->activate();
-    ASSERT_TRUE(eventually([] { return OsDispatchActivity::pendingBlocks() == 0; }));
+    ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([] { return OsDispatchActivity::pendingBlocks() == 0; }));
 }
 
 TEST(OsUnfairLockTests, ExcludesUnderContention)
@@ -927,7 +925,7 @@ TEST(OsDispatchPool, FreeWorkersTakeTheHighestQoSAndRaisedQueuesMoveUp)
                     std::this_thread::yield();
             });
         }
-        ASSERT_TRUE(eventually([&] { return spinning.load() == width; }));
+        ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { return spinning.load() == width; }));
         std::mutex mutex;
         std::vector<std::string> order;
         auto record = [&](char const* what) { std::lock_guard lock(mutex); order.push_back(what); };
@@ -940,7 +938,7 @@ TEST(OsDispatchPool, FreeWorkersTakeTheHighestQoSAndRaisedQueuesMoveUp)
         }
         // One worker frees up and takes the best waiting work.
         release[0]->store(true);
-        ASSERT_TRUE(eventually([&] { std::lock_guard lock(mutex); return !order.empty(); }));
+        ASSERT_TRUE(OsDispatchQueueTestsDetail::eventually([&] { std::lock_guard lock(mutex); return !order.empty(); }));
         for (auto& r : release)
             r->store(true);
         ASSERT_TRUE(group->wait(OsDispatchTimeout::seconds(30)));

@@ -69,7 +69,6 @@ bool eventually(std::function<bool()> const& predicate)
 
 } // namespace OsOperationQueueTestsDetail
 
-using OsOperationQueueTestsDetail::RunLog;
 
 // Dependencies order operations across priorities, queues and concurrency.
 TEST(OsOperationQueueDependencies, RunAfterWhatTheyDependOn)
@@ -91,7 +90,7 @@ TEST(OsOperationQueueDependencies, RunAfterWhatTheyDependOn)
         auto queue = OsOperationQueue::create("t.ops");
         auto other = OsOperationQueue::create("t.ops.other");
         queue->setMaxConcurrentOperationCount(c.maxConcurrent);
-        RunLog log;
+        OsOperationQueueTestsDetail::RunLog log;
         // A diamond and a chain: top -> (left, right) -> bottom -> tail.
         std::map<std::string, OsOperationRef> ops;
         for (auto name : { "top", "left", "right", "bottom", "tail" }) {
@@ -144,7 +143,7 @@ TEST(OsOperationQueueScheduling, PrioritiesMaxConcurrencySuspensionAndBarriers)
     auto queue = OsOperationQueue::create("t.sched");
     queue->setMaxConcurrentOperationCount(1);
     queue->setSuspended(true);
-    RunLog log;
+    OsOperationQueueTestsDetail::RunLog log;
     struct Entry {
         char const* name;
         OsOperationQueuePriority priority;
