@@ -97,7 +97,7 @@ void OsConcurrentQueueImpl::pump()
 void OsConcurrentQueueImpl::forward(Pending const& item)
 {
     if (item.sync) {
-        item.sync->held.push_back({ this, item.barrier });
+        item.sync->hold(this, item.barrier);
         target()->syncAcquire(*item.sync);
         return;
     }
@@ -132,7 +132,7 @@ void OsConcurrentQueueImpl::syncAcquire(OsDispatchInternal::SyncRequest& request
         }
     }
     if (acquired) {
-        request.held.push_back({ this, request.barrier });
+        request.hold(this, request.barrier);
         target()->syncAcquire(request);
     }
 }

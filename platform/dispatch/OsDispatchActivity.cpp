@@ -93,25 +93,16 @@ void OsDispatchInternal::BlockNode::invoke()
 {
     if (block)
         block();
-    Counting c = counting;
-    auto* mainQueue = c == Counting::MainQueue ? &OsMainQueueImpl() : nullptr;
     // Captured objects die before the block counts as finished: their
     // destructors may still queue work.
     delete this;
-    if (mainQueue)
-        mainQueue->m_mainPending.fetch_sub(1, std::memory_order_relaxed);
-    else
-        activityBlockFinished();
+    activityBlockFinished();
 }
 
 void OsDispatchInternal::BlockNode::discard()
 {
-    Counting c = counting;
     delete this;
-    if (c == Counting::MainQueue)
-        OsMainQueueImpl().m_mainPending.fetch_sub(1, std::memory_order_relaxed);
-    else
-        activityBlockFinished();
+    activityBlockFinished();
 }
 
 int64_t OsDispatchActivity::pendingBlocks()

@@ -40,8 +40,9 @@ OsTimePoint deadlineAfter(OsTimePoint from, OsDuration delay);
 void recordMainThread();
 bool isMainThread();
 
-// One unit of work in a queue's list or in the worker pool. A node is in at
-// most one list at a time, so one link serves both.
+// One unit of work handed from a queue to its target: a block of a
+// concurrent or global queue, a serial queue's drain, a sync waiter. The
+// worker pool links waiting nodes through `next`.
 struct Node {
     enum class Kind : uint8_t { Block, Drain, Sync, Forward };
     explicit Node(Kind k) : kind(k) { }
@@ -63,15 +64,14 @@ struct Node {
 void activityBlockEnqueued();
 void activityBlockFinished();
 
+// A block of a concurrent or global queue on its way through the pool.
 struct BlockNode final : Node {
-    enum class Counting : uint8_t { Shared, MainQueue };
-    BlockNode(OsBlock&& b, OsDispatchQueue* q, Counting c) : Node(Kind::Block), block(std::move(b)), queue(q), counting(c) { }
+    BlockNode(OsBlock&& b, OsDispatchQueue* q) : Node(Kind::Block), block(std::move(b)), queue(q) { }
     void invoke() override;
     void discard() override;
 
     OsBlock block;
     OsDispatchQueue* queue; // for current() when the pool runs it directly
-    Counting counting;
 };
 
 // The queue whose work is running on this thread, innermost first.
@@ -151,7 +151,20 @@ struct SyncRequest {
         OsDispatchQueue::Impl* impl;
         bool barrier;
     };
-    std::vector<Held> held;
+    // The levels this request holds, released in reverse order. Chains are
+    // short: a few fit in place.
+    Held heldInPlace[4] {};
+    int heldCount { 0 };
+    std::vector<Held> heldMore;
+    void hold(OsDispatchQueue::Impl* impl, bool barrier)
+    {
+        if (heldCount < 4)
+            heldInPlace[heldCount] = { impl, barrier };
+        else
+            heldMore.push_back({ impl, barrier });
+        ++heldCount;
+    }
+    Held const& heldAt(int i) const { return i < 4 ? heldInPlace[i] : heldMore[size_t(i - 4)]; }
 
     SyncState& ensureState();
     // Every level of the chain is held: let the caller run.

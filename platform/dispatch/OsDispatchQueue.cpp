@@ -176,16 +176,12 @@ int OsDispatchQueue::Impl::effectiveRank() const
 
 void OsDispatchQueue::Impl::asyncBlock(OsBlock&& block, bool barrier)
 {
-    if (m_kind == Kind::Serial && !isRoot())
+    // Serial queues (the main queue among them) keep blocks in place; other
+    // queues pass a node along to their target.
+    if (m_kind == Kind::Serial)
         return static_cast<OsSerialQueueImpl*>(this)->pushBlock(std::move(block));
-    bool main = isMainQueue();
-    if (main)
-        static_cast<OsSerialQueueImpl*>(this)->m_mainPending.fetch_add(1, std::memory_order_relaxed);
-    else
-        OsDispatchInternal::activityBlockEnqueued();
-    auto* node = new OsDispatchInternal::BlockNode(std::move(block), m_owner,
-        main ? OsDispatchInternal::BlockNode::Counting::MainQueue : OsDispatchInternal::BlockNode::Counting::Shared);
-    enqueue(node, barrier, -1);
+    OsDispatchInternal::activityBlockEnqueued();
+    enqueue(new OsDispatchInternal::BlockNode(std::move(block), m_owner), barrier, -1);
 }
 
 OsDispatchQueueRef OsDispatchQueueAccess::make(std::unique_ptr<OsDispatchQueue::Impl> impl)

@@ -69,8 +69,8 @@ void perform(OsDispatchQueue& queue, OsBlock const& block, bool barrier)
     }
     if (request.state)
         request.state->signalDone();
-    for (auto it = request.held.rbegin(); it != request.held.rend(); ++it)
-        it->impl->syncRelease(it->barrier);
+    for (int i = request.heldCount - 1; i >= 0; --i)
+        request.heldAt(i).impl->syncRelease(request.heldAt(i).barrier);
 }
 
 } // namespace OsDispatchSyncDetail

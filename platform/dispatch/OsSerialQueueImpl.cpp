@@ -12,10 +12,17 @@ constexpr int64_t poolBudget = 256;
 // Items the main queue runs per turn of the run loop, so other sources of
 // the loop (timers, the web engine, the bus) are not starved.
 constexpr int64_t mainBudget = 64;
-// A drain that finds its list empty looks again for a moment before it lets
-// go: a producer in full flow refills it faster than a new drain would start.
-constexpr int emptySpins = 2048;
-constexpr int spinsPerLook = 128;
+// A drain that finds its list empty waits a moment before it lets go: a
+// producer in full flow refills it faster than a new drain would start.
+// After a large batch it waits longer, looking only now and then, so the
+// producers' cache line stays theirs and the next batch builds up.
+struct SpinPlan {
+    int total;
+    int perLook;
+};
+constexpr SpinPlan quietSpin { 64, 16 };
+constexpr SpinPlan busySpin { 2048, 128 };
+constexpr uint32_t busyBatch = 32;
 // Empty chunks kept for reuse while a queue is busy, and once it went idle.
 constexpr int busySpareChunks = 64;
 constexpr int idleSpareChunks = 2;
@@ -285,6 +292,7 @@ void OsSerialQueueImpl::drain(std::atomic<bool> const* stop)
     // Chunks this drain finished with, handed back to the producers' side
     // together whenever the drain takes the lock anyway.
     Chunk* finished = nullptr;
+    uint32_t batchSize = 0;
     auto handBackLocked = [&](int keep) {
         while (finished) {
             auto* next = finished->next;
@@ -295,13 +303,13 @@ void OsSerialQueueImpl::drain(std::atomic<bool> const* stop)
     for (;;) {
         if (!m_batchChunk) {
             if (mayWait) {
-                // Look only now and then: every look takes the producers'
-                // cache line away from them, and a short pause lets a batch
-                // build up instead of moving items one by one.
-                for (int i = 0; i < OsSerialQueueImplDetail::emptySpins; ++i) {
+                // Inside a parent's drain, waiting would hold up the parent's other work.
+                bool nested = m_binding == Binding::Pool && !target()->isRoot();
+                auto plan = batchSize >= OsSerialQueueImplDetail::busyBatch && !nested ? OsSerialQueueImplDetail::busySpin
+                                                                                      : OsSerialQueueImplDetail::quietSpin;
+                for (int i = 0; i < plan.total; ++i) {
                     OsDispatchInternal::cpuRelax();
-                    if (i % OsSerialQueueImplDetail::spinsPerLook == OsSerialQueueImplDetail::spinsPerLook - 1
-                        && m_incomingHint.load(std::memory_order_relaxed))
+                    if (i % plan.perLook == plan.perLook - 1 && m_incomingHint.load(std::memory_order_relaxed))
                         break;
                 }
             }
@@ -323,6 +331,9 @@ void OsSerialQueueImpl::drain(std::atomic<bool> const* stop)
             handBackLocked(OsSerialQueueImplDetail::busySpareChunks);
             m_batchChunk = m_incomingHead;
             m_batchIndex = 0;
+            batchSize = 0;
+            for (auto* chunk = m_incomingHead; chunk; chunk = chunk->next)
+                batchSize += chunk->count;
             m_incomingHead = m_incomingTail = nullptr;
             m_incomingHint.store(false, std::memory_order_relaxed);
         }
@@ -382,7 +393,7 @@ bool OsSerialQueueImpl::tryAcquireIdle(bool allowMain)
 void OsSerialQueueImpl::syncAcquire(OsDispatchInternal::SyncRequest& request)
 {
     if (tryAcquireIdle(request.callerIsMain)) {
-        request.held.push_back({ this, false });
+        request.hold(this, false);
         if (m_binding != Binding::Pool)
             request.complete();
         else
