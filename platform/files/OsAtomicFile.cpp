@@ -1,4 +1,5 @@
 #include "OsAtomicFile.h"
+#include "OsPath.h"
 
 #include "OsError.h"
 
@@ -9,22 +10,6 @@
 #include <unistd.h>
 
 namespace OsAtomicFileDetail {
-
-std::string folderOf(std::string const& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(std::string const& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool writeAll(int fd, uint8_t const* bytes, size_t length)
 {
@@ -60,10 +45,10 @@ OsStatus write(std::string const& path, uint8_t const* bytes, size_t length, mod
     if (path.empty() || path.back() == '/')
         return OsError::posix(EINVAL, "Could not write file", path);
 
-    auto const folder = folderOf(path);
+    auto const folder = OsPathParent(path);
     // A hidden name in the same folder: rename() only replaces atomically
     // within one file system.
-    std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
+    std::string temporary = folder + "/." + OsPathLastComponent(path) + ".XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return OsError::posix(errno, "Could not create a temporary file for", path);

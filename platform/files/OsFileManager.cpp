@@ -1,4 +1,5 @@
 #include "OsFileManager.h"
+#include "OsPath.h"
 
 #include "OsAtomicFile.h"
 #include "OsDeviceFolder.h"
@@ -41,22 +42,6 @@ OsError notAFileURL(OsURL const& url)
 {
     OsError error(OsPOSIXErrorDomain, EINVAL, "Not a file URL: " + url.absoluteString());
     return error;
-}
-
-std::string parentOf(std::string const& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string lastComponentOf(std::string const& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string withoutTrailingSlash(std::string path)
@@ -482,7 +467,7 @@ OsResult<OsURL> OsFileManager::URLForDirectory(OsSearchPathDirectory directory, 
     struct stat targetInfo {};
     std::string probe = target;
     if (::stat(probe.c_str(), &targetInfo) != 0) {
-        probe = parentOf(target);
+        probe = OsPathParent(target);
         if (::stat(probe.c_str(), &targetInfo) != 0)
             return OsError::posix(errno, "Could not find the volume of", target);
     }
@@ -496,7 +481,7 @@ OsResult<OsURL> OsFileManager::URLForDirectory(OsSearchPathDirectory directory, 
     if (::stat(temporary.c_str(), &temporaryInfo) == 0 && temporaryInfo.st_dev == targetInfo.st_dev)
         base = temporary + "/TemporaryItems";
     else
-        base = parentOf(target) + "/.TemporaryItems";
+        base = OsPathParent(target) + "/.TemporaryItems";
     TRY(OsDeviceFolder::ensureFolder(base));
     std::string folder = base + "/Folira-XXXXXX";
     if (!::mkdtemp(folder.data()))
@@ -573,7 +558,7 @@ bool OsFileManager::isWritableFileAtPath(std::string const& path) const
 bool OsFileManager::isDeletableFileAtPath(std::string const& path) const
 {
     auto item = OsFileManagerDetail::withoutTrailingSlash(path);
-    return OsFileManagerDetail::exists(item) && ::access(OsFileManagerDetail::parentOf(item).c_str(), W_OK | X_OK) == 0;
+    return OsFileManagerDetail::exists(item) && ::access(OsPathParent(item).c_str(), W_OK | X_OK) == 0;
 }
 
 // MARK: Creating
@@ -965,7 +950,7 @@ OsResult<std::string> OsFileManager::replaceItemAtPath(std::string const& origin
     if (backupItemName) {
         if (!OsDeviceFolder::isSafePathComponent(*backupItemName))
             return OsError::posix(EINVAL, "Not a file name for a backup: " + *backupItemName + "; item", originalPath);
-        backup = parentOf(original) + "/" + *backupItemName;
+        backup = OsPathParent(original) + "/" + *backupItemName;
     }
 
     if (!exists(original)) {
@@ -990,10 +975,10 @@ OsResult<std::string> OsFileManager::replaceItemAtPath(std::string const& origin
     std::string swapIn = replacement;
     bool swapInIsCopy = false;
     struct stat originalInfo {}, replacementInfo {};
-    ::lstat(parentOf(original).c_str(), &originalInfo);
+    ::lstat(OsPathParent(original).c_str(), &originalInfo);
     ::lstat(replacement.c_str(), &replacementInfo);
     if (originalInfo.st_dev != replacementInfo.st_dev) {
-        swapIn = parentOf(original) + "/." + lastComponentOf(original) + ".replacement-" + randomSuffix();
+        swapIn = OsPathParent(original) + "/." + OsPathLastComponent(original) + ".replacement-" + randomSuffix();
         TRY(copyItemAtPath(replacement, swapIn));
         swapInIsCopy = true;
     }
@@ -1046,7 +1031,7 @@ OsResult<std::string> OsFileManager::replaceItemAtPath(std::string const& origin
             (void)removeItemAtPath(replacement);
         return original;
     }
-    std::string aside = backup ? *backup : parentOf(original) + "/." + lastComponentOf(original) + ".old-" + randomSuffix();
+    std::string aside = backup ? *backup : OsPathParent(original) + "/." + OsPathLastComponent(original) + ".old-" + randomSuffix();
     if (backup && exists(*backup))
         (void)removeItemAtPath(*backup);
     if (::rename(original.c_str(), aside.c_str()) != 0) {

@@ -1,20 +1,10 @@
 #include "ZCEpubFixedLayoutParser.h"
+#include "OsStringUtilities.h"
 
 #include <cctype>
 #include <climits>
 
 namespace ZCEpubFixedLayoutParserDetail {
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // The integer after the first occurrence of key: white space and a sign
 // allowed, 0 without digits, −1 when the key is missing.
 int32_t integerAfter(std::string_view content, std::string_view key)
@@ -49,7 +39,7 @@ void ZCEpubFixedLayoutParser::StartElement(std::string const& name, OsXMLAttribu
         return;
     auto metaName = attributes.value("name");
     auto content = attributes.value("content");
-    if (metaName && !metaName->empty() && ZCEpubFixedLayoutParserDetail::equalsIgnoringCase(*metaName, "viewport")
+    if (metaName && !metaName->empty() && OsEqualsIgnoringASCIICase(*metaName, "viewport")
         && content && !content->empty()) {
         m_viewportContent = *content;
         m_viewportFound = true;

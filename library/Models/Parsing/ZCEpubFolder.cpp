@@ -1,4 +1,5 @@
 #include "ZCEpubFolder.h"
+#include "OsStringUtilities.h"
 
 #include "OsLog.h"
 #include "OsURL.h"
@@ -16,22 +17,6 @@
 #include <cctype>
 
 namespace ZCEpubFolderDetail {
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::optional<std::string> stringIn(OsDictionary const& dictionary, std::string_view key)
 {
     auto const* value = dictionary.find(key);
@@ -225,7 +210,7 @@ int32_t ZCEpubFolder::parse(int32_t mode)
     readDisplayOptions();
     readEncryptionInfo();
 
-    if (mode == 0 && equalsIgnoringCase(mLanguage, "ja") && isFixedLayoutForAllEntries()) {
+    if (mode == 0 && OsEqualsIgnoringASCIICase(mLanguage, "ja") && isFixedLayoutForAllEntries()) {
         OsArray linearOnly;
         for (auto const& entry : m_readingOrder) {
             if (entry["linear"].boolValue())
@@ -343,7 +328,7 @@ void ZCEpubFolder::readEncryptionInfo()
             continue;
         std::string href = *normalized;
         if (!m_opfDirectory.empty()) {
-            if (ZCEpubFolderDetail::startsWith(href, m_opfDirectory))
+            if (OsStartsWith(href, m_opfDirectory))
                 href = href.substr(m_opfDirectory.size());
             else
                 href = "../" + href; // outside the package document's folder
@@ -432,7 +417,7 @@ std::optional<bool> ZCEpubFolder::copyIsLinearFromReadingOrder(uint32_t index) c
 {
     if (index >= m_readingOrder.size())
         return true;
-    if (!ZCEpubFolderDetail::equalsIgnoringCase(mLanguage, "ja") && isFixedLayoutForAllEntries())
+    if (!OsEqualsIgnoringASCIICase(mLanguage, "ja") && isFixedLayoutForAllEntries())
         return true;
     return m_readingOrder[index]["linear"].boolValue(true);
 }
@@ -478,7 +463,7 @@ std::optional<std::string> ZCEpubFolder::copyCoverArtHref() const
             return std::nullopt;
         return stringIn(item->dictionaryValue(), "media-type");
     };
-    auto isImage = [](std::optional<std::string> const& mediaType) { return mediaType && startsWith(*mediaType, "image/"); };
+    auto isImage = [](std::optional<std::string> const& mediaType) { return mediaType && OsStartsWith(*mediaType, "image/"); };
     std::optional<std::string> fallback;
     if (m_opfParser) {
         auto const& coverHref = m_opfParser->coverHref();

@@ -1,4 +1,5 @@
 #include "ZCEpubMediaOverlayParser.h"
+#include "OsStringUtilities.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -14,11 +15,6 @@ char const* const ZCEpubMediaOverlayParser_SequenceSource = "sequence_source";
 char const* const ZCEpubMediaOverlayParser_Category = "category";
 
 namespace ZCEpubMediaOverlayParserDetail {
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The longest leading decimal number; 0 when there is none.
 double leadingNumber(std::string_view text)
 {
@@ -142,13 +138,13 @@ void ZCEpubMediaOverlayParser::clearBodyMemory()
 double ZCEpubMediaOverlayParser::convertTimeString(std::string_view text)
 {
     using namespace ZCEpubMediaOverlayParserDetail;
-    if (endsWith(text, "ms"))
+    if (OsEndsWith(text, "ms"))
         return leadingNumber(text.substr(0, text.size() - 2)) / 1000.0;
-    if (endsWith(text, "s"))
+    if (OsEndsWith(text, "s"))
         return leadingNumber(text.substr(0, text.size() - 1));
-    if (endsWith(text, "min"))
+    if (OsEndsWith(text, "min"))
         return leadingNumber(text.substr(0, text.size() - 3)) * 60.0;
-    if (endsWith(text, "h"))
+    if (OsEndsWith(text, "h"))
         return leadingNumber(text.substr(0, text.size() - 1)) * 3600.0;
 
     uint64_t seconds = 0; // unsigned: absurd inputs wrap instead of overflowing

@@ -1,4 +1,5 @@
 #include "ZCEpubNavMapParser.h"
+#include "OsStringUtilities.h"
 
 #include "ZCEpubOpfParser.h"
 #include "ZCNavPoint.h"
@@ -6,16 +7,6 @@
 #include <cctype>
 
 namespace ZCEpubNavMapParserDetail {
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 } // namespace ZCEpubNavMapParserDetail
 
 ZCEpubNavMapParser::ZCEpubNavMapParser(std::shared_ptr<ZCEpubOpfParser const> opf)
@@ -95,9 +86,9 @@ bool ZCEpubNavMapParser::isUndesirableTocElement(ZCNavPoint const& node, ZCNavPo
         return false;
     char first = (*name)[0];
     if (first == 'C' || first == 'c') {
-        if (equalsIgnoringCase(*name, "Cover"))
+        if (OsEqualsIgnoringASCIICase(*name, "Cover"))
             return true;
-        if (equalsIgnoringCase(*name, "Contents")) {
+        if (OsEqualsIgnoringASCIICase(*name, "Contents")) {
             if (!m_tocPageHref)
                 m_tocPageHref = node.contentFileIncludingHash();
             return true;
@@ -105,7 +96,7 @@ bool ZCEpubNavMapParser::isUndesirableTocElement(ZCNavPoint const& node, ZCNavPo
         return false;
     }
     if (first == 'T' || first == 't') {
-        if (equalsIgnoringCase(*name, "Table of Contents")) {
+        if (OsEqualsIgnoringASCIICase(*name, "Table of Contents")) {
             m_tocPageHref = node.contentFileIncludingHash();
             return true;
         }

@@ -1,30 +1,10 @@
 #include "ZCEpubOpfParser.h"
+#include "OsStringUtilities.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace ZCEpubOpfParserDetail {
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool containsUUIDScheme(std::string_view text)
 {
     return text.find("urn:uuid:") != std::string_view::npos || text.find("URN:UUID:") != std::string_view::npos;
@@ -162,10 +142,10 @@ void ZCEpubOpfParser::startItemref(OsXMLAttributes const& attributes)
     if (!idref || !m_readingOrder)
         return;
     auto linearAttribute = attribute(attributes, "linear");
-    bool wantedLinear = !linearAttribute || !equalsIgnoringCase(*linearAttribute, "no");
+    bool wantedLinear = !linearAttribute || !OsEqualsIgnoringASCIICase(*linearAttribute, "no");
     bool isNew = m_seenIdrefs.insert(*idref).second;
     // A repeated itemref is only linear when it says so explicitly.
-    bool linear = isNew ? wantedLinear : (linearAttribute && equalsIgnoringCase(*linearAttribute, "yes"));
+    bool linear = isNew ? wantedLinear : (linearAttribute && OsEqualsIgnoringASCIICase(*linearAttribute, "yes"));
     m_readingOrder->push_back(OsDictionary { { "itemref", *idref }, { "linear", linear } });
 }
 
@@ -273,9 +253,9 @@ void ZCEpubOpfParser::startIdentifier(OsXMLAttributes const& attributes)
         scheme = attribute(attributes, "scheme");
     if (id && *id == *m_packageUniqueIdentifierId)
         m_identifierPriority = 1004;
-    else if (id && equalsIgnoringCase(*id, "bookid"))
+    else if (id && OsEqualsIgnoringASCIICase(*id, "bookid"))
         m_identifierPriority = 1003;
-    else if (scheme && equalsIgnoringCase(*scheme, "UUID"))
+    else if (scheme && OsEqualsIgnoringASCIICase(*scheme, "UUID"))
         m_identifierPriority = 1002;
 }
 
@@ -320,13 +300,13 @@ void ZCEpubOpfParser::startMeta(OsXMLAttributes const& attributes)
 void ZCEpubOpfParser::classifyDisplayProperty(std::string const& property)
 {
     using namespace ZCEpubOpfParserDetail;
-    if (m_vendorPrefix && startsWith(property, *m_vendorPrefix)) {
+    if (m_vendorPrefix && OsStartsWith(property, *m_vendorPrefix)) {
         static constexpr std::pair<std::string_view, int32_t> suffixes[] = {
             { "fixed-layout", 6 }, { "interactive", 10 }, { "specified-fonts", 11 }, { "open-to-spread", 12 },
             { "binding", 13 }, { "orientation-lock", 14 }, { "version", 16 }, { "respect-image-size-class", 17 },
         };
         for (auto const& [suffix, kind] : suffixes) {
-            if (endsWith(property, suffix)) {
+            if (OsEndsWith(property, suffix)) {
                 m_metaKind = kind;
                 break;
             }
@@ -340,13 +320,13 @@ void ZCEpubOpfParser::classifyDisplayProperty(std::string const& property)
             m_displayPlatform = 3;
         return;
     }
-    if (m_renditionPrefix && startsWith(property, *m_renditionPrefix)) {
+    if (m_renditionPrefix && OsStartsWith(property, *m_renditionPrefix)) {
         static constexpr std::pair<std::string_view, int32_t> suffixes[] = {
             { "layout", 7 }, { "spread", 8 }, { "flow", 9 }, { "specified-fonts", 11 }, { "open-to-spread", 12 },
             { "orientation", 15 }, { "version", 16 },
         };
         for (auto const& [suffix, kind] : suffixes) {
-            if (endsWith(property, suffix)) {
+            if (OsEndsWith(property, suffix)) {
                 m_metaKind = kind;
                 break;
             }
