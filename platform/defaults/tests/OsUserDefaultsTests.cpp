@@ -1,6 +1,7 @@
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsPropertyList.h"
+#include "OsTestChildProcess.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
 
@@ -25,27 +26,9 @@ namespace OsUserDefaultsTestsDetail {
 constexpr char const* childHomeVariable = "FOLIRA_TEST_DEFAULTS_CHILD_HOME";
 constexpr char const* childPrefixVariable = "FOLIRA_TEST_DEFAULTS_CHILD_PREFIX";
 
-// Runs one test of this executable in a new process, with extra environment
-// variables; answers its process id.
 pid_t spawnChildTest(std::string const& filter, std::vector<std::string> const& extraEnvironment)
 {
-    std::vector<std::string> environment = extraEnvironment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string filterArgument = "--gtest_filter=" + filter;
-    std::string program = "/proc/self/exe";
-    char* argv[] = { program.data(), filterArgument.data(), nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    return OsTestSpawnChildTest(filter, extraEnvironment);
 }
 
 int waitForChild(pid_t pid)

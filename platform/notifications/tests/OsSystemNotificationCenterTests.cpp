@@ -1,4 +1,5 @@
 #include "OsSystemNotificationCenter.h"
+#include "OsTestChildProcess.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,34 +20,11 @@ constexpr char const* childHomeVariable = "FOLIRA_TEST_NOTIFY_CHILD_HOME";
 constexpr char const* childNameVariable = "FOLIRA_TEST_NOTIFY_CHILD_NAME";
 constexpr char const* childWithoutBusVariable = "FOLIRA_TEST_NOTIFY_CHILD_WITHOUT_BUS";
 
-// Runs one test of this executable in a new process with extra environment
-// variables, and without the ones named in `removed`; answers its exit status.
-int runChildTest(std::string const& test, std::vector<std::string> environment, std::vector<std::string> const& removed = {})
+// Runs one test of this executable in a new process; answers its exit status.
+int runChildTest(std::string const& test, std::vector<std::string> const& environment, std::vector<std::string> const& removed = {})
 {
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text = *entry;
-        auto name = text.substr(0, text.find('='));
-        if (std::find(removed.begin(), removed.end(), name) == removed.end())
-            environment.push_back(std::move(text));
-    }
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + test;
-    std::string program = "/proc/self/exe";
-    char* argv[] = { program.data(), filter.data(), nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_t pid = OsTestSpawnChildTest(test, environment, removed);
+    return pid < 0 ? -1 : OsTestWaitForChild(pid);
 }
 
 int runPostingChild(std::string const& home, std::string const& name)
