@@ -1,4 +1,5 @@
 #include "OsUUID.h"
+#include "OsStringUtilities.h"
 
 #include "OsLog.h"
 
@@ -45,16 +46,6 @@ OsUUID OsUUID::random()
 }
 
 namespace OsUUIDDetail {
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 bool isHyphenPosition(size_t i)
 {
     return i == 8 || i == 13 || i == 18 || i == 23;
@@ -74,8 +65,8 @@ std::optional<OsUUID> OsUUID::parse(std::string_view text)
             ++i;
             continue;
         }
-        int high = OsUUIDDetail::hexValue(text[i]);
-        int low = OsUUIDDetail::hexValue(text[i + 1]);
+        int high = OsHexDigitValue(text[i]);
+        int low = OsHexDigitValue(text[i + 1]);
         if (high < 0 || low < 0 || OsUUIDDetail::isHyphenPosition(i + 1))
             return std::nullopt;
         uuid.bytes[byte++] = uint8_t(high << 4 | low);

@@ -25,3 +25,15 @@ inline bool OsEqualsIgnoringASCIICase(std::string_view a, std::string_view b)
 
 inline bool OsStartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 inline bool OsEndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+
+// The value of one hexadecimal digit, or -1.
+inline int OsHexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}

@@ -1,4 +1,5 @@
 #include "OsURL.h"
+#include "OsStringUtilities.h"
 
 #include "OsUTF16.h"
 
@@ -107,17 +108,6 @@ bool isAllowed(unsigned char c, OsURLCharacterSet set)
     return false;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool validates(std::string_view s)
 {
     if (s.empty())
@@ -197,8 +187,8 @@ std::optional<std::string> OsPercentDecode(std::string_view s)
         }
         if (i + 2 >= s.size())
             return std::nullopt;
-        int high = OsURLDetail::hexValue(s[i + 1]);
-        int low = OsURLDetail::hexValue(s[i + 2]);
+        int high = OsHexDigitValue(s[i + 1]);
+        int low = OsHexDigitValue(s[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += char(high << 4 | low);
