@@ -1,3 +1,4 @@
+// Links: folira_platform
 // Serial-queue throughput: queue 1,000,000 small blocks, then wait until they
 // all ran; beside a plain mutex-and-condition-variable queue drained by one
 // thread, the baseline a serial queue must not lose to.

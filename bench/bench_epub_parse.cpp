@@ -1,3 +1,4 @@
+// Links: folira_bookrecord
 // Parsing 1,000 generated EPUB packages (three chapters each, with an NCX and
 // a navigation document) from unpacked folders.
 //
@@ -170,29 +171,44 @@ BENCHMARK(BM_EpubPackageReader)->Unit(benchmark::kMillisecond);
 
 // The record half: each iteration parses every package into a book record of
 // a new, empty store (a store that already holds the records would only look
-// them up).
+// them up), once a book at a time as a reader opening books does, and once
+// through the batch entry point that a library build uses.
+namespace EpubParseBench {
+
+std::vector<OsURL> const& registeredURLs()
+{
+    static std::vector<OsURL> urls = [] {
+        auto const& folders = packageFolders();
+        // Stores go to a device folder of their own, never the user's.
+        auto home = folders.front().parent_path() / "home";
+        std::filesystem::create_directories(home);
+        ::setenv("FOLIRA_HOME", home.c_str(), 1);
+        auto manager = AssetEngineLibraryMgr::create();
+        AssetEngine::sharedInstance()->setLibraryMgr(manager);
+        std::vector<OsURL> result;
+        for (size_t i = 0; i < folders.size(); ++i) {
+            result.push_back(OsURL::fileURL(folders[i].string()));
+            manager->setAssetIDForAssetAtURL("BENCH" + std::to_string(i), result.back());
+        }
+        return result;
+    }();
+    return urls;
+}
+
+std::shared_ptr<PLEpubInfoSource> newStore()
+{
+    static int run = 0;
+    return PLEpubInfoSource::create("Bench" + std::to_string(::getpid()) + "-" + std::to_string(run++));
+}
+
+} // namespace EpubParseBench
+
 static void BM_EpubPackagesIntoRecords(benchmark::State& state)
 {
-    auto const& folders = EpubParseBench::packageFolders();
-    // Stores go to a device folder of their own, never the user's.
-    static auto const home = [&] {
-        auto path = folders.front().parent_path() / "home";
-        std::filesystem::create_directories(path);
-        ::setenv("FOLIRA_HOME", path.c_str(), 1);
-        return path;
-    }();
-    (void)home;
-    auto manager = AssetEngineLibraryMgr::create();
-    AssetEngine::sharedInstance()->setLibraryMgr(manager);
-    std::vector<OsURL> urls;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        urls.push_back(OsURL::fileURL(folders[i].string()));
-        manager->setAssetIDForAssetAtURL("BENCH" + std::to_string(i), urls.back());
-    }
-    static int run = 0;
+    auto const& urls = EpubParseBench::registeredURLs();
     int failures = 0;
     for (auto _ : state) {
-        auto source = PLEpubInfoSource::create("Bench" + std::to_string(run++));
+        auto source = EpubParseBench::newStore();
         auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
         for (auto const& url : urls) {
             auto book = source->bookInfoForURL(url, context);
@@ -201,8 +217,24 @@ static void BM_EpubPackagesIntoRecords(benchmark::State& state)
     }
     if (failures)
         state.SkipWithError("a package did not become a record");
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(folders.size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(urls.size()));
 }
 BENCHMARK(BM_EpubPackagesIntoRecords)->Unit(benchmark::kMillisecond);
+
+static void BM_EpubPackagesIntoRecordsBatched(benchmark::State& state)
+{
+    auto const& urls = EpubParseBench::registeredURLs();
+    int failures = 0;
+    for (auto _ : state) {
+        auto source = EpubParseBench::newStore();
+        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+        for (auto const& book : source->bookInfosForURLs(urls, context))
+            failures += !book || !*book;
+    }
+    if (failures)
+        state.SkipWithError("a package did not become a record");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(urls.size()));
+}
+BENCHMARK(BM_EpubPackagesIntoRecordsBatched)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

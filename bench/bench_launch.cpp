@@ -1,10 +1,14 @@
 // Process start to the launch coordinator's Launched, on an empty device
-// folder: the program is started as a person starts it, and the clock stops
-// when it logs that Launched is satisfied.
+// folder and on one whose library holds 1,000 books imported beforehand: the
+// program is started as a person starts it, and the clock stops when it logs
+// that Launched is satisfied.
+#include "BenchImportSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -60,10 +64,21 @@ double launchOnce(std::filesystem::path const& home)
                 break;
             }
         }
+        // The measurement is taken; a program that does not end on the
+        // first signal within five seconds is stopped hard.
         kill(pid, SIGTERM);
-        while (read(pipeFDs[0], chunk, sizeof chunk) > 0) { }
+        fcntl(pipeFDs[0], F_SETFL, fcntl(pipeFDs[0], F_GETFL) | O_NONBLOCK);
         int status = 0;
-        waitpid(pid, &status, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            while (read(pipeFDs[0], chunk, sizeof chunk) > 0 && waitpid(pid, &status, WNOHANG) == 0) { }
+            usleep(10000);
+        }
     }
     close(pipeFDs[0]);
     return seconds;
@@ -88,5 +103,33 @@ static void BM_LaunchToLaunched(benchmark::State& state)
     std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_LaunchToLaunched)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The device folder is made once, in this process, by importing 1,000
+// generated books; every launch then reads the same library.
+static void BM_LaunchToLaunchedWith1000Books(benchmark::State& state)
+{
+    auto root = std::filesystem::temp_directory_path() / ("folira-bench-launch-library-" + std::to_string(getpid()));
+    auto home = root / "home";
+    std::filesystem::create_directories(home);
+    ::setenv("FOLIRA_HOME", home.c_str(), 1);
+    auto durations = BenchImportSupport::importBooks(root / "sources", 1000);
+    for (double seconds : durations) {
+        if (seconds < 0) {
+            state.SkipWithError("building the library failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        double seconds = BenchLaunchDetail::launchOnce(home);
+        if (seconds < 0) {
+            state.SkipWithError("the program did not reach Launched");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_LaunchToLaunchedWith1000Books)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+// Links: folira_bookepub
 // The book pagination entity on a large book: 200 documents of 25 pages
 // (5,000 pages) in a two-column layout. Measures building the entity from
 // its document results, and turning through every spread forwards and then

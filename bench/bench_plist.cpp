@@ -1,3 +1,4 @@
+// Links: folira_platform
 // Binary property-list read and write of a 10,000-entry array of dictionaries,
 // through our OsValue codec and, for a ratio, through raw libplist calls on
 // its own node tree (no conversion to or from OsValue).

@@ -1,3 +1,4 @@
+// Links: folira_platform
 // The object-graph store beside the same work done with raw SQLite prepared
 // statements: inserting 100,000 objects in one save, and fetching single
 // objects by an indexed attribute.

@@ -1,3 +1,4 @@
+// Links: folira_platform
 // Extracting an EPUB-sized archive with OsZipArchive beside the unzip tool
 // on the same file, and reading a deflated member by consecutive ranges.
 //

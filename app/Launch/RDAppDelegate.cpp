@@ -1,10 +1,15 @@
 #include "RDAppDelegate.h"
 
+#include "PLProofingHelper.h"
+
 #include "FRQConfigurationManager.h"
 #include "GZAppGroup.h"
 #include "GZCoalescingCallBlock.h"
 #include "HXAppDelegateReference.h"
+#include "HXBackgroundTaskAssertion.h"
 #include "HXSignpostLogs.h"
+#include "MWUIFeedNotifications.h"
+#include "PLAnnotationProvider.h"
 #include "PLPluginRegistry.h"
 #include "RDAppImportCoordinator.h"
 #include "RDAppLaunchCoordinator.h"
@@ -13,14 +18,18 @@
 #include "RDAppSceneManager.h"
 #include "RDAssetMetadataCache.h"
 #include "RDEngagementManager.h"
+#include "RDLaunchLibraryReloadDecision.h"
 #include "RDLaunchOperationQueue.h"
 #include "RDLibrary.h"
 #include "RDLibraryBuild.h"
+#include "RDLibraryDataSourcePlist.h"
 #include "RDLibraryItemStateProvider.h"
 #include "RDReaderPluginRegistration.h"
+#include "RDRootBarNotifications.h"
 #include "RDSceneFlowController.h"
 #include "RDSceneController.h"
 #include "RDStoreController.h"
+#include "RDUserActivityManager.h"
 #include "SCADevice.h"
 #include "ServiceCenter.h"
 
@@ -28,9 +37,13 @@
 #include "OsBundle.h"
 #include "OsDevice.h"
 #include "OsLog.h"
+#include "OsNotificationCenter.h"
 #include "OsSceneSession.h"
+#include "OsUserActivity.h"
 #include "OsUserDefaults.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <unistd.h>
 
@@ -55,6 +68,24 @@ void traced(uint64_t begin, std::function<void()> const& work)
     work();
     step(begin + 1);
 }
+
+OsDuration seconds(double value)
+{
+    return std::chrono::duration_cast<OsDuration>(std::chrono::duration<double>(value));
+}
+
+// Runs the block on the main thread: at once when already there.
+void onMainThread(std::function<void()> block)
+{
+    if (OsDispatchQueue::isMainThread())
+        block();
+    else
+        OsDispatchQueue::main()->async(std::move(block));
+}
+
+constexpr char const* kAppLaunchBackgroundTaskIdentifier = "kAppLaunchBackgroundTaskIdentifier";
+constexpr char const* kBackgroundAppIdentifier = "kBackgroundAppIdentifier";
+constexpr double kAnalyticsTerminationBudget = 4.0;
 
 OsDispatchQueueRef makeWorkloopQueue(std::string label, OsQoSClass qos, OsDispatchQueueRef const& target)
 {
@@ -203,8 +234,19 @@ bool RDAppDelegate::initialize()
 
 void RDAppDelegate::observeExtendedLaunchComplete()
 {
-    // Extended launch is complete once the library, the first window and the
-    // script environment are all there.
+    // The first of four notifications marks the end of the extended launch.
+    auto center = OsNotificationCenter::defaultCenter();
+    for (auto name : { MWUIFeedInitialContentReadyNotification, MWUIFeedViewControllerDidDisappearNotification,
+             RDRootBarCoordinatorDidSwitchRootBarItemNotification, RDRootBarCoordinatorRootViewControllerDidDisappearNotification }) {
+        m_extendedLaunchObservers.push_back(center->addObserverForName(std::string(name), nullptr, OsDispatchQueue::main(),
+            [weak = weakAs<RDAppDelegate>()](OsNotification const& notification) {
+                if (auto self = weak.lock())
+                    self->extendedLaunchComplete(notification.name);
+            }));
+    }
+    // The store feed does not run on this platform: its first content counts
+    // as ready once the library, the first window and the script environment
+    // are.
     auto mask = RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidInitialize)
         | RDAppLaunchConditionMaskFor(RDAppLaunchConditionInitialWindowSceneDidConnect)
         | RDAppLaunchConditionMaskFor(RDAppLaunchConditionScriptoraInitialized);
@@ -213,11 +255,43 @@ void RDAppDelegate::observeExtendedLaunchComplete()
         if (!self)
             return;
         self->m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(mask, [weak](bool) {
-            auto self = weak.lock();
-            if (self && !self->m_appLaunchCoordinator->appLaunchCoordinatorIsConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete))
-                self->m_appLaunchCoordinator->signalConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete);
+            if (auto self = weak.lock(); self && !self->m_extendedLaunchObservers.empty())
+                OsNotificationCenter::defaultCenter()->postNotificationName(MWUIFeedInitialContentReadyNotification);
         });
     });
+}
+
+void RDAppDelegate::extendedLaunchComplete(std::string const& notificationName)
+{
+    if (m_extendedLaunchObservers.empty())
+        return;
+    RDAppDelegateDetail::log().notice("Received {}. Marking extended launch as complete.", OsPublic(notificationName));
+    auto center = OsNotificationCenter::defaultCenter();
+    for (auto const& observer : m_extendedLaunchObservers)
+        center->removeObserver(observer);
+    m_extendedLaunchObservers.clear();
+    if (notificationName == MWUIFeedInitialContentReadyNotification)
+        return signalExtendedLaunchComplete();
+    // Another screen went away first: the launch is only over once the
+    // library, the first window and the script environment are there.
+    OsDispatchQueue::main()->async([weak = weakAs<RDAppDelegate>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto mask = RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidInitialize)
+            | RDAppLaunchConditionMaskFor(RDAppLaunchConditionInitialWindowSceneDidConnect)
+            | RDAppLaunchConditionMaskFor(RDAppLaunchConditionScriptoraInitialized);
+        self->m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(mask, [weak](bool) {
+            if (auto self = weak.lock())
+                self->signalExtendedLaunchComplete();
+        });
+    });
+}
+
+void RDAppDelegate::signalExtendedLaunchComplete()
+{
+    if (!m_appLaunchCoordinator->appLaunchCoordinatorIsConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete))
+        m_appLaunchCoordinator->signalConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete);
 }
 
 void RDAppDelegate::finishLaunching()
@@ -249,9 +323,13 @@ void RDAppDelegate::finishLaunching()
     });
     preLaunch->addOperationWithBlock([] { traced(32, [] { }); });
     preLaunch->addOperationWithBlock([weak] {
-        // The shared annotation provider arrives with the annotation store;
-        // until then readers run without one.
-        traced(14, [] { });
+        traced(14, [weak] {
+            auto provider = PLAnnotationProvider::sharedInstance();
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_objectsLock);
+                self->m_sharedAnnotationProvider = provider;
+            }
+        });
     });
     preLaunch->addOperationWithBlock([] { traced(34, [] { }); });
     preLaunch->addOperationWithBlock([] { traced(36, [] { }); });
@@ -322,6 +400,8 @@ void RDAppDelegate::buildLibrary()
         m_libraryItemStateProvider = RDLibraryItemStateProvider::create(built.library);
         m_storeController = RDStoreController::create(built.library, built.downloadDataSource);
     }
+    // The model starts fetching its sources as soon as it is made.
+    initialDataSourceFetchInitiated();
     log().notice("Signaling library did initialize");
     OsDispatchQueue::main()->async([coordinator = m_appLaunchCoordinator] {
         coordinator->signalConditionSatisfied(RDAppLaunchConditionLibraryDidInitialize);
@@ -339,6 +419,19 @@ void RDAppDelegate::setupUserEngagement()
 bool RDAppDelegate::applicationWillFinishLaunchingWithOptions(OsApplication&, OsDictionary const&)
 {
     m_appLifecycleObserver = RDAppLifecycleObserver::create(m_appLaunchCoordinator);
+    auto weak = weakAs<RDAppDelegate>();
+    auto call = [weak](void (RDAppDelegate::*handler)()) {
+        return [weak, handler] {
+            if (auto self = weak.lock())
+                ((*self).*handler)();
+        };
+    };
+    m_appLifecycleObserver->setOnWillEnterForeground(call(&RDAppDelegate::handleApplicationWillEnterForeground));
+    m_appLifecycleObserver->setOnDidEnterBackground(call(&RDAppDelegate::handleApplicationDidEnterBackground));
+    m_appLifecycleObserver->setOnWillResignActive(call(&RDAppDelegate::handleApplicationWillResignActive));
+    m_appLifecycleObserver->setOnDidBecomeActive(call(&RDAppDelegate::handleApplicationDidBecomeActive));
+    m_appLifecycleObserver->setOnWillResignFrontmost(call(&RDAppDelegate::handleApplicationWillResignFrontmost));
+    m_appLifecycleObserver->setOnDidBecomeFrontmost(call(&RDAppDelegate::handleApplicationDidBecomeFrontmost));
     preLaunchQueue()->addOperationWithBlock([] { });
     return true;
 }
@@ -369,6 +462,7 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
     defaults->synchronize();
 
     log().notice("Registering Link actions");
+    createBackgroundTaskAssertionForLaunch();
     m_launchOptions = launchOptions;
     HXIMLog().notice("Folira launching with launchOptions={}", OsPrivate(OsValue(launchOptions).debugDescription()));
 
@@ -463,18 +557,7 @@ void RDAppDelegate::kickoffFinishLaunching()
 
 void RDAppDelegate::setupAEAssetFactory()
 {
-    RDReaderPluginRegistration::registerPlugins(*PLPluginRegistry::sharedInstance(), m_sharedAnnotationProvider);
-}
-
-void RDAppDelegate::didFinishUpgradingWithOptions(OsDictionary const&)
-{
-    m_sceneManager->showMainViewControllerOrWelcomeScreen();
-}
-
-void RDAppDelegate::applicationWillTerminate(OsApplication&)
-{
-    OsUserDefaults::standardUserDefaults()->synchronize();
-    GZAppGroup::folira()->userDefaults()->synchronize();
+    RDReaderPluginRegistration::registerPlugins(*PLPluginRegistry::sharedInstance(), sharedAnnotationProvider());
 }
 
 std::optional<bool> RDAppDelegate::applicationOpenURLOptions(OsApplication&, OsURL const& url, OsDictionary const& options)
@@ -525,4 +608,472 @@ void RDAppDelegate::applicationOpenURLNow(OsURL const& url, OsDictionary const& 
     handling.showLibraryAllCollection = flag("RDApplicationShowLibraryAllCollectionKey", false);
     handling.switchToLibrary = true;
     m_sceneManager->handleApplicationURL(url, sourceApplication, annotation, handling, transaction, nullptr);
+}
+
+// MARK: - Entry points for activities, intents and quick actions
+
+std::optional<bool> RDAppDelegate::applicationWillContinueUserActivityWithType(OsApplication&, std::string const& type)
+{
+    return RDUserActivityManager::sharedInstance()->willContinueActivityWithType(type, nullptr);
+}
+
+std::optional<bool> RDAppDelegate::applicationContinueUserActivity(OsApplication&, std::shared_ptr<OsUserActivity> const& activity)
+{
+    return RDUserActivityManager::sharedInstance()->continueActivity(activity, nullptr);
+}
+
+void RDAppDelegate::applicationPerformActionForShortcutItem(OsApplication&, OsApplicationShortcutItem const& item,
+    std::function<void(bool)> completionHandler)
+{
+    performActionForShortcutItemSceneController(item, nullptr, std::move(completionHandler));
+}
+
+void RDAppDelegate::performActionForShortcutItemSceneController(OsApplicationShortcutItem const& item,
+    std::shared_ptr<RDSceneController> const& sceneController, std::function<void(bool)> completionHandler)
+{
+    auto session = sceneController ? sceneController->session() : nullptr;
+    HXSceneLog().info("Performing shortcut: shortcutItem={}, withSceneID={}", OsPrivate(item.type),
+        OsPublic(session ? session->persistentIdentifier() : std::string("(null)")));
+    OsSignpost::tracePoint(725353660);
+    auto complete = [completionHandler = std::move(completionHandler)](bool succeeded) {
+        if (completionHandler)
+            completionHandler(succeeded);
+    };
+    auto mask = RDAppLaunchConditionMaskFor(RDAppLaunchConditionDataSourceFetchDidInitiate)
+        | RDAppLaunchConditionMaskFor(RDAppLaunchConditionLaunching);
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(mask, [self = sharedAs<RDAppDelegate>(), item, complete](bool) {
+        self->performShortcutWhenReady(item, complete);
+    });
+}
+
+void RDAppDelegate::performShortcutWhenReady(OsApplicationShortcutItem const& item, std::function<void(bool)> const& complete)
+{
+    auto manager = m_sceneManager;
+    if (item.type == "com.kestrane.Folira.openStoreSearch") {
+        HXSceneLog().info("Performing shortcut: Search store");
+        manager->requestPrimaryScene([manager, complete](std::shared_ptr<RDSceneController> controller) {
+            if (!controller)
+                return complete(false);
+            auto transaction = controller->newShowURLTransaction();
+            auto books = manager->bookPresenter();
+            auto showSearch = [manager, transaction, complete] {
+                if (auto store = manager->storePresenter())
+                    store->showStoreSearchWithTransaction(transaction);
+                complete(true);
+            };
+            if (books)
+                books->closeAllPresentersForSingleSceneWithTransaction(transaction, false, showSearch);
+            else
+                showSearch();
+        });
+        return;
+    }
+    if (item.type == RDUserActivityTypeAssetReading) {
+        HXSceneLog().info("Performing shortcut: Read book");
+        std::string assetID;
+        if (auto value = item.userInfo.find("assetID"); value && value->isString())
+            assetID = value->stringValue();
+        if (assetID.empty()) {
+            HXSceneLog().error("Missing or invalid asset identifier.");
+            return complete(false);
+        }
+        // Book windows are not offered here yet, so no other window can be
+        // presenting the book: it opens in the primary window.
+        HXSceneLog().info("Performing shortcut: Requesting primary scene");
+        manager->requestPrimaryScene([manager, assetID, complete](std::shared_ptr<RDSceneController> controller) {
+            if (!controller)
+                return complete(false);
+            auto transaction = controller->newShowAssetTransaction();
+            if (auto books = manager->bookPresenter()) {
+                OsDictionary options { { "RDBookPresentingForceLargeCover", true }, { "PLAudiobookOptionsShouldNotAutoplayKey", false } };
+                books->showAssetWithTransaction(transaction, assetID, nullptr, options, nullptr);
+            }
+            complete(true);
+        });
+        return;
+    }
+    HXSceneLog().error("Unknown action type '{}'.", OsPublic(item.type));
+    complete(false);
+}
+
+void RDAppDelegate::applicationHandleIntent(OsApplication&, std::shared_ptr<OsIntent> const& intent,
+    std::function<void(OsPlayMediaIntentResponse)> completionHandler)
+{
+    FoliraVocenaLog().notice("Handling Vocena Intent: {}", OsPrivate(intent ? intent->className() : std::string("(null)")));
+    auto complete = [completionHandler = std::move(completionHandler)](OsPlayMediaIntentResponseCode code) {
+        if (completionHandler)
+            completionHandler(OsPlayMediaIntentResponse { code, nullptr });
+    };
+    std::optional<OsMediaItem> mediaItem;
+    if (auto play = std::dynamic_pointer_cast<OsPlayMediaIntent>(intent); play && !play->mediaItems().empty())
+        mediaItem = play->mediaItems().back();
+    m_appLaunchCoordinator->appLaunchCoordinatorPerformBlockWhenLaunched([self = sharedAs<RDAppDelegate>(), mediaItem, complete] {
+        auto playOrFail = [self, complete](std::string const& assetID) {
+            if (assetID.empty()) {
+                FoliraVocenaLog().error("No assetID");
+                return complete(OsPlayMediaIntentResponseCode::Failure);
+            }
+            self->playAudiobookWithAssetID(assetID, [complete](OsPlayMediaIntentResponse response) { complete(response.code); });
+        };
+        if (mediaItem && !mediaItem->identifier.empty()) {
+            auto url = OsURL::parse(mediaItem->identifier);
+            return playOrFail(url ? RDLibraryAssetIDFromURL(*url) : std::string());
+        }
+        // No item named: the most recently opened audiobook that can play.
+        OsDispatchQueue::main()->async([self, playOrFail] {
+            auto library = self->library();
+            std::vector<RDLibraryAsset> audiobooks;
+            if (library) {
+                for (auto const& asset : library->assets()) {
+                    if (asset.isAudiobook() && asset.canOpen() && asset.lastOpenDate)
+                        audiobooks.push_back(asset);
+                }
+            }
+            std::stable_sort(audiobooks.begin(), audiobooks.end(),
+                [](RDLibraryAsset const& a, RDLibraryAsset const& b) { return *a.lastOpenDate > *b.lastOpenDate; });
+            std::string assetID;
+            if (!audiobooks.empty()) {
+                assetID = audiobooks.front().assetID;
+                FoliraVocenaLog().notice("Current audiobook assetID:{}", OsPrivate(assetID));
+            }
+            playOrFail(assetID);
+        });
+    });
+}
+
+void RDAppDelegate::playAudiobookWithAssetID(std::string const& assetID, std::function<void(OsPlayMediaIntentResponse)> const& complete)
+{
+    static OsDictionary const playOptions {
+        { "PLAudioBookForceAudiobookPlayIfCurrentAsset", true },
+        { "RDBookPresentWithoutAnimations", true },
+        { "PLAudiobookOptionsShouldBeginPlaybackInBackground", true },
+    };
+    RDAppDelegateDetail::onMainThread([manager = m_sceneManager, assetID, complete] {
+        manager->requestPrimaryScene([manager, assetID, complete](std::shared_ptr<RDSceneController> controller) {
+            auto books = manager->bookPresenter();
+            if (!controller || !books) {
+                FoliraVocenaLog().error("Failed to show asset with error:{}", OsPublic(std::string("no window")));
+                return complete({ OsPlayMediaIntentResponseCode::Failure, nullptr });
+            }
+            auto transaction = controller->newShowURLTransaction();
+            books->showAssetWithTransaction(transaction, assetID, nullptr, playOptions, [assetID, complete](bool shown) {
+                if (!shown) {
+                    FoliraVocenaLog().error("Failed to show asset with error:{}", OsPublic(std::string("the book could not be opened")));
+                    return complete({ OsPlayMediaIntentResponseCode::Failure, nullptr });
+                }
+                FoliraVocenaLog().notice("Playback succeeded for assetID:{}", OsPrivate(assetID));
+                complete({ OsPlayMediaIntentResponseCode::Success, nullptr });
+            });
+        });
+    });
+}
+
+// MARK: - Application-state transitions
+
+void RDAppDelegate::analyticsVisibility(char const* event)
+{
+    // The windows' analytics sessions follow these; until they exist the
+    // events are only recorded.
+    RDAppDelegateDetail::log().debug("analytics visibility: {}", OsPublic(std::string(event)));
+}
+
+void RDAppDelegate::handleApplicationWillEnterForeground()
+{
+    RDUserActivityManager::sharedInstance()->willEnterForeground();
+    resumeFromBackground();
+}
+
+void RDAppDelegate::resumeFromBackground()
+{
+    std::shared_ptr<RDLibraryDataSource> untethered;
+    {
+        std::lock_guard lock(m_objectsLock);
+        untethered = m_untetheredPlistDataSource;
+    }
+    // Books copied in while the application was away show up now.
+    if (auto plist = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(untethered))
+        plist->reloadIfChanged();
+    if (m_coalescedUpdateEnableSync)
+        m_workloopUserInitiatedQueue->async([weak = weakAs<RDAppDelegate>()] {
+            if (auto self = weak.lock())
+                self->signalEnableSyncCheck();
+        });
+    RDAppDelegateDetail::log().info("ResumeFromBackground: isNimbraBaseEnabled: {}", OsPublic(std::string("NO")));
+}
+
+void RDAppDelegate::handleApplicationDidEnterBackground()
+{
+    RDUserActivityManager::sharedInstance()->didEnterBackground();
+    m_analyticsApplicationState = 0;
+    analyticsVisibility("did disappear");
+    auto assertions = HXBackgroundTaskAssertion::sharedInstance();
+    assertions->claimAssertionForIdentifier(RDAppDelegateDetail::kBackgroundAppIdentifier, "Backgrounding in progress");
+    OsDispatchQueue::main()->async([weak = weakAs<RDAppDelegate>(), assertions] {
+        if (auto self = weak.lock()) {
+            if (auto library = self->library()) {
+                for (auto const& source : library->dataSources())
+                    source->clearAgingDocumentInbox();
+            }
+            self->saveStateClosing(true);
+        }
+        assertions->releaseAssertionForIdentifier(RDAppDelegateDetail::kBackgroundAppIdentifier);
+    });
+}
+
+void RDAppDelegate::handleApplicationDidBecomeActive()
+{
+    if (m_analyticsApplicationState == 1)
+        analyticsVisibility("did disappear");
+    m_analyticsApplicationState = 2;
+    analyticsVisibility("update");
+}
+
+void RDAppDelegate::handleApplicationWillResignActive()
+{
+    OsUserDefaults::standardUserDefaults()->removeObjectForKey("RDGenerateOfflineCache");
+    m_analyticsApplicationState = 1;
+    analyticsVisibility("will disappear");
+}
+
+void RDAppDelegate::handleApplicationDidBecomeFrontmost()
+{
+    auto activity = OsSignpost::makeID();
+    OsSignpost::beginInterval(HXSignpostLaunch(), "RDAppLaunchQuillanUpdate", activity);
+    m_coalescingQuillanBlock->signalWithCompletion([] { RDAppDelegateDetail::log().notice("Updated HQRQuillanDAAPClient on app launch"); });
+    OsSignpost::endInterval(HXSignpostLaunch(), "RDAppLaunchQuillanUpdate", activity);
+}
+
+void RDAppDelegate::applicationWillTerminate(OsApplication&)
+{
+    m_analyticsTimeoutStart = OsClock::now();
+    // The defaults are written at once: when termination comes before the
+    // library exists the rest below never runs, and nothing stored may be lost.
+    OsUserDefaults::standardUserDefaults()->synchronize();
+    GZAppGroup::folira()->userDefaults()->synchronize();
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidInitialize),
+        [weak = weakAs<RDAppDelegate>()](bool) {
+            if (auto self = weak.lock())
+                self->handleApplicationWillTerminate();
+        });
+}
+
+void RDAppDelegate::handleApplicationWillTerminate()
+{
+    using namespace RDAppDelegateDetail;
+    saveStateClosing(true);
+    cleanup();
+    double elapsed = 0;
+    if (m_analyticsTimeoutStart)
+        elapsed = std::chrono::duration<double>(OsClock::now() - *m_analyticsTimeoutStart).count();
+    double remaining = std::max(0.0, kAnalyticsTerminationBudget - elapsed);
+    log().info("Terminating; {}s left for the windows' analytics sessions", remaining);
+}
+
+void RDAppDelegate::cleanup()
+{
+    if (m_cleanedUp)
+        return;
+    m_cleanedUp = true;
+    endObservingNotifications();
+    std::lock_guard lock(m_objectsLock);
+    m_sharedAnnotationProvider = nullptr;
+}
+
+void RDAppDelegate::saveStateClosing(bool)
+{
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->synchronize();
+    GZAppGroup::folira()->userDefaults()->synchronize();
+    auto application = OsApplication::sharedApplication();
+    // Ends once, whichever of expiration and completion comes first.
+    struct Task {
+        std::mutex lock;
+        OsBackgroundTaskIdentifier identifier { OsBackgroundTaskInvalid };
+        bool ended { false };
+    };
+    auto task = std::make_shared<Task>();
+    auto end = [application, task] {
+        OsBackgroundTaskIdentifier identifier;
+        {
+            std::lock_guard lock(task->lock);
+            if (task->ended)
+                return;
+            task->ended = true;
+            identifier = task->identifier;
+        }
+        if (identifier != OsBackgroundTaskInvalid)
+            application->endBackgroundTask(identifier);
+    };
+    auto identifier = application->beginBackgroundTask("RDAppDelegate SaveState", end);
+    {
+        std::lock_guard lock(task->lock);
+        task->identifier = identifier;
+        if (identifier == OsBackgroundTaskInvalid)
+            task->ended = true;
+    }
+    if (!library()) {
+        // Nothing to back up; the task ends now rather than keeping the
+        // process alive until the platform expires it.
+        RDAppDelegateDetail::log().error("library not initialized while saving state");
+        return end();
+    }
+    m_workloopUtilityQueue->async([end] {
+        // The library's backup file is rewritten here once the cloud backup exists.
+        end();
+    });
+}
+
+// MARK: - Launch completion
+
+void RDAppDelegate::createBackgroundTaskAssertionForLaunch()
+{
+    using namespace RDAppDelegateDetail;
+    auto assertions = HXBackgroundTaskAssertion::sharedInstance();
+    assertions->claimAssertionForIdentifier(kAppLaunchBackgroundTaskIdentifier, "Launch in progress");
+    // Whichever condition comes first releases; the other finds it spent.
+    auto release = std::make_shared<std::function<void()>>([assertions] {
+        assertions->releaseAssertionForIdentifier(kAppLaunchBackgroundTaskIdentifier);
+    });
+    auto once = [release](bool) {
+        if (auto block = std::exchange(*release, nullptr))
+            block();
+    };
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionLaunched), once);
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidFinishReloading), once);
+}
+
+void RDAppDelegate::didFinishUpgradingWithOptions(OsDictionary const&)
+{
+    using namespace RDAppDelegateDetail;
+    auto coordinator = m_appLaunchCoordinator;
+    m_libraryReloadDecision = RDLaunchLibraryReloadDecision::create(coordinator,
+        [weak = weakAs<RDAppDelegate>()] {
+            if (auto self = weak.lock())
+                self->reloadLibraryForLaunch();
+        },
+        [coordinator] { return "launchCoordinator: " + coordinator->description(); });
+    m_libraryReloadDecision->startWhenNeeded(OsApplication::sharedApplication()->applicationState() == OsApplicationState::Background);
+    showMainViewControllerOrWelcomeScreen();
+    OsDispatchQueue::main()->after(seconds(1.0), [weak = weakAs<RDAppDelegate>()] {
+        if (auto self = weak.lock(); self && self->storeController())
+            self->storeController()->downloadQueueReload();
+    });
+}
+
+bool RDAppDelegate::libraryReloadForLaunchStarted() const
+{
+    return m_libraryReloadDecision && m_libraryReloadDecision->hasStarted();
+}
+
+void RDAppDelegate::showMainViewControllerOrWelcomeScreen()
+{
+    RDAppDelegateDetail::onMainThread([weak = weakAs<RDAppDelegate>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(
+            RDAppLaunchConditionMaskFor(RDAppLaunchConditionPrimaryWindowSceneReadyInSupportedInterfaceOrientation), [weak](bool) {
+                if (auto self = weak.lock())
+                    self->m_sceneManager->showMainViewControllerOrWelcomeScreen();
+            });
+    });
+}
+
+void RDAppDelegate::reloadLibraryForLaunch()
+{
+    auto library = this->library();
+    if (!library)
+        return;
+    library->reloadAllDataSources([weak = weakAs<RDAppDelegate>()] {
+        if (auto self = weak.lock()) {
+            self->runPostLibraryReloadJobs();
+            self->libraryDidReload();
+        }
+    });
+}
+
+void RDAppDelegate::runPostLibraryReloadJobs()
+{
+    using namespace RDAppDelegateDetail;
+    auto interval = OsSignpost::makeID();
+    OsSignpost::beginInterval(HXSignpostLibrary(), "Post-Library Reload", interval);
+    log().notice("Running Post-Library Reload launch jobs");
+    log().info("DidFinishUpgrading: Is user opted in: {}", OsPublic(std::string("NO")));
+    startObservingNotifications();
+    m_coalescedUpdateEnableSync = GZCoalescingCallBlock::create("RDAppDelegate", [](GZCoalescingCallBlock::Completion done) {
+        // Cloud sync stays off until the cloud services are in place.
+        if (done)
+            done();
+    });
+    m_coalescedUpdateEnableSync->setCoalescingDelay(1.0);
+    signalEnableSyncCheck();
+    OsDispatchQueue::main()->async([weak = weakAs<RDAppDelegate>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (auto store = self->storeController()) {
+            store->startAllowingRefreshUpdateCount();
+            store->refreshUpdateCountAsync();
+        }
+    });
+    log().notice("Completed all Post-Library Reload launch jobs");
+    OsSignpost::endInterval(HXSignpostLibrary(), "Post-Library Reload", interval);
+}
+
+void RDAppDelegate::signalEnableSyncCheck()
+{
+    if (m_coalescedUpdateEnableSync)
+        m_coalescedUpdateEnableSync->signalWithCompletion();
+}
+
+void RDAppDelegate::startObservingNotifications()
+{
+    if (m_observingNotifications)
+        return;
+    m_observingNotifications = true;
+    if (auto proofing = std::dynamic_pointer_cast<PLProofingMgr>(proofingMgr()))
+        proofing->startSession();
+    auto center = OsNotificationCenter::defaultCenter();
+    auto weak = weakAs<RDAppDelegate>();
+    m_notificationObservers.push_back(center->addObserverForName(std::string("kPLStoreEnabledChangedNotification"), nullptr, nullptr,
+        [weak](OsNotification const&) {
+            if (auto self = weak.lock(); self && self->storeController())
+                self->storeController()->refreshUpdateCountAsync();
+        }));
+    m_notificationObservers.push_back(center->addObserverForName(std::string(OsUserDefaultsDidChangeNotification), nullptr, nullptr,
+        [weak](OsNotification const&) {
+            if (auto self = weak.lock())
+                self->m_workloopUserInitiatedQueue->async([weak] {
+                    if (auto self = weak.lock())
+                        self->signalEnableSyncCheck();
+                });
+        }));
+}
+
+void RDAppDelegate::endObservingNotifications()
+{
+    auto center = OsNotificationCenter::defaultCenter();
+    for (auto const& observer : m_notificationObservers)
+        center->removeObserver(observer);
+    m_notificationObservers.clear();
+    if (m_observingNotifications) {
+        if (auto proofing = std::dynamic_pointer_cast<PLProofingMgr>(proofingMgr()))
+            proofing->stopSession();
+    }
+    m_observingNotifications = false;
+}
+
+void RDAppDelegate::initialDataSourceFetchInitiated()
+{
+    OsDispatchQueue::main()->async([coordinator = m_appLaunchCoordinator] {
+        coordinator->signalConditionSatisfied(RDAppLaunchConditionDataSourceFetchDidInitiate);
+    });
+}
+
+void RDAppDelegate::libraryDidReload()
+{
+    OsDispatchQueue::main()->async([coordinator = m_appLaunchCoordinator] {
+        if (!coordinator->appLaunchCoordinatorIsConditionSatisfied(RDAppLaunchConditionLibraryDidFinishReloading))
+            coordinator->signalConditionSatisfied(RDAppLaunchConditionLibraryDidFinishReloading);
+    });
 }

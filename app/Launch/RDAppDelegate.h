@@ -1,11 +1,16 @@
 #pragma once
 
 #include "OsApplicationDelegate.h"
+#include "OsClock.h"
 #include "OsDispatch.h"
+#include "OsNotificationObserver.h"
 #include "OsObject.h"
+#include "OsPlayMediaIntent.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class GZAssertion;
 class GZCoalescingCallBlock;
@@ -17,6 +22,7 @@ class RDAppOpenInPlaceCoordinator;
 class RDAppSceneManager;
 class RDAssetMetadataCache;
 class RDEngagementManager;
+class RDLaunchLibraryReloadDecision;
 class RDLaunchOperationQueue;
 class RDLibrary;
 class RDLibraryDataSource;
@@ -55,13 +61,24 @@ public:
     std::shared_ptr<RDStoreController> storeController() const { return m_storeController; }
     std::shared_ptr<RDEngagementManager> engagementManager() const { return m_engagementManager; }
     std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const { return m_assetMetadataCache; }
-    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const { return m_sharedAnnotationProvider; }
+    std::shared_ptr<RDLibraryDataSource> proofingMgr() const { return m_proofingMgr; }
+    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const
+    {
+        std::lock_guard lock(m_objectsLock);
+        return m_sharedAnnotationProvider;
+    }
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;
     OsDispatchQueueRef workloopUserInitiatedQueue() const { return m_workloopUserInitiatedQueue; }
     OsDictionary launchOptions() const { return m_launchOptions; }
     bool isConnectedToInternet() const { return false; }
+    std::shared_ptr<GZCoalescingCallBlock> coalescingQuillanBlock() const { return m_coalescingQuillanBlock; }
+    std::shared_ptr<GZCoalescingCallBlock> coalescedUpdateEnableSync() const { return m_coalescedUpdateEnableSync; }
+
+    // 0 background (after initialisation), 1 inactive, 2 active: what the
+    // windows' analytics sessions follow.
+    int64_t analyticsApplicationState() const { return m_analyticsApplicationState; }
 
     // Application delegate.
     bool applicationWillFinishLaunchingWithOptions(OsApplication&, OsDictionary const& launchOptions) override;
@@ -69,9 +86,33 @@ public:
     void applicationWillTerminate(OsApplication&) override;
     std::optional<bool> applicationOpenURLOptions(OsApplication&, OsURL const&, OsDictionary const& options) override;
 
+    std::optional<bool> applicationWillContinueUserActivityWithType(OsApplication&, std::string const& type) override;
+    std::optional<bool> applicationContinueUserActivity(OsApplication&, std::shared_ptr<OsUserActivity> const&) override;
+    void applicationPerformActionForShortcutItem(OsApplication&, OsApplicationShortcutItem const&,
+        std::function<void(bool succeeded)> completionHandler) override;
+    // Voice-assistant requests: a play-media intent plays an audiobook (the
+    // one it names, else the most recent one that can play).
+    void applicationHandleIntent(OsApplication&, std::shared_ptr<OsIntent> const&,
+        std::function<void(OsPlayMediaIntentResponse)> completionHandler);
+
     // URLs from the platform or from a window; handled once launched.
     bool applicationOpenURLOptionsSceneController(OsURL const&, OsDictionary const& options,
         std::shared_ptr<RDSceneController> const& sceneController);
+    // Quick actions from the platform or from a window; handled once the
+    // library has begun fetching and the launch screen is done.
+    void performActionForShortcutItemSceneController(OsApplicationShortcutItem const&, std::shared_ptr<RDSceneController> const&,
+        std::function<void(bool succeeded)> completionHandler);
+
+    // Saves the windows' state and the defaults, and rewrites the backup of
+    // the library under a background task.
+    void saveStateClosing(bool closing);
+    // Waits for the primary window, then shows the welcome screen or the library.
+    void showMainViewControllerOrWelcomeScreen();
+    bool libraryReloadForLaunchStarted() const;
+
+    // Answers of the library model.
+    void initialDataSourceFetchInitiated();
+    void libraryDidReload();
 
     std::string className() const override { return registeredClassName; }
 
@@ -86,7 +127,33 @@ private:
     void setupAEAssetFactory();
     void didFinishUpgradingWithOptions(OsDictionary const& launchOptions);
     void observeExtendedLaunchComplete();
+    void extendedLaunchComplete(std::string const& notificationName);
+    void signalExtendedLaunchComplete();
     void applicationOpenURLNow(OsURL const&, OsDictionary const& options, std::shared_ptr<RDSceneController> const&);
+    void reportWidgetEngagement(OsURL const&);
+    void performShortcutWhenReady(OsApplicationShortcutItem const&, std::function<void(bool)> const&);
+    void playAudiobookWithAssetID(std::string const& assetID, std::function<void(OsPlayMediaIntentResponse)> const&);
+
+    // Application-state transitions, reached through the lifecycle observer
+    // once the library exists.
+    void handleApplicationWillEnterForeground();
+    void handleApplicationDidEnterBackground();
+    void handleApplicationDidBecomeActive();
+    void handleApplicationWillResignActive();
+    void handleApplicationDidBecomeFrontmost();
+    void handleApplicationWillResignFrontmost() { }
+    void handleApplicationWillTerminate();
+    void resumeFromBackground();
+    void analyticsVisibility(char const* event);
+    void cleanup();
+
+    // Launch completion.
+    void createBackgroundTaskAssertionForLaunch();
+    void reloadLibraryForLaunch();
+    void runPostLibraryReloadJobs();
+    void startObservingNotifications();
+    void endObservingNotifications();
+    void signalEnableSyncCheck();
 
     OsDispatchQueueRef m_workloop;
     OsDispatchQueueRef m_workloopUserInteractiveQueue;
@@ -117,5 +184,12 @@ private:
     std::shared_ptr<RDLibraryDataSource> m_tunorauUbiquityVosDataSource;
     std::shared_ptr<RDEngagementManager> m_engagementManager;
     OsDictionary m_launchOptions;
-    uint64_t m_analyticsApplicationState { 0 };
+    int64_t m_analyticsApplicationState { 0 };
+    std::optional<OsTimePoint> m_analyticsTimeoutStart;
+    std::vector<OsNotificationObserverRef> m_extendedLaunchObservers;
+    std::vector<OsNotificationObserverRef> m_notificationObservers;
+    bool m_observingNotifications { false };
+    std::shared_ptr<RDLaunchLibraryReloadDecision> m_libraryReloadDecision;
+    std::shared_ptr<GZCoalescingCallBlock> m_coalescedUpdateEnableSync;
+    bool m_cleanedUp { false };
 };

@@ -3,6 +3,7 @@
 #include "FoliraFeatureFlagKey.h"
 #include "RDAppDelegate.h"
 #include "RDApplication.h"
+#include "RDBookSceneMainViewController.h"
 #include "RDRoutingWindowSceneDelegate.h"
 
 #include "OsApplicationManifest.h"
@@ -25,5 +26,6 @@ void RDAppRegisterWithPlatform()
     OsClassRegistry::registerClass(RDApplication::registeredClassName, [] { return RDApplication::create(); });
     OsClassRegistry::registerClass(RDAppDelegate::registeredClassName, [] { return RDAppDelegate::create(); });
     OsClassRegistry::registerClass(RDRoutingWindowSceneDelegate::registeredClassName, [] { return RDRoutingWindowSceneDelegate::create(); });
+    RDBookSceneMainViewController::registerClass();
     FoliraFeatureFlagsDeclareShippingValues();
 }

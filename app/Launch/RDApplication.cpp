@@ -1,15 +1,19 @@
 #include "RDApplication.h"
 
 #include "HXAppDelegateReference.h"
+#include "QXJAccessibility.h"
 #include "RDAppDelegate.h"
 #include "RDAppSceneManager.h"
 #include "RDSceneController.h"
 
+#include "OsClassRegistry.h"
 #include "OsDevice.h"
 #include "OsDispatch.h"
 #include "OsNotificationCenter.h"
 #include "OsProcessInfo.h"
+#include "OsUserDefaults.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 
@@ -95,9 +99,50 @@ void RDApplication::prepareForDefaultImageSnapshotForScreen(std::shared_ptr<OsSc
     OsDispatchQueue::main()->async([center, self] { center->postNotificationName(RDApplicationDidTakeSnapshotNotification, self); });
 }
 
+std::vector<std::string> const& RDApplication::accessibilitySafeCategoryNames()
+{
+    static std::vector<std::string> const names {
+        "RDViewAccessibility", "RDUITableViewAccessibility", "RDContinuousWebScrollViewAccessibility", "RDLibraryAccessibility",
+        "RDLibraryBookshelfCollectionViewCellAccessibility", "RDLibraryBookshelfGridBookCellAccessibility", "RDAudioControllerAccessibility",
+        "RDEPubContentViewControllerAccessibility", "RDEPubContentViewControllerViewAccessibility", "RDLibraryViewControllerAccessibility",
+        "PaginatingWebViewAccessibility", "RDBookViewControllerAccessibility", "RDAppearanceViewControllerAccessibility",
+        "RDAppearanceFontViewControllerAccessibility", "RDAssetPresentingViewControllerAccessibility",
+        "RDLibraryBookCoverViewControllerAccessibility", "RDBrightnessControllerAccessibility", "RDThumbnailDirectoryAccessibility",
+        "RDFlowingBookViewControllerAccessibility", "RDToolbarAccessibility", "RDSwitcherContentAccessibility",
+        "RDThumbnailDirectoryCellAccessibility", "RDUISliderAccessibility", "RDCollectionsListCellAccessibility",
+        "RDUIToolbarButtonAccessibility", "RDZoomingScrollViewAccessibility", "FoliraSUWebViewAccessibility", "RDWebViewAccessibility",
+        "FoliraDOMNodeAccessibility", "RDPictureBookWebViewAccessibility", "RDSearchViewControllerAccessibility",
+        "RDSpreadThumbnailDirectoryCellAccessibility", "RDUICalloutBarAccessibility", "RDUIWebPlugInViewAccessibility",
+        "RDAXUILabelAccessibility", "RDUIButtonAccessibility", "RDTappyScrollViewAccessibility", "QXJToolbarAccessibility",
+        "RDUIPickerComponentAccessibility", "RDAVRouteButtonAccessibility", "RDUITransitionViewAccessibility",
+    };
+    return names;
+}
+
 void RDApplication::accessibilityInitialize()
 {
+    QXJAccessibilityInitialize();
     RDAccessibilityTraitBookContent = uint64_t(1) << 48;
     RDAccessibilityTraitZoom = uint64_t(1) << 46;
     RDAccessibilityWebPageLoadedNotification = 1007;
+    if (OsUserDefaults::create("com.kestrane.Accessibility")->boolForKey("ReportValidationErrors")) {
+        // What the categories rely on; failures are only reported.
+        for (auto name : { "RDFlowingBookViewController", "RDLibraryViewController", "RDBookViewController", "RDAppearanceViewController",
+                 "RDLibraryAsset", "RDLibrary", "RDAssetPresentingViewController", "RDPaginationController", "RDBookInfo", "RDBookController" })
+            QXJValidateClass(name);
+    }
+    for (auto const& name : accessibilitySafeCategoryNames())
+        QXJAccessibilityInstallSafeCategory(name);
+    // The rich-book engine installs its own support when it is linked in.
+    if (OsClassRegistry::isRegistered("RBAccessibility"))
+        (void)OsClassRegistry::createInstance("RBAccessibility");
+    loadWebEngineOverrides();
+}
+
+void RDApplication::loadWebEngineOverrides()
+{
+    OsDispatchQueue::main()->after(std::chrono::seconds(6), [] {
+        QXJAccessibilityInstallSafeCategory("FoliraAccessibilityObjectWrapper");
+        QXJAccessibilityInstallSafeCategory("RDUIWebDocumentViewAccessibility");
+    });
 }

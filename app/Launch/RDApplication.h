@@ -43,11 +43,17 @@ public:
     std::shared_ptr<OsViewController> mainViewControllerForTransaction(std::shared_ptr<HXTransaction> const&) const;
 
     void prepareForDefaultImageSnapshotForScreen(std::shared_ptr<OsScreen> const&) override;
+    // Installs the program's accessibility safe categories (41 at once, two
+    // more for the web engine six seconds later) and, when the
+    // accessibility preference "ReportValidationErrors" is on, reports what
+    // they rely on that is missing.
     void accessibilityInitialize() override;
+    static std::vector<std::string> const& accessibilitySafeCategoryNames();
     std::string className() const override { return registeredClassName; }
 
 private:
     RDApplication() = default;
+    void loadWebEngineOverrides();
     std::mutex m_lock;
     std::string m_osBuildVersion;
 };

@@ -20,6 +20,7 @@
 #include "RDLibraryDataSourceUbiquityVos.h"
 
 #include "OsLog.h"
+#include "OsSystemNotificationCenter.h"
 
 RDLibraryBuild::Result RDLibraryBuild::run()
 {
@@ -34,18 +35,19 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     interval("Asset Metadata Cache", [&] { result.assetMetadataCache = RDAssetMetadataCache::create(); });
     interval("Cover Image Helper", [] { });
     auto cache = result.assetMetadataCache;
+    std::shared_ptr<RDAssetCoverImageHelping> coverHelper;
     interval("DWDownload", [&] { s1 = RDLibraryDataSourceBLDownload::create(); });
     interval("Trelmark", [&] { s2 = RDLibraryDataSourceTQRAsset::create(); });
     interval("Proofing", [&] { s3 = RDLibraryDataSourceProofing::create(); });
     interval("Cloud Audiobooks", [&] { s4 = RDLibraryDataSourceMediaLibraryCloud::cloudAudiobooksDataSource(); });
     interval("Local Audiobooks", [&] { s5 = RDLibraryDataSourceMediaLibraryLocal::localAudiobooksDataSource(); });
-    interval("Managed", [&] { s6 = RDLibraryDataSourcePlist::managedBooksPlistDataSource(cache); });
-    interval("Untethered", [&] { s7 = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(cache); });
+    interval("Managed", [&] { s6 = RDLibraryDataSourcePlist::managedBooksPlistDataSource(cache, coverHelper, cache); });
+    interval("Untethered", [&] { s7 = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Importing", [&] { s8 = RDLibraryDataSourcePlistImporting::create(); });
-    interval("Sample", [&] { s9 = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(cache); });
-    interval("Stashed Sample", [&] { s10 = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(cache); });
-    interval("Tunora Synced", [&] { s11 = RDLibraryDataSourcePlist::tunoraSyncedBooksPlistDataSource(cache); });
-    interval("Proofing Plist", [&] { s12 = RDLibraryDataSourcePlist::proofingBooksPlistDataSource(cache); });
+    interval("Sample", [&] { s9 = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(cache, coverHelper, cache); });
+    interval("Stashed Sample", [&] { s10 = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(cache, coverHelper, cache); });
+    interval("Tunora Synced", [&] { s11 = RDLibraryDataSourcePlist::tunoraSyncedBooksPlistDataSource(cache, coverHelper, cache); });
+    interval("Proofing Plist", [&] { s12 = RDLibraryDataSourcePlist::proofingBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Quillan Purchases", [&] { s13 = RDLibraryDataSourceQuillanPurchases::create(); });
     interval("Ubiquity", [&] { s14 = RDLibraryDataSourceUbiquityVos::create(); });
     interval("Ubiquitous Documents Controller", [] { });
@@ -67,6 +69,34 @@ RDLibraryBuild::Result RDLibraryBuild::run()
         if (performance->isEnabled())
             result.libraryDataSources.push_back(s18);
     });
+    // The importing and proofing sources record their books through the
+    // untethered and proofing lists.
+    auto untethered = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(s7);
+    auto proofingList = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(s12);
+    if (auto importing = std::dynamic_pointer_cast<RDLibraryDataSourcePlistImporting>(s8); importing && untethered) {
+        importing->setPlistWriter(untethered);
+        importing->setReloadCounterpartHandler([weak = std::weak_ptr(untethered)] {
+            if (auto list = weak.lock())
+                list->reload();
+        });
+    }
+    if (auto proofing = std::dynamic_pointer_cast<RDLibraryDataSourceProofing>(s3); proofing && proofingList) {
+        proofing->setPlistWriter(proofingList);
+        proofing->setDataSourcePreRemovalHandler([weak = std::weak_ptr(proofingList)] {
+            if (auto list = weak.lock())
+                list->reload();
+        });
+    }
+    // Other programs of the device hear when these lists change.
+    for (auto const& source : { s7, s9, s11 }) {
+        if (auto list = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(source)) {
+            list->setDidWritePlistHandler([] {
+                auto posted = OsSystemNotificationCenter::defaultCenter()->postNotificationName(RDLibraryDataSourcePlist::plistChangedNotification);
+                if (!posted)
+                    OsLog("com.kestrane.Folira", "RDLibraryBuild").info("Could not announce a library list change: {}", posted.error().description());
+            });
+        }
+    }
     interval("RDLibrary Init", [&] { result.library = RDLibrary::instantiateLibraryWithDataSources(result.libraryDataSources); });
     interval("Audiobook Platform Config", [] { });
     interval("Now Playing Adaptor", [] { });

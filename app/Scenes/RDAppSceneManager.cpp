@@ -2,6 +2,8 @@
 
 #include "GZAssertion.h"
 #include "RDAppImportCoordinator.h"
+#include "RDAssetUtilities.h"
+#include "RDLibraryImportStatusController.h"
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppOpenInPlaceCoordinator.h"
 #include "RDAppURLHandler.h"
@@ -22,6 +24,9 @@
 
 #include "OsApplication.h"
 #include "OsDevice.h"
+#include "OsFileCoordinator.h"
+#include "OsFileManager.h"
+#include "OsSecurityScopedAccess.h"
 #include "OsFeatureFlags.h"
 #include "OsLog.h"
 
@@ -29,6 +34,12 @@ namespace RDAppSceneManagerDetail {
 OsLog const& log()
 {
     static OsLog const log("com.kestrane.Folira", "RDAppSceneManager");
+    return log;
+}
+
+OsLog const& importLog()
+{
+    static OsLog const log("com.kestrane.Folira", "LibraryImport");
     return log;
 }
 
@@ -74,6 +85,8 @@ std::shared_ptr<RDAppSceneManager> RDAppSceneManager::create(std::shared_ptr<RDA
     manager->m_bookFlowController = RDBookFlowController::create();
     manager->m_storeFlowController = RDJSStoreFlowController::create();
     manager->m_libraryCollectionsFlowController = RDLibraryCollectionsFlowController::create();
+    if (manager->m_importCoordinator)
+        manager->m_importCoordinator->setDelegate(manager->weakAs<RDAppSceneManager>());
     return manager;
 }
 
@@ -241,36 +254,299 @@ void RDAppSceneManager::setupURLHandler()
 
 void RDAppSceneManager::handleApplicationURL(OsURL const& url, std::optional<std::string> const& sourceApplication,
     OsValue const& annotation, URLHandlingOptions const& options, std::shared_ptr<HXTransaction> const& transaction,
-    std::function<void()> completion)
+    ImportCompletion completion)
 {
-    auto complete = [completion] {
+    // There is no desktop-class host here, so no recent-documents list to clear.
+    auto complete = [completion](ImportResults results) {
         if (completion)
-            completion();
+            completion(std::move(results));
     };
     m_urlHandlingQueue->async([weak = weakAs<RDAppSceneManager>(), url, sourceApplication, annotation, options, transaction, complete] {
         OsDispatchQueue::main()->async([weak, url, sourceApplication, annotation, options, transaction, complete] {
             auto self = weak.lock();
             if (!self || !self->m_urlHandler)
-                return complete();
+                return complete(std::nullopt);
             self->m_urlHandler->handleURL(url, sourceApplication, annotation, true, transaction,
-                [weak, url, sourceApplication, options, transaction, complete](bool handled) {
+                [weak, url, sourceApplication, annotation, options, transaction, complete](bool handled) {
                     auto self = weak.lock();
-                    if (!handled && self)
-                        self->handleURLNotHandledByURLHandler(url, sourceApplication, options, transaction);
-                    complete();
+                    if (handled || !self)
+                        return complete(std::nullopt);
+                    self->handleURLNotHandledByURLHandler(url, sourceApplication, annotation, options, transaction, complete);
                 });
         });
     });
 }
 
 void RDAppSceneManager::handleURLNotHandledByURLHandler(OsURL const& url, std::optional<std::string> const& sourceApplication,
-    URLHandlingOptions const& options, std::shared_ptr<HXTransaction> const&)
+    OsValue const&, URLHandlingOptions const& options, std::shared_ptr<HXTransaction> const& transaction, ImportCompletion const& completion)
 {
-    auto& log = RDAppSceneManagerDetail::log();
-    if (url.isFileURL() && (options.canImport || options.openInPlace)) {
-        log.notice("handleApplicationURL: importing files is not available yet: {}", OsHashed(url.absoluteString()));
+    auto library = m_library.lock();
+    if (!library)
+        library = RDLibrary::defaultLibrary();
+    auto weak = weakAs<RDAppSceneManager>();
+    if (options.openInPlace && library && library->canImportURL(url, true, {})) {
+        m_launchCoordinator->appLaunchCoordinatorPerformBlockWhenLaunched([weak, url, transaction, completion] {
+            // A coordinated read lets a writer of the file finish first; its
+            // error does not stop the opening.
+            OsDispatchQueue::global()->async([weak, url, transaction, completion] {
+                auto coordinator = OsFileCoordinator::create();
+                bool delivered = false;
+                auto open = [weak, url, transaction, completion] {
+                    OsDispatchQueue::main()->async([weak, url, transaction, completion] {
+                        auto self = weak.lock();
+                        if (self && transaction) {
+                            transaction->commit([weak, url, transaction] {
+                                if (auto self = weak.lock())
+                                    self->openInPlace(url, transaction);
+                            });
+                        } else if (self) {
+                            self->openInPlace(url, transaction);
+                        }
+                        completion(std::nullopt);
+                    });
+                };
+                auto status = coordinator->coordinateReadingItemAtURL(url, OsFileCoordinatorReadingWithoutChanges, [&](OsURL const&) {
+                    delivered = true;
+                    open();
+                });
+                if (!status && !delivered)
+                    open();
+            });
+        });
         return;
     }
+    if (options.canImport && library && library->canImportURL(url, false, {})) {
+        m_launchCoordinator->appLaunchCoordinatorPerformBlockWhenLaunched([weak, url, options, transaction, completion] {
+            if (auto self = weak.lock())
+                self->importOneFile(url, options, transaction, completion);
+            else
+                completion(std::nullopt);
+        });
+        return;
+    }
+    if (options.canImport && url.isFileURL()) {
+        bool isDirectory = false;
+        if (OsFileManager::defaultManager()->fileExistsAtPath(url.filePath(), isDirectory) && isDirectory) {
+            handleImportURLs({ url }, options.openAfterImport, options.importInPlace, options.showLibraryAllCollection, options.switchToLibrary,
+                transaction, nullptr, completion);
+            return;
+        }
+    }
+    if (url.isFileURL()) {
+        // A file no data source imports is not opened outside the application.
+        RDAppSceneManagerDetail::log().error("handleApplicationURL: cannot import {}", OsHashed(url.absoluteString()));
+        return completion(std::nullopt);
+    }
+    openExternalURL(url, sourceApplication);
+    completion(std::nullopt);
+}
+
+void RDAppSceneManager::openInPlace(OsURL const& url, std::shared_ptr<HXTransaction> const& transaction)
+{
+    if (m_openInPlaceCoordinator)
+        m_openInPlaceCoordinator->openInPlace(url, transaction);
+}
+
+void RDAppSceneManager::importOneFile(OsURL const& url, URLHandlingOptions const& options, std::shared_ptr<HXTransaction> const& transaction,
+    ImportCompletion const& completion)
+{
+    if (!options.openInPlace) {
+        handleImportURLs({ url }, options.openAfterImport, options.importInPlace, options.showLibraryAllCollection, options.switchToLibrary,
+            transaction, nullptr, completion);
+        return;
+    }
+    // Asked to open in place a file that can only be imported: import a
+    // copy and leave the original where it is.
+    auto fileManager = OsFileManager::defaultManager();
+    auto directory = fileManager->URLForDirectory(OsSearchPathDirectory::ItemReplacement, OsSearchPathDomainMask::User, url, true);
+    if (!directory)
+        return completion(std::nullopt);
+    OsSecurityScopedAccessScope access(url);
+    if (!access.started())
+        return completion(std::nullopt);
+    auto copy = directory->appendingPathComponent(url.lastPathComponent());
+    if (!fileManager->copyItemAtURL(url, copy))
+        return completion(std::nullopt);
+    m_importCoordinator->importBookFromURL(copy, options.openAfterImport, options.importInPlace, options.showLibraryAllCollection,
+        options.switchToLibrary, transaction, [completion](std::optional<RDLibraryAsset> result) {
+            std::vector<RDLibraryAsset> results;
+            if (result)
+                results.push_back(*result);
+            completion(std::move(results));
+        });
+}
+
+void RDAppSceneManager::handleImportURLs(std::vector<OsURL> const& urls, bool openAfterImport, bool importInPlace,
+    bool showLibraryAllCollection, bool switchToLibrary, std::shared_ptr<HXTransaction> const& transaction,
+    std::function<void(OsURL const&)> perURLCompletion, ImportCompletion completion)
+{
+    m_urlHandlingQueue->async([weak = weakAs<RDAppSceneManager>(), urls, openAfterImport, importInPlace, showLibraryAllCollection,
+                                  switchToLibrary, transaction, perURLCompletion, completion] {
+        std::vector<OsURL> eligible;
+        for (auto const& url : urls) {
+            auto found = findImportEligibleURLsAtURL(url);
+            eligible.insert(eligible.end(), found.begin(), found.end());
+        }
+        OsDispatchQueue::main()->async([weak, urls, eligible, openAfterImport, importInPlace, showLibraryAllCollection, switchToLibrary,
+                                           transaction, perURLCompletion, completion] {
+            auto self = weak.lock();
+            if (!self) {
+                if (completion)
+                    completion(std::nullopt);
+                return;
+            }
+            if (eligible.empty()) {
+                // Nothing to import (a folder without books): the request ends, with no results.
+                RDAppSceneManagerDetail::importLog().error("handleImportURLs: no importable file among {} URLs", int64_t(urls.size()));
+                if (completion)
+                    completion(std::vector<RDLibraryAsset>());
+                return;
+            }
+            self->m_launchCoordinator->appLaunchCoordinatorPerformBlockWhenLaunched([weak, eligible, openAfterImport, importInPlace,
+                                                                                        showLibraryAllCollection, switchToLibrary,
+                                                                                        transaction, perURLCompletion, completion] {
+                auto self = weak.lock();
+                if (!self) {
+                    if (completion)
+                        completion(std::nullopt);
+                    return;
+                }
+                auto status = RDLibraryImportStatusController::sharedController();
+                auto results = std::make_shared<std::vector<RDLibraryAsset>>();
+                OsURL last = eligible.back();
+                bool first = true;
+                for (auto const& url : eligible) {
+                    status->startImportOperation(url);
+                    self->m_importCoordinator->importBookFromURL(url, first && openAfterImport, importInPlace, first && showLibraryAllCollection,
+                        first && switchToLibrary, transaction, [status, results, url, last, perURLCompletion, completion](std::optional<RDLibraryAsset> result) {
+                            auto& log = RDAppSceneManagerDetail::importLog();
+                            if (result) {
+                                log.notice("handleImportURLs: Imported: {}", OsHashed(url.absoluteString()));
+                                status->completeImportOperation(url);
+                                results->push_back(*result);
+                            } else {
+                                log.error("handleImportURLs: importBookFromURL failed. url: {}", OsHashed(url.absoluteString()));
+                                status->failImportOperation(url);
+                            }
+                            if (perURLCompletion)
+                                perURLCompletion(url);
+                            if (url == last && completion)
+                                completion(*results);
+                        });
+                    first = false;
+                }
+            });
+        });
+    });
+}
+
+std::vector<OsUTType> const& RDAppSceneManager::supportedFileImportTypes()
+{
+    static std::vector<OsUTType> const types = [] {
+        RDAssetUtilities::declareDocumentTypes();
+        std::vector<OsUTType> made;
+        for (char const* identifier : { "com.adobe.pdf", "org.idpf.epub-container", kRDUTITypeEPUBFolder, kRDUTITypeVerraEPUB, kRDUTITypeVerra,
+                 kRDUTITypeVerraAlternate, kRDUTITypeVerraJQA }) {
+            auto type = OsUTType::typeWithIdentifier(identifier);
+            OS_ASSERT_NONFATAL(type.has_value(), "every supported import type is known to the platform");
+            if (type)
+                made.push_back(*type);
+        }
+        for (auto const& type : supportedAudiobookImportTypes())
+            made.push_back(type);
+        return made;
+    }();
+    return types;
+}
+
+std::vector<OsUTType> const& RDAppSceneManager::supportedAudiobookImportTypes()
+{
+    static std::vector<OsUTType> const types;
+    return types;
+}
+
+std::vector<OsUTType> const& RDAppSceneManager::supportedAudibleImportTypes()
+{
+    static std::vector<OsUTType> const types;
+    return types;
+}
+
+bool RDAppSceneManager::isImportEligibleURL(OsURL const& url)
+{
+    std::string extension = url.pathExtension();
+    if (extension.empty())
+        return false;
+    auto identifier = RDAssetUtilities::utiTypeForContentType(RDAssetUtilities::contentTypeForExtension(extension));
+    auto type = identifier ? OsUTType::typeWithIdentifier(*identifier) : std::nullopt;
+    if (!type) {
+        RDAppSceneManagerDetail::importLog().error("_findImportEligibleURLsAtURL: Unable to determine UTType. url: {}",
+            OsHashed(url.absoluteString()));
+        return false;
+    }
+    for (auto const& supported : supportedFileImportTypes()) {
+        if (type->conformsToType(supported))
+            return true;
+    }
+    return false;
+}
+
+std::vector<OsURL> RDAppSceneManager::findImportEligibleURLsAtURL(OsURL const& url)
+{
+    OsSecurityScopedAccessScope access(url);
+    if (isImportEligibleURL(url))
+        return { url };
+    std::vector<OsURL> eligible;
+    bool isDirectory = false;
+    if (!url.isFileURL() || !OsFileManager::defaultManager()->fileExistsAtPath(url.filePath(), isDirectory) || !isDirectory)
+        return eligible;
+    auto enumerator = OsFileManager::defaultManager()->enumeratorAtURL(url, OsDirectoryEnumerationOptions::SkipsHiddenFiles,
+        [url](OsURL const&, OsError const& error) {
+            RDAppSceneManagerDetail::importLog().error("_findImportEligibleURLsAtURL: Directory enumeration failed. url: {} error: {}",
+                OsHashed(url.absoluteString()), error.description());
+            return true;
+        });
+    while (auto item = enumerator->nextItem()) {
+        // Links could lead anywhere; only what lies in the folder is imported.
+        if (item->type == OsFileType::SymbolicLink)
+            continue;
+        auto itemURL = OsURL::fileURL(item->path, item->type == OsFileType::Directory);
+        OsSecurityScopedAccessScope itemAccess(itemURL);
+        if (isImportEligibleURL(itemURL)) {
+            eligible.push_back(itemURL);
+            // A package folder is one book.
+            if (item->type == OsFileType::Directory)
+                enumerator->skipDescendants();
+        }
+    }
+    return eligible;
+}
+
+std::vector<OsURL> RDAppSceneManager::audibleURLsInURLs(std::vector<OsURL> const& urls)
+{
+    std::vector<OsURL> audible;
+    for (auto const& url : urls) {
+        OsSecurityScopedAccessScope access(url);
+        auto type = OsUTType::typeWithFilenameExtension(url.pathExtension());
+        if (!type) {
+            RDAppSceneManagerDetail::importLog().error("_audibleURLsinURLs: resourceValuesForKeys failed. url: {} error: {}",
+                OsHashed(url.absoluteString()), "unknown type");
+            continue;
+        }
+        for (auto const& supported : supportedAudibleImportTypes()) {
+            if (type->conformsToType(supported)) {
+                audible.push_back(url);
+                break;
+            }
+        }
+    }
+    return audible;
+}
+
+void RDAppSceneManager::openExternalURL(OsURL const& url, std::optional<std::string> const& sourceApplication)
+{
+    auto& log = RDAppSceneManagerDetail::log();
+    if (!url.isValid())
+        return;
     auto scheme = url.scheme();
     // The program's own schemes are opened from outside only for the widget.
     if (scheme == "qvrx-folira" || scheme == "qvrx-foliras" || scheme == "folira" || scheme == "prefs") {
@@ -281,6 +557,29 @@ void RDAppSceneManager::handleURLNotHandledByURLHandler(OsURL const& url, std::o
         }
     }
     OsApplication::sharedApplication()->openURL(url, {}, nullptr);
+}
+
+void RDAppSceneManager::importCoordinatorShowLibraryAllCollection(std::shared_ptr<HXTransaction> const&)
+{
+    // The collection of all books has no screen of its own yet.
+}
+
+void RDAppSceneManager::importCoordinatorShowLibrary(std::shared_ptr<HXTransaction> const& transaction)
+{
+    m_libraryCollectionsFlowController->showLibraryWithTransaction(transaction, false, std::nullopt, nullptr);
+}
+
+bool RDAppSceneManager::importCoordinatorShowAsset(std::string const& assetID, std::shared_ptr<HXTransaction> const& requestTransaction)
+{
+    // One window: the book opens in the window of the request.
+    auto transaction = requestTransaction;
+    if (!transaction || transaction->isCompleted())
+        transaction = newShowAssetTransactionWithOriginatingSceneController(currentSceneController(), std::nullopt);
+    auto presenter = m_bookFlowController;
+    transaction->commit([presenter, transaction, assetID] {
+        presenter->showAssetWithTransaction(transaction, assetID, nullptr, OsDictionary { { "assetLogID", assetID } }, nullptr);
+    });
+    return true;
 }
 
 std::vector<std::shared_ptr<MWUIWelcomeScreenItem>> RDAppSceneManager::welcomeItems() const

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "HXTransactionQueue.h"
+#include "RDAppImportCoordinator.h"
+#include "RDLibraryAsset.h"
 #include "RDAppURLHandlingDelegate.h"
 #include "RDSceneController.h"
 #include "SCABridge.h"
 #include "SCAEnvironment.h"
 
 #include "OsDispatch.h"
+#include "OsUTType.h"
 
 #include <functional>
 #include <vector>
 
 class MWUIWelcomeScreenItem;
-class RDAppImportCoordinator;
 class RDAppLaunchCoordinator;
 class RDAppOpenInPlaceCoordinator;
 class RDAppURLHandler;
@@ -33,7 +35,11 @@ class GZAssertion;
 // delegate. Routes connecting windows, makes show transactions, passes
 // application URLs through its URL queue to the URL handler, starts the
 // script application and runs the welcome flow and the launch dismissal.
-class RDAppSceneManager : public OsObject, public RDAppURLHandlingDelegate, public SCABridgeDataSource, public SCAEnvironmentDelegate {
+class RDAppSceneManager : public OsObject,
+                          public RDAppURLHandlingDelegate,
+                          public SCABridgeDataSource,
+                          public SCAEnvironmentDelegate,
+                          public RDAppImportCoordinatorDelegate {
 public:
     static std::shared_ptr<RDAppSceneManager> create(std::shared_ptr<RDAppLaunchCoordinator> launchCoordinator,
         std::shared_ptr<RDAppImportCoordinator> importCoordinator, std::shared_ptr<RDAppOpenInPlaceCoordinator> openInPlaceCoordinator);
@@ -43,6 +49,8 @@ public:
     std::shared_ptr<RDSceneFlowController> sceneFlowController() const { return m_sceneFlowController; }
     std::shared_ptr<RDWelcomeScreenManager> welcomeScreenManager() const { return m_welcomeScreenManager; }
     std::shared_ptr<RDAppURLHandler> urlHandler() const { return m_urlHandler; }
+    std::shared_ptr<RDAppImportCoordinator> importCoordinator() const { return m_importCoordinator; }
+    std::shared_ptr<RDAppOpenInPlaceCoordinator> openInPlaceCoordinator() const { return m_openInPlaceCoordinator; }
 
     // Windows.
     void routeSceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const&, std::shared_ptr<OsSceneSession> const&,
@@ -69,8 +77,11 @@ public:
         std::shared_ptr<ServiceCenter> const&, std::shared_ptr<RDStoreController> const&, std::shared_ptr<RDEngagementManager> const&);
 
     // Application URLs: queued on the URL-handling queue, which runs once
-    // the URL handler exists, then handled on the main queue. The completion
-    // (may be empty) gets nothing on every road these Parts take.
+    // the URL handler exists, then handled on the main queue. A URL the
+    // handler declines is opened in place, imported (a file, or the eligible
+    // files of a folder), resolved as an ISBN, or opened outside. The
+    // completion (may be empty) runs on the main queue with nothing, or with
+    // the results of the imports it started.
     struct URLHandlingOptions {
         bool likelyUserInitiated { false };
         bool canImport { false };
@@ -80,8 +91,37 @@ public:
         bool showLibraryAllCollection { false };
         bool switchToLibrary { true };
     };
+    using ImportResults = std::optional<std::vector<RDLibraryAsset>>;
+    using ImportCompletion = std::function<void(ImportResults)>;
     void handleApplicationURL(OsURL const&, std::optional<std::string> const& sourceApplication, OsValue const& annotation,
-        URLHandlingOptions const&, std::shared_ptr<HXTransaction> const&, std::function<void()> completion);
+        URLHandlingOptions const&, std::shared_ptr<HXTransaction> const&, ImportCompletion completion);
+
+    // Imports the eligible files of every URL (a file, or the files inside a
+    // folder), one after another, once the application has launched. Only
+    // the first file may open after import or switch to the library.
+    // perURLCompletion gets each file whose import ended; completion gets
+    // the results gathered when the last file's import ended.
+    void handleImportURLs(std::vector<OsURL> const&, bool openAfterImport, bool importInPlace, bool showLibraryAllCollection,
+        bool switchToLibrary, std::shared_ptr<HXTransaction> const&, std::function<void(OsURL const&)> perURLCompletion,
+        ImportCompletion completion);
+    void handleImportURLs(std::vector<OsURL> const& urls, std::shared_ptr<HXTransaction> const& transaction,
+        std::function<void(OsURL const&)> perURLCompletion, ImportCompletion completion)
+    {
+        handleImportURLs(urls, false, false, false, false, transaction, std::move(perURLCompletion), std::move(completion));
+    }
+    // The importable files at a URL: the URL itself, or the eligible files
+    // inside a folder (hidden files skipped).
+    static std::vector<OsURL> findImportEligibleURLsAtURL(OsURL const&);
+    static bool isImportEligibleURL(OsURL const&);
+    static std::vector<OsUTType> const& supportedFileImportTypes();
+    static std::vector<OsUTType> const& supportedAudiobookImportTypes();
+    static std::vector<OsUTType> const& supportedAudibleImportTypes();
+    static std::vector<OsURL> audibleURLsInURLs(std::vector<OsURL> const&);
+
+    // RDAppImportCoordinatorDelegate
+    void importCoordinatorShowLibraryAllCollection(std::shared_ptr<HXTransaction> const&) override;
+    void importCoordinatorShowLibrary(std::shared_ptr<HXTransaction> const&) override;
+    bool importCoordinatorShowAsset(std::string const& assetID, std::shared_ptr<HXTransaction> const&) override;
 
     // Welcome flow and launch dismissal.
     std::vector<std::shared_ptr<MWUIWelcomeScreenItem>> welcomeItems() const;
@@ -109,8 +149,11 @@ private:
     void setupURLHandler();
     void showMainViewControllerOrWelcomeScreenNow();
     void showMainViewController();
-    void handleURLNotHandledByURLHandler(OsURL const&, std::optional<std::string> const&, URLHandlingOptions const&,
-        std::shared_ptr<HXTransaction> const&);
+    void handleURLNotHandledByURLHandler(OsURL const&, std::optional<std::string> const&, OsValue const& annotation,
+        URLHandlingOptions const&, std::shared_ptr<HXTransaction> const&, ImportCompletion const&);
+    void importOneFile(OsURL const&, URLHandlingOptions const&, std::shared_ptr<HXTransaction> const&, ImportCompletion const&);
+    void openExternalURL(OsURL const&, std::optional<std::string> const& sourceApplication);
+    void openInPlace(OsURL const&, std::shared_ptr<HXTransaction> const&);
 
     std::shared_ptr<RDAppLaunchCoordinator> m_launchCoordinator;
     std::shared_ptr<RDAppImportCoordinator> m_importCoordinator;

@@ -3,6 +3,7 @@
 #include "RDAppDelegate.h"
 #include "RDAppSceneManager.h"
 #include "RDSceneController.h"
+#include "RDSceneFlowController.h"
 
 std::shared_ptr<RDRoutingWindowSceneDelegate> RDRoutingWindowSceneDelegate::create()
 {

@@ -38,3 +38,8 @@ void RDJSStoreFlowController::showMangaStoreWithTransaction(std::shared_ptr<HXTr
 {
     record("manga-store");
 }
+
+void RDJSStoreFlowController::showStoreSearchWithTransaction(std::shared_ptr<HXTransaction> const&)
+{
+    record("store-search");
+}

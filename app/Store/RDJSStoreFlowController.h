@@ -18,6 +18,7 @@ public:
     void showReadingNowWithTransaction(std::shared_ptr<HXTransaction> const&) override;
     void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override;
     void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override;
+    void showStoreSearchWithTransaction(std::shared_ptr<HXTransaction> const&) override;
 
     // What was asked, in order ("store <url>", "reading-now", ...).
     std::vector<std::string> const& requests() const { return m_requests; }

@@ -2,11 +2,19 @@
 
 #include "HXAssertionReporting.h"
 #include "MWUIURL.h"
+#include "PLAnnotation.h"
+#include "PLAnnotationLocation.h"
+#include "PLAnnotationProvider.h"
 #include "RDAnchorPathLocation.h"
+#include "RDEpubCFILocation.h"
 #include "RDLibrary.h"
+#include "RDPageLocation.h"
 
 #include "OsDispatch.h"
+#include "OsEntityDescription.h"
+#include "OsFetchRequest.h"
 #include "OsLog.h"
+#include "OsManagedObjectContext.h"
 
 #include <algorithm>
 
@@ -66,6 +74,53 @@ std::optional<std::string> queryValueForKey(OsURL const& url, std::string const&
     }
     return std::nullopt;
 }
+
+// The fragment as written in the URL, escapes kept.
+std::optional<std::string> rawFragment(OsURL const& url)
+{
+    auto const& text = url.absoluteString();
+    auto hash = text.find('#');
+    if (hash == std::string::npos)
+        return std::nullopt;
+    return text.substr(hash + 1);
+}
+
+// The stored position of an annotation, deleted ones included, of any book.
+// Nothing when no annotation has the identifier or it has no position.
+std::shared_ptr<RDLocation> annotationPosition(std::string const& uuid)
+{
+    auto context = PLAnnotationProvider::sharedInstance()->uiManagedObjectContext();
+    if (!context)
+        return nullptr;
+    OsFetchRequest request("PLAnnotation");
+    request.setPredicate(PLAnnotation::predicateForAnnotationWithUUID(uuid));
+    request.setFetchLimit(1);
+    auto found = context->executeFetchRequest(request);
+    if (!found) {
+        log().error("Could not fetch the annotation of a URL: {}", OsPublic(found.error().description()));
+        return nullptr;
+    }
+    if (found->empty())
+        return nullptr;
+    auto annotation = std::dynamic_pointer_cast<PLAnnotation>(found->front());
+    if (!annotation)
+        return nullptr;
+    if (auto location = PLAnnotationLocation::location(*annotation))
+        return location;
+    if (auto stored = annotation->annotationLocation()) {
+        if (auto hash = stored->find('#'); hash != std::string::npos) {
+            if (auto cfi = RDEpubCFILocation::locationForCFI(stored->substr(hash + 1)))
+                return *cfi;
+        }
+    }
+    // Page-image books keep an absolute page number instead of a CFI.
+    if (annotation->entity().attributeNamed("plAbsolutePhysicalLocation")) {
+        auto page = annotation->valueForKey("plAbsolutePhysicalLocation");
+        if (page.isNumber() && page.integerValue() != RDLocation::NotFound && page.integerValue() >= 0)
+            return RDPageLocation::create(0, uint64_t(page.integerValue()));
+    }
+    return nullptr;
+}
 }
 
 std::shared_ptr<RDAppURLHandler> RDAppURLHandler::create(std::shared_ptr<RDLibrary> const& libraryAssetProvider)
@@ -92,10 +147,22 @@ std::optional<OsURL> RDURLHTTPURL(OsURL const& url)
 
 std::shared_ptr<RDLocation> RDAppURLHandler::locationFromURLFragment(OsURL const& url)
 {
-    auto fragment = url.fragment();
+    auto fragment = RDAppURLHandlerDetail::rawFragment(url);
     if (!fragment || fragment->empty())
         return nullptr;
-    return RDAnchorPathLocation::create(-1, *fragment, std::nullopt);
+    auto decoded = OsPercentDecode(*fragment).value_or(*fragment);
+    auto cfi = RDEpubCFILocation::locationForCFI(decoded);
+    if (cfi)
+        return *cfi;
+    std::shared_ptr<RDLocation> location;
+    constexpr std::string_view prefix = "annotationID(";
+    if (decoded.size() >= prefix.size() + 1 && decoded.starts_with(prefix) && decoded.ends_with(')'))
+        location = RDAppURLHandlerDetail::annotationPosition(decoded.substr(prefix.size(), decoded.size() - prefix.size() - 1));
+    else
+        location = RDAnchorPathLocation::create(-1, *fragment, std::nullopt);
+    if (!location)
+        RDAppURLHandlerDetail::log().info("Error parsing CFI from URL {}: {}", OsPrivate(url.absoluteString()), cfi.error().description());
+    return location;
 }
 
 void RDAppURLHandler::handleURL(OsURL const& url, std::optional<std::string> const& sourceApplication, OsValue const& annotation,

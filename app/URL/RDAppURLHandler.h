@@ -23,8 +23,9 @@ public:
     void handleURL(OsURL const&, std::optional<std::string> const& sourceApplication, OsValue const& annotation, bool isLaunch,
         std::shared_ptr<HXTransaction> const& transaction, std::function<void(bool handled)> completion);
 
-    // An anchor (with the element path) or nothing; CFIs and annotation
-    // positions come with the reader's location kinds.
+    // The location a URL's fragment names: an EPUB CFI, the stored position
+    // of an annotation ("annotationID(<uuid>)", deleted ones included), or
+    // else an anchor. Nothing without a fragment or for an unknown annotation.
     static std::shared_ptr<RDLocation> locationFromURLFragment(OsURL const&);
 
 private:

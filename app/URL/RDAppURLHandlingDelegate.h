@@ -18,6 +18,14 @@ public:
     virtual ~RDBookPresenting() = default;
     virtual void showAssetWithTransaction(std::shared_ptr<HXTransaction> const&, std::string const& assetID,
         std::shared_ptr<RDLocation> const& location, OsDictionary const& options, std::function<void(bool)> completion) = 0;
+    // Closes the books open in the transaction's window; the completion runs
+    // once they are closed (at once when none is open).
+    virtual void closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const&, bool animated,
+        std::function<void()> completion)
+    {
+        if (completion)
+            completion();
+    }
 };
 
 // Shows the library, optionally at one book.
@@ -39,6 +47,7 @@ public:
     virtual void showReadingNowWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
     virtual void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
     virtual void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
+    virtual void showStoreSearchWithTransaction(std::shared_ptr<HXTransaction> const&) { }
 };
 
 // What the URL handler asks of its owner (the scene manager).

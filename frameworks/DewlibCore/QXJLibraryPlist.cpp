@@ -1,5 +1,252 @@
 #include "QXJLibraryPlist.h"
 
+#include "OsDeviceFolder.h"
+#include "OsError.h"
+#include "OsFileManager.h"
+#include "OsPath.h"
+#include "OsPropertyList.h"
+#include "OsURL.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace QXJLibraryPlistDetail {
+constexpr char const* listFileName = "Books.plist";
+
+char const* folderForKind(int64_t kind)
+{
+    switch (kind) {
+    case 0: return "Synced Books";
+    case 1: return "Books";
+    case 2: return "Managed Books";
+    case 3: return "Proofed Books";
+    case 5: return "Sample Books";
+    case 6: return "Stashed Samples";
+    default: return nullptr;
+    }
+}
+
+// The path with "." steps and doubled slashes removed; empty when it has a
+// ".." step, which could lead out of the folder it is meant to stay in.
+std::string normalizedPath(std::string const& path)
+{
+    std::string result;
+    size_t start = 0;
+    bool const absolute = !path.empty() && path[0] == '/';
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        auto component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..")
+            return {};
+        if (!result.empty() || absolute)
+            result += '/';
+        result += component;
+    }
+    return result;
+}
+
+bool isInside(std::string const& path, std::string const& folder)
+{
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+std::string pathFromURLOrPath(std::string const& urlOrPath)
+{
+    if (urlOrPath.rfind("file:", 0) == 0) {
+        if (auto url = OsURL::parse(urlOrPath))
+            return url->path();
+    }
+    return urlOrPath;
+}
+}
+
+std::shared_ptr<QXJLibraryPlist> QXJLibraryPlist::libraryPlistWithKind(int64_t kind)
+{
+    if (!QXJLibraryPlistDetail::folderForKind(kind))
+        return nullptr;
+    return create(pathForKind(kind), directoryForKind(kind));
+}
+
+std::shared_ptr<QXJLibraryPlist> QXJLibraryPlist::create(std::string path, std::string directory)
+{
+    return std::shared_ptr<QXJLibraryPlist>(new QXJLibraryPlist(std::move(path), std::move(directory)));
+}
+
+std::string QXJLibraryPlist::purchasesRepositoryPath()
+{
+    return directoryForKind(1);
+}
+
+std::string QXJLibraryPlist::directoryForKind(int64_t kind)
+{
+    auto folder = QXJLibraryPlistDetail::folderForKind(kind);
+    if (!folder)
+        return {};
+    return OsDeviceFolder::documentsPath() + "/" + folder;
+}
+
+std::string QXJLibraryPlist::pathForKind(int64_t kind)
+{
+    auto directory = directoryForKind(kind);
+    return directory.empty() ? std::string() : directory + "/" + QXJLibraryPlistDetail::listFileName;
+}
+
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::read(bool filtered) const
+{
+    auto bytes = OsReadFile(m_path);
+    if (!bytes) {
+        if (bytes.error().code() == ENOENT)
+            return std::optional<OsDictionary>();
+        return bytes.error();
+    }
+    if (bytes->empty())
+        return std::optional<OsDictionary>();
+    auto parsed = OsPropertyListParse(*bytes);
+    if (!parsed)
+        return OsError(OsPlatformError::Malformed, "The library list " + m_path + " is damaged: " + parsed.error().description());
+    auto dictionary = parsed->ifDictionary();
+    if (!dictionary)
+        return OsError(OsPlatformError::Malformed, "The library list " + m_path + " is not a dictionary");
+    auto books = dictionary->find(keyNameForBooksArray());
+    if (books && !books->isArray())
+        return OsError(OsPlatformError::Malformed, "The library list " + m_path + " has no valid book list");
+    OsDictionary contents = *dictionary;
+    if (filtered && books) {
+        auto deleted = deletedFiles();
+        if (!deleted.empty()) {
+            OsArray kept;
+            for (auto const& entry : books->arrayValue()) {
+                auto folder = folderNameFromPlistEntry(entry.ifDictionary());
+                if (folder && deleted.contains(*folder))
+                    continue;
+                kept.push_back(entry);
+            }
+            contents.set(keyNameForBooksArray(), std::move(kept));
+        }
+    }
+    return std::optional<OsDictionary>(std::move(contents));
+}
+
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readContents() const { return read(true); }
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readUnfilteredContents() const { return read(false); }
+
+std::optional<OsDictionary> QXJLibraryPlist::contents() const
+{
+    auto contents = read(true);
+    return contents ? *contents : std::nullopt;
+}
+
+std::optional<OsDictionary> QXJLibraryPlist::unfilteredContents() const
+{
+    auto contents = read(false);
+    return contents ? *contents : std::nullopt;
+}
+
+OsStatus QXJLibraryPlist::writeContents(OsDictionary const& contents) const
+{
+    TRY(OsDeviceFolder::ensureFolder(OsPathParent(m_path)));
+    return OsPropertyListWriteFile(OsValue(contents), m_path, OsPropertyListFormat::Binary);
+}
+
+std::string QXJLibraryPlist::calculateChecksum() const
+{
+    auto bytes = OsReadFile(m_path);
+    if (!bytes)
+        return {};
+    // Only tells whether the file changed: a plain 64-bit FNV-1a hash will do.
+    uint64_t hash = 14695981039346656037ull;
+    for (auto byte : *bytes) {
+        hash ^= uint8_t(byte);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+void QXJLibraryPlist::addDeletedFiles(std::set<std::string> const& folders)
+{
+    std::lock_guard lock(m_lock);
+    m_deletedFiles.insert(folders.begin(), folders.end());
+}
+
+void QXJLibraryPlist::removeDeletedPaths(std::vector<std::string> const& folders)
+{
+    std::lock_guard lock(m_lock);
+    for (auto const& folder : folders)
+        m_deletedFiles.erase(folder);
+}
+
+std::set<std::string> QXJLibraryPlist::deletedFiles() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deletedFiles;
+}
+
+std::string QXJLibraryPlist::fullPathForFolderName(std::string const& folder) const
+{
+    if (folder.empty())
+        return {};
+    bool const absolute = folder[0] == '/' || folder.rfind(m_directory + "/", 0) == 0;
+    auto path = QXJLibraryPlistDetail::normalizedPath(absolute ? folder : m_directory + "/" + folder);
+    if (path.empty())
+        return {};
+    // A book lies in the list's folder, or somewhere in the device folder for
+    // lists that name absolute paths; nothing an entry says leads elsewhere.
+    if (QXJLibraryPlistDetail::isInside(path, m_directory) || QXJLibraryPlistDetail::isInside(path, OsDeviceFolder::rootPath()))
+        return path;
+    return {};
+}
+
+std::vector<OsValue> QXJLibraryPlist::booksArrayFromPlistEntry(OsDictionary const& contents)
+{
+    auto books = contents.find(keyNameForBooksArray());
+    if (!books || !books->isArray())
+        return {};
+    return books->arrayValue();
+}
+
+std::optional<OsDictionary> QXJLibraryPlist::entryForAssetID(std::string const& assetID, OsDictionary const& contents) const
+{
+    if (assetID.empty())
+        return std::nullopt;
+    for (auto const& value : booksArrayFromPlistEntry(contents)) {
+        auto entry = value.ifDictionary();
+        if (entry && assetIDFromPlistEntry(entry, {}) == assetID)
+            return *entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<OsDictionary> QXJLibraryPlist::entryForAssetURL(std::string const& urlOrPath, OsDictionary const& contents) const
+{
+    auto wanted = QXJLibraryPlistDetail::normalizedPath(QXJLibraryPlistDetail::pathFromURLOrPath(urlOrPath));
+    if (wanted.empty())
+        return std::nullopt;
+    for (auto const& value : booksArrayFromPlistEntry(contents)) {
+        auto entry = value.ifDictionary();
+        if (!entry)
+            continue;
+        auto folder = folderNameFromPlistEntry(entry);
+        if (folder && !folder->empty() && fullPathForFolderName(*folder) == wanted)
+            return *entry;
+    }
+    return std::nullopt;
+}
+
+std::string QXJLibraryPlist::lookupAssetURLStringFromAssetID(std::string const& assetID, OsDictionary const& contents) const
+{
+    auto entry = entryForAssetID(assetID, contents);
+    if (!entry)
+        return {};
+    return folderNameFromPlistEntry(&*entry).value_or(std::string());
+}
+
 std::optional<std::string> QXJLibraryPlist::stringForKey(OsDictionary const* entry, std::string_view key)
 {
     if (!entry)
@@ -16,7 +263,7 @@ std::optional<std::string> QXJLibraryPlist::stringForKey(OsDictionary const* ent
 
 std::optional<std::string> QXJLibraryPlist::assetIDFromPlistEntry(OsDictionary const* entry, std::string const&)
 {
-    for (auto key : { "assetID", "s", "uniqueId" }) {
+    for (auto key : { keyNameForAssetID(), keyNameForStoreId(), keyNameForUniqueId() }) {
         auto value = stringForKey(entry, key);
         if (value && value->size() >= 2)
             return value;
@@ -24,25 +271,81 @@ std::optional<std::string> QXJLibraryPlist::assetIDFromPlistEntry(OsDictionary c
     return std::nullopt;
 }
 
-std::optional<std::string> QXJLibraryPlist::storeIdFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "s"); }
-std::optional<std::string> QXJLibraryPlist::uniqueIdFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "uniqueId"); }
-std::optional<std::string> QXJLibraryPlist::temporaryItemIdentifierFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "temporaryItemIdentifier"); }
-std::optional<std::string> QXJLibraryPlist::authorFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "artistName"); }
-std::optional<std::string> QXJLibraryPlist::sortAuthorFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "sortArtist"); }
-std::optional<std::string> QXJLibraryPlist::titleFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "itemName"); }
-std::optional<std::string> QXJLibraryPlist::genreFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "genre"); }
-std::optional<std::string> QXJLibraryPlist::packageIdentifierFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "packageIdentifier"); }
-std::optional<std::string> QXJLibraryPlist::pageProgressionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "pageProgressionDirection"); }
-std::optional<std::string> QXJLibraryPlist::languageFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "language"); }
-std::optional<std::string> QXJLibraryPlist::coverWritingModeFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "coverWritingMode"); }
-std::optional<std::string> QXJLibraryPlist::scrollDirectionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "scrollDirection"); }
-
-bool QXJLibraryPlist::isSampleFromPlistEntry(OsDictionary const* entry)
+namespace QXJLibraryPlistDetail {
+bool flag(OsDictionary const* entry, std::string_view key)
 {
     if (!entry)
         return false;
-    auto value = entry->find("isSample");
+    auto value = entry->find(key);
     return value && value->boolValue();
+}
+}
+
+std::optional<std::string> QXJLibraryPlist::folderNameFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForPath()); }
+std::optional<std::string> QXJLibraryPlist::backupFolderNameFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForBackupPath()); }
+std::optional<std::string> QXJLibraryPlist::storeIdFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForStoreId()); }
+std::optional<std::string> QXJLibraryPlist::uniqueIdFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForUniqueId()); }
+std::optional<std::string> QXJLibraryPlist::temporaryItemIdentifierFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForTemporaryItemIdentifier()); }
+std::optional<std::string> QXJLibraryPlist::permlinkFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForPermlink()); }
+std::optional<std::string> QXJLibraryPlist::authorFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForAuthor()); }
+std::optional<std::string> QXJLibraryPlist::sortAuthorFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForSortAuthor()); }
+std::optional<std::string> QXJLibraryPlist::titleFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForTitle()); }
+std::optional<std::string> QXJLibraryPlist::sortTitleFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForSortTitle()); }
+std::optional<std::string> QXJLibraryPlist::genreFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForGenre()); }
+std::optional<std::string> QXJLibraryPlist::humanReadablePublicationVersionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForHumanReadablePublicationVersion()); }
+std::optional<std::string> QXJLibraryPlist::storePlaylistIdFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForStorePlaylistId()); }
+std::optional<std::string> QXJLibraryPlist::packageIdentifierFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, "packageIdentifier"); }
+std::optional<std::string> QXJLibraryPlist::pageProgressionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForPageProgression()); }
+std::optional<std::string> QXJLibraryPlist::languageFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForLanguage()); }
+std::optional<std::string> QXJLibraryPlist::coverWritingModeFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForCoverWritingMode()); }
+std::optional<std::string> QXJLibraryPlist::scrollDirectionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForScrollDirection()); }
+
+bool QXJLibraryPlist::isSampleFromPlistEntry(OsDictionary const* entry) { return QXJLibraryPlistDetail::flag(entry, keyNameForIsSample()); }
+bool QXJLibraryPlist::isProofedAssetFromPlistEntry(OsDictionary const* entry) { return QXJLibraryPlistDetail::flag(entry, keyNameForProofedAsset()); }
+bool QXJLibraryPlist::isEphemeralFromPlistEntry(OsDictionary const* entry) { return QXJLibraryPlistDetail::flag(entry, keyNameForIsEphemeral()); }
+bool QXJLibraryPlist::isSupplementalContentFromPlistEntry(OsDictionary const* entry) { return QXJLibraryPlistDetail::flag(entry, keyNameForSupplementalContent()); }
+
+std::optional<bool> QXJLibraryPlist::isExplicitContentFromPlistEntry(OsDictionary const* entry)
+{
+    if (!entry)
+        return std::nullopt;
+    auto value = entry->find(keyNameForExplicitContent());
+    if (!value || !value->isNumber())
+        return std::nullopt;
+    return value->boolValue();
+}
+
+int64_t QXJLibraryPlist::publicationVersionFromPlistEntry(OsDictionary const* entry)
+{
+    auto value = publicationVersionNumberFromPlistEntry(entry);
+    if (value.isNumber())
+        return value.integerValue();
+    if (auto text = value.ifString()) {
+        try {
+            return std::stoll(*text);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+OsValue QXJLibraryPlist::publicationVersionNumberFromPlistEntry(OsDictionary const* entry)
+{
+    if (!entry)
+        return {};
+    auto value = entry->find(keyNameForPublicationVersion());
+    return value ? *value : OsValue();
+}
+
+std::optional<OsDate> QXJLibraryPlist::importDateFromPlistEntry(OsDictionary const* entry)
+{
+    if (!entry)
+        return std::nullopt;
+    auto value = entry->find(keyNameForImportDate());
+    if (!value || !value->ifDate())
+        return std::nullopt;
+    return *value->ifDate();
 }
 
 bool QXJLibraryPlist::qxjIsDefaultWritingMode(std::string const& mode)

@@ -37,3 +37,21 @@ OsLog const& HXSignpostLibraryDataSource()
     static OsLog const log("com.kestrane.Folira", "LibraryDataSource");
     return log;
 }
+
+OsLog const& HXSignpostLibrary()
+{
+    static OsLog const log("com.kestrane.Folira", "Library");
+    return log;
+}
+
+OsLog const& HXSceneLog()
+{
+    static OsLog const log("com.kestrane.Folira", "Scene");
+    return log;
+}
+
+OsLog const& FoliraVocenaLog()
+{
+    static OsLog const log("com.kestrane.Folira", "Vocena");
+    return log;
+}

@@ -10,3 +10,8 @@ OsLog const& HXSignpostPreLaunchQueue();
 OsLog const& HXSignpostLibrarySetupQueue();
 OsLog const& HXSignpostStartupQueue();
 OsLog const& HXSignpostLibraryDataSource();
+OsLog const& HXSignpostLibrary();
+// Windows and their requests.
+OsLog const& HXSceneLog();
+// Voice-assistant requests.
+OsLog const& FoliraVocenaLog();

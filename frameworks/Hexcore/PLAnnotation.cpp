@@ -49,6 +49,34 @@ OsPredicate PLAnnotation::predicateForGlobalAnnotationWithAssetID(std::string co
         { assetID, OsValue(int64_t(GlobalReadingPosition)) });
 }
 
+OsPredicate PLAnnotation::predicateForAnnotationsWithAssetID(std::string const& assetID, int64_t ordinal)
+{
+    OsArray types;
+    for (auto type : userAnnotationTypeValues())
+        types.push_back(OsValue(type));
+    return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND plLocationRangeStart == %@ AND (annotationType IN %@) AND annotationDeleted == 0",
+        { assetID, OsValue(ordinal), OsValue(types) });
+}
+
+OsPredicate PLAnnotation::annotationsPredicate(std::string const& assetID)
+{
+    return OsPredicate::predicateWithFormat(
+        "annotationAssetID ==[n] %@ AND (annotationType == %@) AND annotationDeleted == 0 AND plLocationRangeStart >= 0 AND annotationNote != nil AND annotationNote != ''",
+        { assetID, OsValue(int64_t(Highlight)) });
+}
+
+OsPredicate PLAnnotation::pageBookmarksPredicate(std::string const& assetID)
+{
+    return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND annotationType == %@ AND annotationDeleted == 0 AND plLocationRangeStart >= 0",
+        { assetID, OsValue(int64_t(Bookmark)) });
+}
+
+OsPredicate PLAnnotation::highlightsPredicate(std::string const& assetID)
+{
+    return OsPredicate::predicateWithFormat("annotationAssetID ==[n] %@ AND annotationType == %@ AND annotationDeleted == 0 AND plLocationRangeStart >= 0",
+        { assetID, OsValue(int64_t(Highlight)) });
+}
+
 int PLAnnotation::compareVersions(std::string const& a, std::string const& b)
 {
     // Digit runs compare by value, everything else character by character.

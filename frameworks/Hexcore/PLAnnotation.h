@@ -28,6 +28,12 @@ public:
     static OsPredicate predicateForUserAnnotationsWithAssetID(std::string const& assetID, bool includingDeleted);
     static OsPredicate predicateForAnnotationWithUUID(std::string const& uuid);
     static OsPredicate predicateForGlobalAnnotationWithAssetID(std::string const& assetID);
+    // The user annotations (bookmarks and highlights) of one document.
+    static OsPredicate predicateForAnnotationsWithAssetID(std::string const& assetID, int64_t ordinal);
+    // Highlights with note text: the book's notes.
+    static OsPredicate annotationsPredicate(std::string const& assetID);
+    static OsPredicate pageBookmarksPredicate(std::string const& assetID);
+    static OsPredicate highlightsPredicate(std::string const& assetID);
 
     std::string annotationUuid() const { return stringForKey("annotationUuid"); }
     int64_t annotationType() const { return integerForKey("annotationType"); }

@@ -1,18 +1,44 @@
 #pragma once
 
+#include "RDAsset.h"
 #include "RDLibraryAssetProvider.h"
 #include "RDLibraryDataSource.h"
 
+#include "OsDispatch.h"
 #include "OsURL.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
-// The library model over the enabled data sources. The library made last by
-// instantiateLibraryWithDataSources is the default library; it is kept there
-// strongly, so holders elsewhere may keep it weakly.
+// Posted on the main queue (object: the library) whenever the assets the
+// library lists changed.
+inline constexpr char const* RDLibraryAssetsDidChangeNotification = "RDLibraryAssetsDidChangeNotification";
+// Posted (object: the library) when the source that provides a listed book
+// changed. userInfo[RDLibraryOwnershipAssetsKey] is an array of dictionaries
+// with the old source, the new source and the asset identifier.
+inline constexpr char const* RDLibraryOwnershipDidChangeNotification = "RDLibraryOwnershipDidChangeNotification";
+inline constexpr char const* RDLibraryOwnershipAssetsKey = "RDLibraryOwnershipAssetsKey";
+inline constexpr char const* RDLibraryOwnershipOldDatasourceKey = "RDLibraryOwnershipOldDatasourceKey";
+inline constexpr char const* RDLibraryOwnershipNewDatasourceKey = "RDLibraryOwnershipNewDatasourceKey";
+inline constexpr char const* RDLibraryOwnershipAssetIDKey = "RDLibraryOwnershipAssetIDKey";
+
+// Asked by the data sources through the model's delegate.
+class RDLibraryDelegate {
+public:
+    virtual ~RDLibraryDelegate() = default;
+    // True while the library is being restored from the cloud backup.
+    virtual std::optional<bool> isRestoringFromNimbra() const { return std::nullopt; }
+};
+
+// The library model over the enabled data sources: it merges their books
+// (the lowest rank wins per asset identifier), follows what they report, and
+// answers look-ups. The library made last by instantiateLibraryWithDataSources
+// is the default library; it is kept there strongly, so holders elsewhere may
+// keep it weakly.
 class RDLibrary : public OsObject, public RDLibraryAssetProvider {
 public:
     static std::shared_ptr<RDLibrary> instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>>);
@@ -25,29 +51,89 @@ public:
 
     std::shared_ptr<OsObject> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<OsObject> delegate) { m_delegate = std::move(delegate); }
+    // The delegate's answer, false when it has none.
+    bool delegateIsRestoringFromNimbra() const;
 
-    // All assets, one per asset identifier, from the best-ranked source.
+    // All assets, one per asset identifier, from the best-ranked enabled source.
     std::vector<RDLibraryAsset> assets() const;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithAssetID(std::string const&) const override;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithStoreID(std::string const&) const override;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithEpubID(std::string const&) const override;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithFileName(std::string const&) const override;
+    // The same look-up from any thread.
+    std::optional<RDLibraryAsset> libraryAssetWithAssetID(std::string const&) const;
+
+    // Fetches every fetching source again; the completion runs on the main
+    // queue once all have answered. The first load starts when the library is
+    // made; performWhenLoaded runs its block on the main queue after it.
+    void reloadAllDataSources(std::function<void()> completion = {});
+    void performWhenLoaded(std::function<void()> block);
+    bool isLoaded() const;
+
+    // What the data sources report. Assets of a source that the model does
+    // not fetch are ignored (its assets() are listed instead).
+    void libraryDataSourceAddedAsset(RDLibraryDataSource&, RDAssetRef const&);
+    void libraryDataSourceAddedAssets(RDLibraryDataSource&, std::vector<RDAssetRef> const&);
+    void libraryDataSourceRemovedAsset(RDLibraryDataSource&, RDAssetRef const&);
+    void libraryDataSourceRemovedAsset(RDLibraryDataSource&, RDLibraryAsset const&);
+    void libraryDataSourceRemovedAssets(RDLibraryDataSource&, std::vector<RDAssetRef> const&);
+    void libraryDataSourceUpdatedAssets(RDLibraryDataSource&, std::vector<RDAssetRef> const&);
+    // Fetches the source again (a fetching source), then runs the completion
+    // (may be empty) on the main queue.
+    void reloadDataSource(RDLibraryDataSource&, std::function<void()> completion = {});
+    // Runs the block with a group that the update's work enters; updates of
+    // one library run one after another.
+    void libraryDataSourceUpdateWithName(RDLibraryDataSource&, std::string const& name,
+        std::function<void(std::shared_ptr<OsDispatchGroup> const&)> block);
+    void libraryDataSourceReloadInGroup(RDLibraryDataSource&, std::shared_ptr<OsDispatchGroup> const&);
+    // Runs the block on the main queue once the group is done.
+    void libraryDataSourceNotifyBlockInGroup(RDLibraryDataSource&, std::function<void()> block, std::shared_ptr<OsDispatchGroup> const&);
+    // Runs the block on the main queue after the model's pending updates.
+    void addCustomOperationBlock(std::function<void()>);
+    // Runs the block on a background queue; it may read the model.
+    void performBackgroundReadOnlyBlock(std::function<void()>);
+    void updateLibraryAssetWithID(std::string const& assetID, OsDate lastOpenDate, std::function<void(bool)> completion = {});
+
+    // Requests passed on to the data sources, best rank first.
+    bool canImportURL(OsURL const&, bool openInPlace, OsDictionary const& options) const;
+    // The first source that takes the request answers; when none does, the
+    // completion gets kRDLibraryDataSourceErrorUnhandledRequest. Answers
+    // whether a source took it.
+    bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion);
+    bool examineURL(OsURL const&, RDAssetCompletion completion);
+    // Asks the source that provides the library asset.
+    void assetForLibraryAsset(RDLibraryAsset const&, RDAssetCompletion completion);
+    void managedBooksDidChange();
+    void clearAgingDocumentInbox();
 
     // Launch maintenance; each is safe to call more than once.
     void migrateLibraryIfNeeded();
     void cleanupDefaultCollections();
     void bootstrapSamplesCollectionIfNeeded();
     void checkDatabaseIntegrity();
-    void addCustomOperationBlock(std::function<void()>);
 
     std::string className() const override { return "RDLibrary"; }
 
+    struct SourceTable;
+
 private:
-    RDLibrary() = default;
+    RDLibrary();
     std::optional<RDLibraryAsset> firstAsset(std::function<bool(RDLibraryAsset const&)> const&) const;
+    std::vector<RDLibraryAsset> mergedAssets() const;
+    std::shared_ptr<RDLibraryDataSource> sharedSource(RDLibraryDataSource&) const;
+    void fetchSource(std::shared_ptr<RDLibraryDataSource> const&, std::function<void()> done);
+    void changeTable(RDLibraryDataSource&, std::function<void(SourceTable&)> const&);
+    void assetsDidChange(std::vector<RDLibraryAsset> const& before);
 
     std::vector<std::shared_ptr<RDLibraryDataSource>> m_dataSources;
     std::weak_ptr<OsObject> m_delegate;
+    OsDispatchQueueRef m_updateQueue;
+    OsDispatchQueueRef m_backgroundQueue;
+    mutable std::mutex m_lock;
+    std::map<std::string, std::shared_ptr<SourceTable>> m_tables;
+    std::map<std::string, OsDate> m_lastOpenDates;
+    bool m_loaded { false };
+    std::vector<std::function<void()>> m_whenLoaded;
 };
 
 // The asset identifier a URL carries ("folira://assetid/<id>"), or an empty string.

@@ -7,22 +7,32 @@
 #include <string>
 #include <vector>
 
-// One book of the library as its data sources describe it. The data source
+// One book of the library as the library model lists it. The data source
 // with the lowest rank wins when two hold the same asset identifier.
 struct RDLibraryAsset {
     std::string assetID;
     std::string storeID;
+    std::string temporaryAssetID;
     std::string epubID;
     std::string fileName;
     std::string title;
+    std::string sortTitle;
     std::string author;
+    std::string sortAuthor;
+    std::string genre;
+    // The book's file or folder; empty when the book is not on the device.
+    std::string path;
     double readingProgress { 0 };
-    // 1: present and can be opened.
+    // 1: present and can be opened; 2: being restored from a backup.
     int64_t state { 0 };
     // 1 EPUB, 3 PDF, 4 rich-book package, 5 series container, 6 audiobook.
     int16_t contentType { 0 };
     bool isPreorder { false };
     bool isStoreAsset { false };
+    bool isSample { false };
+    bool isProof { false };
+    bool isEphemeral { false };
+    std::optional<OsDate> purchaseDate;
     std::optional<OsDate> expectedDate;
     std::optional<OsDate> lastOpenDate;
     std::vector<std::string> collectionMemberIDs;

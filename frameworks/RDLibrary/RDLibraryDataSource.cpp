@@ -1,8 +1,27 @@
 #include "RDLibraryDataSource.h"
 
+#include "RDLibrary.h"
+
+OsError RDLibraryDataSourceError(int64_t code, std::string const& description)
+{
+    return OsError(kRDLibraryDataSourceDomain, code, description);
+}
+
 std::shared_ptr<RDLibraryDataSource> RDLibraryDataSource::create(std::string identifier)
 {
     return std::shared_ptr<RDLibraryDataSource>(new RDLibraryDataSource(std::move(identifier)));
+}
+
+std::shared_ptr<RDLibrary> RDLibraryDataSource::library() const
+{
+    std::lock_guard lock(m_lock);
+    return m_library.lock();
+}
+
+void RDLibraryDataSource::setLibrary(std::weak_ptr<RDLibrary> library)
+{
+    std::lock_guard lock(m_lock);
+    m_library = std::move(library);
 }
 
 std::vector<RDLibraryAsset> RDLibraryDataSource::assets() const
@@ -22,6 +41,48 @@ void RDLibraryDataSource::setAssets(std::vector<RDLibraryAsset> assets)
 void RDLibraryDataSource::reloadWithCompletion(std::function<void()> completion)
 {
     ++m_reloadCount;
+    auto owner = library();
+    if (owner && isFetchingSource()) {
+        owner->reloadDataSource(*this, std::move(completion));
+        return;
+    }
     if (completion)
         completion();
 }
+
+void RDLibraryDataSource::bookCoverForLibraryAssetProperties(OsDictionary const&, OsSize, RDCoverCompletion completion)
+{
+    if (completion)
+        completion(std::nullopt, std::nullopt);
+}
+
+void RDLibraryDataSource::deleteAssets(std::vector<RDLibraryAsset> const&, bool, RDBoolCompletion completion)
+{
+    if (completion)
+        completion(false, std::nullopt);
+}
+
+bool RDLibraryDataSource::canImportURL(OsURL const&, bool, OsDictionary const&) { return false; }
+bool RDLibraryDataSource::importURL(OsURL const&, bool, OsDictionary const&, RDAssetCompletion) { return false; }
+bool RDLibraryDataSource::updateURL(OsURL const&, RDAssetCompletion) { return false; }
+bool RDLibraryDataSource::examineURL(OsURL const&, RDAssetCompletion) { return false; }
+bool RDLibraryDataSource::resolveLibraryAsset(RDLibraryAsset const&, RDErrorCompletion) { return false; }
+bool RDLibraryDataSource::prioritizeImport(RDLibraryAsset const&, RDBoolCompletion) { return false; }
+
+void RDLibraryDataSource::assetForLibraryAsset(RDLibraryAsset const& asset, RDAssetCompletion completion)
+{
+    if (completion)
+        completion(nullptr, RDLibraryDataSourceError(kRDLibraryDataSourceErrorInvalidAssetError, identifier() + " has no asset " + asset.assetID));
+}
+
+bool RDLibraryDataSource::resolveLibraryAssetWithOptions(RDLibraryAsset const&, OsDictionary const&, RDErrorCompletion) { return false; }
+bool RDLibraryDataSource::updateAssetFromURL(RDAssetRef const&, OsURL const&, RDBoolCompletion) { return false; }
+bool RDLibraryDataSource::updateAssetCoverArt(RDAssetRef const&, OsData const&, RDBoolCompletion) { return false; }
+bool RDLibraryDataSource::updateAssetUserEditedTitle(RDAssetRef const&, std::string const&, RDBoolCompletion) { return false; }
+bool RDLibraryDataSource::updateAssetIsEphemeral(RDAssetRef const&, bool, RDBoolCompletion) { return false; }
+bool RDLibraryDataSource::applyPendingUpdateForAsset(RDAssetRef const&, RDBoolCompletion) { return false; }
+bool RDLibraryDataSource::assetAccountIdentifiersForAsset(RDAssetRef const&, RDAccountIdentifiersCompletion) { return false; }
+bool RDLibraryDataSource::fetchAssetsWithCompletion(RDAssetsCompletion) { return false; }
+bool RDLibraryDataSource::fetchAssetIDsWithCompletion(RDAssetIDsCompletion) { return false; }
+bool RDLibraryDataSource::fetchAssetsWithIDs(std::vector<std::string> const&, RDAssetsCompletion) { return false; }
+bool RDLibraryDataSource::migrateWithMoc(std::shared_ptr<OsManagedObjectContext> const&) { return false; }

@@ -6,6 +6,7 @@
 #include "PLLogCategories.h"
 #include "RDEpubCFILocation.h"
 #include "RDEpubLocation.h"
+#include "RDPDFLocation.h"
 #include "RDPageLocation.h"
 
 namespace PLAnnotationLocation {
@@ -50,6 +51,10 @@ std::shared_ptr<RDLocation> location(PLAnnotation const& annotation)
             epub->setSinglePage(type == PLAnnotation::Bookmark || type == PLAnnotation::GlobalReadingPosition);
         return epub;
     }
+    // PDF positions are stored the same way; reading them keeps PDF
+    // annotations from being lost.
+    if (name == "RDPDFLocation")
+        return RDPDFLocation::deserializeLocationFromDictionary(dictionary);
     if (name == "RDPageLocation")
         return RDPageLocation::deserializeLocationFromDictionary(dictionary);
     if (name == "RDLocation")

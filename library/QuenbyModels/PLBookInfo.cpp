@@ -1,6 +1,10 @@
 #include "PLBookInfo.h"
 
+#include "AssetEngineLibraryMgr.h"
 #include "HXBookFormat.h"
+#include "OsDispatch.h"
+#include "QXJLibraryPlist.h"
+#include "RDEpubCFILocation.h"
 #include "OsFetchRequest.h"
 #include "OsLog.h"
 #include "OsUserDefaults.h"
@@ -9,6 +13,7 @@
 #include "PLAnnotationProvider.h"
 #include "OsManagedObjectContext.h"
 #include "OsSortDescriptor.h"
+#include "OsStoreText.h"
 #include "PLLogCategories.h"
 #include "ZCEpubParsingSupport.h"
 #include "RDDocument.h"
@@ -46,7 +51,7 @@ std::shared_ptr<PLBookInfo> PLBookInfo::bookFromDatabaseKey(std::string const& k
     if (key.empty() || !context)
         return nullptr;
     OsFetchRequest request("PLBookInfo");
-    request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+    request.setPredicate(databaseKeyPredicate(key));
     request.setFetchLimit(1);
     auto found = context->executeFetchRequest(request);
     if (!found || found->empty())
@@ -77,6 +82,40 @@ std::optional<std::string> PLBookInfo::databaseKeyFromStoreIdAndUniqueId(OsValue
     if (auto string = uniqueId.ifString(); string && string->size() >= 2)
         return *string;
     return std::nullopt;
+}
+
+namespace PLBookInfoDetail {
+
+OsPredicate foldedPredicate(char const* key, char const* foldedKey, std::string const& text)
+{
+    // A record not saved since it was made or changed may not carry the
+    // folded copy yet: it is compared directly.
+    auto format = std::string(foldedKey) + " == %@ OR (" + foldedKey + " == nil AND " + key + " ==[c] %@)";
+    return OsPredicate::predicateWithFormat(format, { OsStoreText::fold(text, OsStoreText::CaseInsensitive), text });
+}
+
+}
+
+OsPredicate PLBookInfo::databaseKeyPredicate(std::string const& key)
+{
+    return PLBookInfoDetail::foldedPredicate("databaseKey", "databaseKeyFolded", key);
+}
+
+OsPredicate PLBookInfo::bookBundlePathPredicate(std::string const& path)
+{
+    return PLBookInfoDetail::foldedPredicate("bookBundlePath", "bookBundlePathFolded", path);
+}
+
+void PLBookInfo::willSave()
+{
+    if (isDeleted())
+        return;
+    for (auto [key, foldedKey] : { std::pair { "databaseKey", "databaseKeyFolded" }, std::pair { "bookBundlePath", "bookBundlePathFolded" } }) {
+        auto value = valueForKey(key);
+        auto folded = value.ifString() ? OsValue(OsStoreText::fold(*value.ifString(), OsStoreText::CaseInsensitive)) : OsValue();
+        if (valueForKey(foldedKey) != folded)
+            setValueForKey(foldedKey, folded);
+    }
 }
 
 void PLBookInfo::setOptionalString(std::string_view key, std::optional<std::string> const& value)
@@ -252,11 +291,18 @@ void PLBookInfo::deleteSelfMaintainedRelationships()
     auto context = managedObjectContext();
     if (!context)
         return;
+    // A record made in this context and never parsed has nothing of its own
+    // yet: its children are only ever made by a parse.
+    if (isInserted() && !wasParsed())
+        return;
     // Deleted through the context rather than by a batch request, so that
     // nothing leaves the store unless the whole change is saved.
+    auto key = databaseKey();
     for (auto entity : { "RDMediaOverlayElement", "RDDocument", "RDDocumentPageCount", "RDChapterPageCount" }) {
         OsFetchRequest request(entity);
-        request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey ==[cn] %@", { databaseKey() }));
+        // Children carry the record's own key, byte for byte: an exact
+        // comparison finds them all and uses the index.
+        request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey == %@", { key }));
         auto found = context->executeFetchRequest(request);
         if (!found)
             continue;
@@ -619,28 +665,232 @@ void PLBookInfo::setSingletonAnnotationType(int64_t type, std::shared_ptr<RDLoca
                 return;
             annotation->setAnnotationType(type);
         }
-        annotation->setValueForKey("plLocationRangeStart", OsValue(int64_t(location->ordinal())));
-        annotation->setValueForKey("annotationCreationDate", OsValue(OsDate::now()));
-        annotation->setValueForKey("annotationSelectedText", OsValue());
-        annotation->setValueForKey("annotationRepresentativeText", OsValue());
-        PLAnnotationLocation::setLocation(*annotation, location.get());
-        annotation->setValueForKey("annotationAssetID", assetID());
-        annotation->setValueForKey(kPLAnnotationSpineIndexUpdated, true);
-        auto defaults = OsUserDefaults::standardUserDefaults();
-        annotation->setValueForKey("annotationStyle", OsValue(int64_t(defaults->integerForKey("RDDefaultHighlightColor"))));
-        annotation->setValueForKey("annotationIsUnderline", defaults->boolForKey("RDDefaultUnderlineState"));
-        if (hasDuplicatedDocument()) {
-            auto documents = sortedDocuments();
-            for (int64_t i = 0; i < location->ordinal() && i < int64_t(documents.size()); ++i) {
-                if (documents[size_t(i)]->isDuplicateSpineEntry()) {
-                    annotation->bumpAnnotationVersionToMinimumVersion(kPLAnnotationVersion_5);
-                    break;
-                }
-            }
-        }
+        adjustAnnotation(*annotation, *location, std::nullopt, std::nullopt, true);
         if (handler)
             handler(annotation);
         // The single annotation is the user's data: kept at once.
         provider->saveManagedObjectContext(context);
     });
+}
+
+void PLBookInfo::adjustAnnotation(PLAnnotation& annotation, RDLocation const& location, std::optional<std::string> const& selectedText,
+    std::optional<std::string> const& representativeText, bool updateStyle)
+{
+    auto text = [](std::optional<std::string> const& value) { return value ? OsValue(*value) : OsValue(); };
+    annotation.setValueForKey("plLocationRangeStart", OsValue(int64_t(location.ordinal())));
+    annotation.setValueForKey("annotationCreationDate", OsValue(OsDate::now()));
+    annotation.setValueForKey("annotationSelectedText", text(selectedText));
+    annotation.setValueForKey("annotationRepresentativeText", text(representativeText));
+    PLAnnotationLocation::setLocation(annotation, &location);
+    annotation.setValueForKey("annotationAssetID", assetID());
+    annotation.setValueForKey(kPLAnnotationSpineIndexUpdated, true);
+    if (updateStyle) {
+        auto defaults = OsUserDefaults::standardUserDefaults();
+        annotation.setValueForKey("annotationStyle", OsValue(int64_t(defaults->integerForKey("RDDefaultHighlightColor"))));
+        annotation.setValueForKey("annotationIsUnderline", defaults->boolForKey("RDDefaultUnderlineState"));
+    }
+    bumpReadingLocationAnnotationVersionToMinimumVersionIfNeeded(kPLAnnotationVersion_4, annotation.managedObjectContext());
+    if (hasDuplicatedDocument()) {
+        auto documents = sortedDocuments();
+        for (int64_t i = 0; i < location.ordinal() && i < int64_t(documents.size()); ++i) {
+            if (documents[size_t(i)]->isDuplicateSpineEntry()) {
+                annotation.bumpAnnotationVersionToMinimumVersion(kPLAnnotationVersion_5);
+                break;
+            }
+        }
+    }
+}
+
+std::shared_ptr<PLAnnotation> PLBookInfo::addAnnotation(int64_t type, std::shared_ptr<RDLocation> const& location,
+    std::optional<std::string> selectedText, std::optional<std::string> representativeText)
+{
+    if (!location || location->ordinal() < 0)
+        return nullptr;
+    auto provider = annotationProvider();
+    if (!provider)
+        return nullptr;
+    auto annotation = provider->insertAnnotationWithAssetID(assetID(), defaultAnnotationCreatorIdentifier(), {}, provider->uiManagedObjectContext());
+    if (!annotation)
+        return nullptr;
+    annotation->setAnnotationType(type);
+    adjustAnnotation(*annotation, *location, selectedText, representativeText, true);
+    RDMobileCloudSyncAnnotationsLog().info("addAnnotation: assetID: {}, type: {}, uuid: {}", assetID(), type, annotation->annotationUuid());
+    RDMobileCloudSyncAnnotationsLog().debug("added annotation: {}", annotation->annotationUuid());
+    return annotation;
+}
+
+void PLBookInfo::expandAnnotation(std::shared_ptr<PLAnnotation> const& annotation, std::shared_ptr<RDLocation> const& location,
+    std::optional<std::string> selectedText, std::optional<std::string> representativeText)
+{
+    if (!annotation || !location)
+        return;
+    adjustAnnotation(*annotation, *location, selectedText, representativeText, false);
+}
+
+void PLBookInfo::deleteAnnotation(std::shared_ptr<PLAnnotation> const& annotation)
+{
+    if (!annotation)
+        return;
+    RDMobileCloudSyncAnnotationsLog().info("deleteAnnotation: assetID: {}, type: {}, uuid: {}", annotation->annotationAssetID(),
+        annotation->annotationType(), annotation->annotationUuid());
+    RDMobileCloudSyncAnnotationsLog().debug("deleted annotation: {}", annotation->annotationUuid());
+    auto provider = annotationProvider();
+    if (!provider)
+        return;
+    auto context = annotation->managedObjectContext();
+    provider->deleteAnnotation(annotation);
+    provider->saveManagedObjectContext(context);
+}
+
+std::vector<std::shared_ptr<PLAnnotation>> PLBookInfo::annotationsOnMainQueue()
+{
+    std::vector<std::shared_ptr<PLAnnotation>> notes;
+    auto provider = annotationProvider();
+    if (!provider)
+        return notes;
+    auto const& context = provider->uiManagedObjectContext();
+    OsFetchRequest request("PLAnnotation");
+    request.setPredicate(PLAnnotation::annotationsPredicate(assetID()));
+    request.setSortDescriptors({ OsSortDescriptor("annotationCreationDate", true) });
+    if (auto found = context->executeFetchRequest(request)) {
+        for (auto& object : *found)
+            notes.push_back(std::static_pointer_cast<PLAnnotation>(object));
+    }
+    return notes;
+}
+
+std::vector<std::shared_ptr<PLAnnotation>> PLBookInfo::nonUpdatedAnnotationsForDocumentOrdinal(int64_t ordinal, std::string const& assetID,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    std::vector<std::shared_ptr<PLAnnotation>> annotations;
+    OS_ASSERT_NONFATAL(OsDispatchQueue::isMainThread(), "Invalid parameter not satisfying: [OsThread isMainThread]");
+    if (!context)
+        return annotations;
+    OsFetchRequest request("PLAnnotation");
+    request.setPredicate(OsPredicate::andPredicate({ PLAnnotation::predicateForAnnotationsWithAssetID(assetID, ordinal),
+        OsPredicate::predicateWithFormat("%K == NO OR %K == %@", { OsValue(kPLAnnotationSpineIndexUpdated), OsValue(kPLAnnotationSpineIndexUpdated), OsValue() }) }));
+    request.setSortDescriptors({ OsSortDescriptor("annotationCreationDate", true) });
+    if (auto found = context->executeFetchRequest(request)) {
+        for (auto& object : *found)
+            annotations.push_back(std::static_pointer_cast<PLAnnotation>(object));
+    }
+    return annotations;
+}
+
+std::optional<std::string> PLBookInfo::versionNumberHumanReadable()
+{
+    auto fileURL = url();
+    auto manager = AssetEngine::sharedInstance()->libraryMgr();
+    if (!fileURL || !manager)
+        return std::nullopt;
+    auto entry = manager->metadataForAssetAtURL(*fileURL, true);
+    if (!entry)
+        return std::nullopt;
+    return QXJLibraryPlist::humanReadablePublicationVersionFromPlistEntry(&*entry);
+}
+
+bool PLBookInfo::bumpReadingLocationAnnotationVersionToMinimumVersionIfNeeded(std::string const& version,
+    std::shared_ptr<OsManagedObjectContext> const& givenContext)
+{
+    auto context = givenContext;
+    if (!context) {
+        auto provider = annotationProvider();
+        if (!provider)
+            return false;
+        context = provider->uiManagedObjectContext();
+    }
+    auto annotation = readingLocationAnnotation(false, context);
+    std::optional<std::string> current = annotation ? annotation->annotationVersion() : std::nullopt;
+    bool lower = !current || PLAnnotation::compareVersions(*current, version) < 0;
+    if (!lower || !isBookVersioned())
+        return false;
+    if (annotation)
+        annotation->setValueForKey("annotationVersion", version);
+    return true;
+}
+
+void PLBookInfo::checkAnnotationsForDuplicatedDocuments()
+{
+    auto provider = annotationProvider();
+    if (!provider)
+        return;
+    auto const& context = provider->uiManagedObjectContext();
+    std::shared_ptr<PLAnnotation> readingAnnotation;
+    std::shared_ptr<RDLocation> readingPosition;
+    context->performAndWait([&] {
+        // Read without the range check: the stored ordinal counts the old
+        // spine, and under the new one it may name a repeated (non-linear)
+        // entry, which the check would reject and the position never move.
+        readingAnnotation = readingLocationAnnotation(false, context);
+        if (readingAnnotation)
+            readingPosition = PLAnnotationLocation::location(*readingAnnotation);
+    });
+    int64_t duplicates = 0;
+    bool sawDuplicate = false;
+    auto key = assetID();
+    for (auto const& document : sortedDocuments()) {
+        if (document->isDeleted())
+            continue;
+        auto ordinal = document->documentOrdinal();
+        if (!document->isDuplicateSpineEntry() && duplicates > 0) {
+            auto formerOrdinal = ordinal - duplicates;
+            context->performAndWait([&] {
+                for (auto const& annotation : nonUpdatedAnnotationsForDocumentOrdinal(formerOrdinal, key, context)) {
+                    if (annotation->boolForKey(kPLAnnotationSpineIndexUpdated))
+                        continue;
+                    auto cfi = RDEpubCFILocation::locationForCFI(annotation->annotationLocation().value_or(""));
+                    if (!cfi)
+                        continue;
+                    auto shifted = (*cfi)->locationWithAdjustedSpineIndex((*cfi)->ordinal() + duplicates);
+                    if (!shifted || (*shifted)->ordinal() != ordinal)
+                        continue;
+                    annotation->setValueForKey("annotationLocation", (*shifted)->cfiString());
+                    annotation->setValueForKey("plLocationRangeStart", OsValue(ordinal));
+                    annotation->setValueForKey(kPLAnnotationSpineIndexUpdated, true);
+                    annotation->bumpAnnotationVersionToMinimumVersion(kPLAnnotationVersion_5);
+                }
+            });
+            if (readingPosition && readingPosition->ordinal() == formerOrdinal) {
+                bool moved = false;
+                context->performAndWait([&] {
+                    if (readingAnnotation->boolForKey(kPLAnnotationSpineIndexUpdated))
+                        return;
+                    readingPosition->setOrdinal(readingPosition->ordinal() + duplicates);
+                    readingAnnotation->setValueForKey(kPLAnnotationSpineIndexUpdated, true);
+                    // Stored before the position itself is rewritten on the
+                    // user-side context, so that this context's older copy of
+                    // the annotation cannot overwrite the new position later.
+                    provider->saveManagedObjectContext(context);
+                    moved = true;
+                });
+                if (moved)
+                    setReadingLocation(readingPosition);
+                readingPosition.reset();
+            }
+        }
+        if (document->isDuplicateSpineEntry()) {
+            ++duplicates;
+            sawDuplicate = true;
+        }
+    }
+    if (sawDuplicate)
+        context->performAndWait([&] { provider->saveManagedObjectContext(context); });
+}
+
+void PLBookInfo::saveAnnotationsManagedObjectContext()
+{
+    auto provider = m_annotationProvider;
+    if (!provider)
+        return;
+    OsDispatchQueue::main()->async([provider] {
+        auto const& context = provider->uiManagedObjectContext();
+        if (context->hasChanges())
+            provider->saveManagedObjectContext(context);
+    });
+}
+
+void PLBookInfo::didSave()
+{
+    clearTransient();
+    saveAnnotationsManagedObjectContext();
 }

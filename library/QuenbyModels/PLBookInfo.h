@@ -48,6 +48,9 @@ public:
     static std::shared_ptr<PLBookInfo> bookFromDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const&);
     static std::vector<std::shared_ptr<PLBookInfo>> booksWithPredicate(std::optional<OsPredicate> const&, std::shared_ptr<OsManagedObjectContext> const&);
     static std::optional<std::string> databaseKeyFromStoreIdAndUniqueId(OsValue const& storeId, OsValue const& uniqueId);
+    // Records whose key or bundle path equals the text case-insensitively.
+    static OsPredicate databaseKeyPredicate(std::string const& key);
+    static OsPredicate bookBundlePathPredicate(std::string const& path);
 
     // Stored values.
     std::string databaseKey() const { return stringForKey("databaseKey"); }
@@ -149,10 +152,38 @@ public:
     std::shared_ptr<RDLocation> readingLocation();
     void setReadingLocation(std::shared_ptr<RDLocation> const&);
     void setSingletonAnnotationType(int64_t type, std::shared_ptr<RDLocation> const&, std::function<void(std::shared_ptr<PLAnnotation> const&)> const& handler);
+    // A new annotation of the book in the provider's interface context (not
+    // saved); nothing without a location of a non-negative ordinal.
+    std::shared_ptr<PLAnnotation> addAnnotation(int64_t type, std::shared_ptr<RDLocation> const&, std::optional<std::string> selectedText,
+        std::optional<std::string> representativeText);
+    // Moves the annotation to a new location (its style stays).
+    void expandAnnotation(std::shared_ptr<PLAnnotation> const&, std::shared_ptr<RDLocation> const&, std::optional<std::string> selectedText,
+        std::optional<std::string> representativeText);
+    void deleteAnnotation(std::shared_ptr<PLAnnotation> const&);
+    // The book's notes, oldest first (main thread).
+    std::vector<std::shared_ptr<PLAnnotation>> annotationsOnMainQueue();
+    // User annotations of one document not yet moved after a spine change
+    // (main thread).
+    static std::vector<std::shared_ptr<PLAnnotation>> nonUpdatedAnnotationsForDocumentOrdinal(int64_t ordinal, std::string const& assetID,
+        std::shared_ptr<OsManagedObjectContext> const&);
+    // Raises the reading position's version for a versioned book; true when
+    // it was (or would be) raised. Runs in the given context, else the
+    // provider's interface context.
+    bool bumpReadingLocationAnnotationVersionToMinimumVersionIfNeeded(std::string const& version,
+        std::shared_ptr<OsManagedObjectContext> const& context = nullptr);
+    // After a parse found repeated spine entries: moves annotations and the
+    // reading position stored for the former ordinals (main thread).
+    void checkAnnotationsForDuplicatedDocuments();
+    void saveAnnotationsManagedObjectContext();
+
+    // The publication version text of the library entry, when there is one.
+    std::optional<std::string> versionNumberHumanReadable();
+    bool isBookVersioned() { return !versionNumberHumanReadable().value_or("").empty(); }
 
 protected:
     void willTurnIntoFault() override { clearTransient(); }
-    void didSave() override { clearTransient(); }
+    void willSave() override;
+    void didSave() override;
 
 private:
     bool bit(int64_t mask) const { return (integerForKey("kestraneDisplayOptions") & mask) != 0; }
@@ -161,6 +192,8 @@ private:
     void deleteSelfMaintainedRelationships();
     void deleteParsedRelationships();
     std::vector<std::shared_ptr<RDDocument>> fetchDocuments(OsPredicate const&) const;
+    void adjustAnnotation(PLAnnotation&, RDLocation const&, std::optional<std::string> const& selectedText,
+        std::optional<std::string> const& representativeText, bool updateStyle);
 
     mutable std::recursive_mutex m_transientLock;
     std::optional<OsURL> m_url;

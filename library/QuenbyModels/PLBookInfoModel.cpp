@@ -6,6 +6,7 @@
 #include "OsRelationshipDescription.h"
 #include "PLBookInfo.h"
 #include "RDDocument.h"
+#include "RDMediaOverlayElement.h"
 
 #include <mutex>
 
@@ -53,6 +54,10 @@ std::shared_ptr<OsManagedObjectModel> PLBookInfoModel::create()
     for (auto name : { "bookUniqueId", "bookEpubId", "bookEpubIdWithUUIDScheme" })
         book.addAttribute(A::string(name));
     book.addAttribute(A::string("bookBundlePath").setIndexed(true));
+    // Case-folded copies of the key and the path, kept on every save, so that
+    // the case-insensitive look-ups use an index instead of folding each row.
+    book.addAttribute(A::string("databaseKeyFolded").setIndexed(true));
+    book.addAttribute(A::string("bookBundlePathFolded").setIndexed(true));
     for (auto name : { "bookContentSubpath", "bookAuthor", "bookTitle", "coverWritingModeString", "sortAuthor", "sortTitle",
              "bookLanguage", "genre" })
         book.addAttribute(A::string(name));
@@ -122,6 +127,7 @@ std::shared_ptr<OsManagedObjectModel> PLBookInfoModel::create()
     addNavigationAttributes(model->addEntity("RDPhysicalPage"), false, "physicalPages");
 
     auto& overlay = model->addEntity("RDMediaOverlayElement");
+    overlay.setManagedObjectClass<RDMediaOverlayElement>();
     overlay.addAttribute(A::doubleAttribute("audioStart"));
     overlay.addAttribute(A::string("audioHref"));
     overlay.addAttribute(A::doubleAttribute("audioEnd"));

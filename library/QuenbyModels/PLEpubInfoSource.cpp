@@ -13,17 +13,21 @@
 #include "OsPersistentStoreCoordinator.h"
 #include "PLBookInfo.h"
 #include "PLBookInfoModel.h"
+#include "PLHelperMetadataKeys.h"
 #include "PLLogCategories.h"
 #include "QXJLibraryPlist.h"
-#include "RDEpubFullParse.h"
+#include "RDBookParser.h"
 
 #include <filesystem>
 #include <system_error>
 
 std::shared_ptr<PLEpubInfoSource> PLEpubInfoSource::sharedInstance()
 {
-    static std::shared_ptr<PLEpubInfoSource> instance = create("PLBookInfo");
-    return instance;
+    // Lives as long as the process: every change is saved when it is made, and
+    // tearing the store down among the other static objects at exit would
+    // race the logging and dispatch objects it still uses.
+    static auto* instance = new std::shared_ptr<PLEpubInfoSource>(create("PLBookInfo"));
+    return *instance;
 }
 
 std::shared_ptr<PLEpubInfoSource> PLEpubInfoSource::create(std::string identifier)
@@ -197,19 +201,19 @@ std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoWithPredicate(std:
 
 std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoForURL(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context)
 {
-    return existingBookInfoWithPredicate(OsPredicate::predicateWithFormat("bookBundlePath ==[cn] %@", { url.path() }), context);
+    return existingBookInfoWithPredicate(PLBookInfo::bookBundlePathPredicate(url.path()), context);
 }
 
 std::shared_ptr<PLBookInfo> PLEpubInfoSource::existingBookInfoForDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const& context)
 {
-    return existingBookInfoWithPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }), context);
+    return existingBookInfoWithPredicate(PLBookInfo::databaseKeyPredicate(key), context);
 }
 
 void PLEpubInfoSource::readableBookInfoForDatabaseKeySync(std::string const& key, std::function<void(PLBookInfo&)> const& block)
 {
     performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
         OsFetchRequest request("PLBookInfo");
-        request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+        request.setPredicate(PLBookInfo::databaseKeyPredicate(key));
         auto found = context->executeFetchRequest(request);
         if (found && !found->empty() && block)
             block(static_cast<PLBookInfo&>(*found->back()));
@@ -220,7 +224,7 @@ void PLEpubInfoSource::writableBookInfoForDatabaseKeySync(std::string const& key
 {
     performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
         OsFetchRequest request("PLBookInfo");
-        request.setPredicate(OsPredicate::predicateWithFormat("databaseKey ==[cn] %@", { key }));
+        request.setPredicate(PLBookInfo::databaseKeyPredicate(key));
         auto found = context->executeFetchRequest(request);
         if (!found || found->empty())
             return;
@@ -270,6 +274,65 @@ std::shared_ptr<PLBookInfo> PLEpubInfoSource::bookInfoForDatabaseKey(std::string
     return materialize(objectID, context);
 }
 
+PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& url, bool needsCoordination, std::optional<OsDate> const& updateDate)
+{
+    Prepared prepared;
+    auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
+    auto book = existingBookInfoForURL(url, m_privateContext);
+    if (!book) {
+        auto key = libraryMgr->assetIDForAssetAtURLOnMainThread(url);
+        std::optional<OsDictionary> entry;
+        bool fetchedEntry = false;
+        if (key.empty()) {
+            entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
+            fetchedEntry = true;
+            key = databaseKeyFromLibraryManagerInfo(entry ? &*entry : nullptr, url).value_or("");
+        }
+        if (key.empty()) {
+            OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() },
+                { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
+            prepared.error = OsError(AssetEngineErrorDomain, 2001, info);
+            return prepared;
+        }
+        book = PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
+        if (book) {
+            // The same book at another path: moved or downloaded again.
+            book->resetAsNewlyDownloaded();
+        } else {
+            book = m_privateContext->insertNewObject<PLBookInfo>("PLBookInfo");
+            book->setValueForKey("databaseKey", key);
+        }
+        book->setBookBundlePath(url.path());
+        if (!fetchedEntry)
+            entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
+        setPropertiesOfBookWithPlistEntry(*book, entry ? &*entry : nullptr);
+        book->setContentType(BookFormatByFilePath(url.path()));
+    }
+    bool wasCurrentParser = book->parserVersion() == PLBookInfoCurrentEpubParserVersion;
+    if (updateDate)
+        book->setValueForKey("updateDate", OsValue(*updateDate));
+    int32_t code = 0;
+    if (auto parser = RDBookParser::parserForBook(book)) {
+        code = parser->parse(false);
+        // Parsed now with the current parser and found a repeated spine
+        // entry: annotations stored against the old ordinals need moving.
+        prepared.repairDuplicates = !wasCurrentParser && code == 0 && parser->foundDuplicateSpineEntries();
+    }
+    prepared.book = book;
+    if (code != 0) {
+        auto entry = libraryMgr->metadataForAssetAtURL(url, false);
+        OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() }, { "RDBookParserError", OsValue(int64_t(code)) },
+            { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
+        int errorCode = code == -999 ? 2000 : code == -998 ? 2002 : 1001;
+        prepared.error = OsError(AssetEngineErrorDomain, errorCode, info);
+        // A parse that failed part-way keeps nothing: the record stays as it
+        // was (or is not made) and the next request parses again. A package
+        // refused for its encryption keeps its stamp, so it is not re-read.
+        prepared.discard = code != -999;
+    }
+    return prepared;
+}
+
 OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context,
     bool needsCoordination, std::optional<OsDate> updateDate)
 {
@@ -281,53 +344,16 @@ OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL con
         m_metadataQueue->suspend();
     std::optional<OsError> failure;
     std::optional<OsManagedObjectID> objectID;
+    bool repairDuplicates = false;
     m_privateContext->performAndWait([&] {
-        auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
-        auto book = existingBookInfoForURL(url, m_privateContext);
-        if (!book) {
-            auto key = libraryMgr->assetIDForAssetAtURLOnMainThread(url);
-            std::optional<OsDictionary> entry;
-            bool fetchedEntry = false;
-            if (key.empty()) {
-                entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
-                fetchedEntry = true;
-                key = databaseKeyFromLibraryManagerInfo(entry ? &*entry : nullptr, url).value_or("");
-            }
-            if (key.empty()) {
-                OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() },
-                    { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
-                failure = OsError(AssetEngineErrorDomain, 2001, info);
-                return;
-            }
-            book = PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
-            if (book) {
-                // The same book at another path: moved or downloaded again.
-                book->resetAsNewlyDownloaded();
-            } else {
-                book = m_privateContext->insertNewObject<PLBookInfo>("PLBookInfo");
-                book->setValueForKey("databaseKey", key);
-            }
-            book->setBookBundlePath(url.path());
-            if (!fetchedEntry)
-                entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
-            setPropertiesOfBookWithPlistEntry(*book, entry ? &*entry : nullptr);
-            book->setContentType(BookFormatByFilePath(url.path()));
-        }
-        if (updateDate)
-            book->setValueForKey("updateDate", OsValue(*updateDate));
-        auto code = parseBook(book);
-        std::shared_ptr<PLBookInfo> result = book;
-        if (code != 0) {
-            auto entry = libraryMgr->metadataForAssetAtURL(url, false);
-            OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() }, { "RDBookParserError", OsValue(int64_t(code)) },
-                { AssetEngineErrorLibraryMgrInfoUserInfoKey, entry ? OsValue(*entry) : OsValue() } };
-            int errorCode = code == -999 ? 2000 : code == -998 ? 2002 : 1001;
-            failure = OsError(AssetEngineErrorDomain, errorCode, info);
-            result = nullptr;
-        }
+        auto prepared = prepareBookInfoForURL(url, needsCoordination, updateDate);
+        failure = prepared.error;
+        repairDuplicates = prepared.repairDuplicates;
+        if (prepared.discard)
+            m_privateContext->rollback();
         saveLoggingErrors(m_privateContext);
-        if (result)
-            objectID = result->objectID();
+        if (prepared.book && !prepared.error)
+            objectID = prepared.book->objectID();
         if (context != m_privateContext)
             m_privateContext->reset();
     });
@@ -338,7 +364,171 @@ OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL con
     auto book = materialize(objectID, context);
     if (!book)
         return std::shared_ptr<PLBookInfo>();
+    if (repairDuplicates)
+        scheduleDuplicateDocumentRepair(book);
     return book;
+}
+
+std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosForURLs(std::vector<OsURL> const& urls,
+    std::shared_ptr<OsManagedObjectContext> const& context, bool needsCoordination)
+{
+    std::vector<OsResult<std::shared_ptr<PLBookInfo>>> results;
+    OS_ASSERT_NONFATAL(context != nullptr, "Invalid parameter not satisfying: moc");
+    if (!context) {
+        for (size_t i = 0; i < urls.size(); ++i)
+            results.push_back(OsError(AssetEngineErrorDomain, 2001, "Invalid parameter not satisfying: moc"));
+        return results;
+    }
+    // Books are parsed as one at a time would be, but written in batches:
+    // one transaction for many records instead of one each.
+    // Small batches: each look-up also weighs the unsaved objects of the batch.
+    constexpr size_t batchSize = 16;
+    std::vector<std::optional<OsError>> errors(urls.size());
+    std::vector<std::optional<OsManagedObjectID>> objectIDs(urls.size());
+    std::vector<bool> repair(urls.size(), false);
+    bool suspended = context != m_privateContext;
+    if (suspended)
+        m_metadataQueue->suspend();
+    m_privateContext->performAndWait([&] {
+        std::vector<std::pair<size_t, std::shared_ptr<PLBookInfo>>> pending;
+        auto keep = [&](size_t index, Prepared const& prepared) {
+            errors[index] = prepared.error;
+            repair[index] = prepared.repairDuplicates;
+            if (prepared.book)
+                pending.emplace_back(index, prepared.book);
+        };
+        auto flush = [&] {
+            saveLoggingErrors(m_privateContext);
+            for (auto const& [index, book] : pending) {
+                if (!errors[index] && !book->objectID().isTemporaryID())
+                    objectIDs[index] = book->objectID();
+            }
+            pending.clear();
+            if (context != m_privateContext)
+                m_privateContext->reset();
+        };
+        for (size_t index = 0; index < urls.size(); ++index) {
+            auto prepared = prepareBookInfoForURL(urls[index], needsCoordination, std::nullopt);
+            if (prepared.discard) {
+                // Only this book's changes may go: drop the batch and prepare
+                // the books before it again (they come out the same).
+                errors[index] = prepared.error;
+                m_privateContext->rollback();
+                auto before = std::move(pending);
+                pending.clear();
+                for (auto const& [earlier, book] : before)
+                    keep(earlier, prepareBookInfoForURL(urls[earlier], needsCoordination, std::nullopt));
+                continue;
+            }
+            keep(index, prepared);
+            if (pending.size() >= batchSize)
+                flush();
+        }
+        flush();
+    });
+    if (suspended)
+        m_metadataQueue->resume();
+    for (size_t index = 0; index < urls.size(); ++index) {
+        if (errors[index]) {
+            results.push_back(*errors[index]);
+            continue;
+        }
+        auto book = materialize(objectIDs[index], context);
+        if (book && repair[index])
+            scheduleDuplicateDocumentRepair(book);
+        results.push_back(book);
+    }
+    return results;
+}
+
+void PLEpubInfoSource::scheduleDuplicateDocumentRepair(std::shared_ptr<PLBookInfo> const& book)
+{
+    // The repair works on the annotations' interface context, on the main
+    // thread: the record is read there in a main-queue context of its own.
+    auto objectID = book->objectID();
+    std::weak_ptr<PLEpubInfoSource> weak = sharedAs<PLEpubInfoSource>();
+    m_metadataQueue->async([weak, objectID] {
+        OsDispatchQueue::main()->async([weak, objectID] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto mainContext = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::MainQueue);
+            mainContext->setPersistentStoreCoordinator(self->persistentContainer()->persistentStoreCoordinator());
+            mainContext->setMergePolicy(OsMergePolicy::mergeByPropertyObjectTrump());
+            if (auto record = self->materialize(objectID, mainContext))
+                record->checkAnnotationsForDuplicatedDocuments();
+        });
+    });
+}
+
+std::optional<std::string> PLEpubInfoSource::metadataForKey(std::string const& key, OsURL const& url, bool needsCoordination)
+{
+    auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
+    bool isAssetID = key == PLHelperStringMetadataAssetIDKey;
+    bool isPageProgression = key == PLHelperStringMetadataPageProgressionKey;
+    if (isAssetID || isPageProgression) {
+        auto answer = isAssetID ? libraryMgr->assetIDForAssetAtURLOnMainThread(url) : libraryMgr->pageProgressionDirectionForAssetAtURLOnMainThread(url);
+        if (!answer.empty())
+            return answer;
+        auto entry = libraryMgr->metadataForAssetAtURL(url, needsCoordination);
+        std::optional<std::string> derived;
+        m_metadataQueue->sync([&] {
+            m_privateContext->performAndWait([&] {
+                auto const* info = entry ? &*entry : nullptr;
+                derived = isAssetID ? databaseKeyFromLibraryManagerInfo(info, url) : QXJLibraryPlist::pageProgressionFromPlistEntry(info);
+            });
+        });
+        if (derived && !derived->empty())
+            return derived;
+    }
+    std::optional<std::string> answer;
+    performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& backgroundContext) {
+        auto result = bookInfoForURL(url, backgroundContext, needsCoordination);
+        if (!result || !*result)
+            return;
+        auto& book = **result;
+        auto optional = [](std::optional<std::string> value) { return value; };
+        if (key == PLHelperStringMetadataAssetIDKey)
+            answer = book.databaseKey();
+        else if (key == PLHelperStringMetadataAuthorKey)
+            answer = book.bookAuthor();
+        else if (key == PLHelperStringMetadataTitleKey)
+            answer = book.bookTitle();
+        else if (key == PLHelperStringMetadataGenreKey)
+            answer = optional(book.optionalStringForKey("genre"));
+        else if (key == PLHelperStringMetadataLanguageKey)
+            answer = optional(book.optionalStringForKey("bookLanguage"));
+        else if (key == PLHelperStringMetadataDefaultCollectionNameKey)
+            answer = "Folira";
+        else if (key == PLHelperStringMetadataCoverArtEffectKey)
+            answer = PLHelperStringMetadataCoverArtEffectEdgeBookCreaseValue;
+        else if (key == PLHelperStringMetadataBookIdUrlIdentifierKey)
+            answer = optional(book.optionalStringForKey("bookEpubId"));
+        else if (key == PLHelperStringMetadataPageProgressionKey)
+            answer = optional(book.optionalStringForKey("pageProgressionDirection"));
+        else if (key == PLHelperStringMetadataCoverWritingModeKey)
+            answer = optional(book.optionalStringForKey("coverWritingModeString"));
+        else if (key == PLHelperStringMetadataCoverArtEffectEdgeKey)
+            answer = book.stringForKey("readingDirection") == "rtl" ? PLHelperStringMetadataCoverArtEffectEdgeRightValue
+                                                                   : PLHelperStringMetadataCoverArtEffectEdgeLeftValue;
+    });
+    return answer;
+}
+
+void PLEpubInfoSource::setMetadata(std::string const& value, std::string const& key, OsURL const& url)
+{
+    if (key != PLHelperStringMetadataTitleKey)
+        return;
+    performBackgroundTaskAndWait([&](std::shared_ptr<OsManagedObjectContext> const& backgroundContext) {
+        auto result = bookInfoForURL(url, backgroundContext, true);
+        if (!result || !*result)
+            return;
+        auto& book = **result;
+        if (book.bookTitle() != value)
+            book.setBookTitle(value);
+        if (backgroundContext->hasChanges())
+            (void)backgroundContext->save();
+    });
 }
 
 int32_t PLEpubInfoSource::parseBook(std::shared_ptr<PLBookInfo> const& book)
@@ -352,7 +542,8 @@ int32_t PLEpubInfoSource::parseBook(std::shared_ptr<PLBookInfo> const& book)
     m_privateContext->performAndWait([&] {
         auto object = std::dynamic_pointer_cast<PLBookInfo>(m_privateContext->objectWithID(book->objectID()));
         if (object) {
-            code = RDEpubFullParse::parseBook(*object);
+            if (auto parser = RDBookParser::parserForBook(object))
+                code = parser->parse(false);
             // A parse that failed part-way leaves nothing in the store: the
             // record keeps its previous state and is parsed again next time.
             if (code != 0 && code != -999)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class OsDispatchQueue;
 class PLBookInfo;
@@ -49,16 +50,39 @@ public:
     // parse failures (the record stays and is parsed again next time).
     OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURL(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&,
         bool needsCoordination = false, std::optional<OsDate> updateDate = std::nullopt);
+    // The records of many book files, as bookInfoForURL gives each, with the
+    // store written once per batch of books (a library build, the first
+    // launch after a system update). One book's failure leaves the others.
+    std::vector<OsResult<std::shared_ptr<PLBookInfo>>> bookInfosForURLs(std::vector<OsURL> const&,
+        std::shared_ptr<OsManagedObjectContext> const&, bool needsCoordination = false);
     int32_t parseBook(std::shared_ptr<PLBookInfo> const&);
     void updateCachedURLFromTo(OsURL const& oldURL, OsURL const& newURL);
     void resetBookForURL(OsURL const&);
     void resetBookForDatabaseKey(std::string const& key);
+
+    // A metadata value (PLHelperStringMetadata...Key) of a book file: the
+    // asset identifier and page progression from the library when it knows
+    // them, everything else from the book's record (which may be created and
+    // parsed for it). Nothing for an unknown key or without a record.
+    std::optional<std::string> metadataForKey(std::string const& key, OsURL const&, bool needsCoordination);
+    // Only the title can be set.
+    void setMetadata(std::string const& value, std::string const& key, OsURL const&);
 
 private:
     explicit PLEpubInfoSource(std::string identifier);
     void setUp();
     void saveLoggingErrors(std::shared_ptr<OsManagedObjectContext> const&);
     void resetBookInfo(std::shared_ptr<PLBookInfo> const&);
+    struct Prepared {
+        std::shared_ptr<PLBookInfo> book;
+        std::optional<OsError> error;
+        bool discard { false };          // the book's changes must not be kept
+        bool repairDuplicates { false };    // annotations of repeated spine entries to move
+    };
+    // On the private context: finds or makes the record and parses it;
+    // neither saves nor resets.
+    Prepared prepareBookInfoForURL(OsURL const&, bool needsCoordination, std::optional<OsDate> const& updateDate);
+    void scheduleDuplicateDocumentRepair(std::shared_ptr<PLBookInfo> const&);
     std::shared_ptr<PLBookInfo> materialize(std::optional<OsManagedObjectID> const&, std::shared_ptr<OsManagedObjectContext> const&);
 
     std::string m_identifier;

@@ -7,3 +7,9 @@ OsLog const& PLLog()
     static OsLog log("com.kestrane.Folira", "PLBookPlugins");
     return log;
 }
+
+OsLog const& RDMobileCloudSyncAnnotationsLog()
+{
+    static OsLog log("com.kestrane.Folira", "MobileCloudSyncAnnotations");
+    return log;
+}

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "OsGeometry.h"
 #include "OsManagedObject.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class RDMediaOverlayElement;
 
 // One manifest item of a book: spine entries carry their spine position in
 // documentOrdinal (from 0), other items −1. Tied to its record by
@@ -28,6 +32,17 @@ public:
     double fixedLayoutWidth() const { return doubleForKey("fixedLayoutWidth"); }
     double fixedLayoutHeight() const { return doubleForKey("fixedLayoutHeight"); }
 
-    // Copies every stored attribute of the other document.
+    std::string documentKey() const;
+    // The ordinal; "not found" (INT64_MAX) when there is none.
+    int64_t unboxedDocumentOrdinal() const;
+    OsSize fixedLayoutSize() const { return { fixedLayoutWidth(), fixedLayoutHeight() }; }
+
+    // Copies every stored attribute of the other document except the
+    // fixed-layout page size.
     void copyPropertiesFrom(RDDocument const&);
+
+    bool hasMediaOverlayElements() const { return !mediaOverlayHref().value_or("").empty(); }
+    // The document's media-overlay elements in order, parsed from its
+    // overlay file on first request; nothing when it has no overlay file.
+    std::optional<std::vector<std::shared_ptr<RDMediaOverlayElement>>> mediaOverlayElements();
 };

@@ -1,6 +1,493 @@
 #include "RDLibraryDataSourcePlistImporting.h"
 
-std::shared_ptr<RDLibraryDataSourcePlistImporting> RDLibraryDataSourcePlistImporting::create()
+#include "HXAssertionReporting.h"
+#include "QXJLibraryPlist.h"
+#include "RDAssetMetadataCache.h"
+#include "RDAssetUtilities.h"
+#include "RDBookIdentifier.h"
+#include "RDImportBookHelper.h"
+#include "RDImportedFilesMaintenance.h"
+#include "RDLibrary.h"
+#include "RDLibraryDataSourcePlistWriting.h"
+
+#include "OsFileCoordinator.h"
+#include "OsFileManager.h"
+#include "OsLog.h"
+#include "OsNotificationCenter.h"
+#include "OsPath.h"
+#include "OsPropertyList.h"
+#include "OsUserDefaults.h"
+#include "OsZipArchive.h"
+
+namespace RDLibraryDataSourcePlistImportingDetail {
+OsLog const& log()
 {
-    return std::shared_ptr<RDLibraryDataSourcePlistImporting>(new RDLibraryDataSourcePlistImporting);
+    static OsLog const log("com.kestrane.Folira", "BookImport");
+    return log;
+}
+
+inline constexpr char const* untetheredIdentifier = "com.kestrane.folira.plist.untethered";
+inline constexpr char const* openInPlaceIdentifier = "com.kestrane.folira.openinplace";
+
+OsError invalidAssetError(std::string const& why)
+{
+    return RDLibraryDataSourceError(kRDLibraryDataSourceErrorInvalidAssetError, why);
+}
+}
+
+std::shared_ptr<RDPlistImportingOperationAttributes> RDPlistImportingOperationAttributes::initWithAssetID(std::string assetID, int16_t contentType)
+{
+    auto record = std::shared_ptr<RDPlistImportingOperationAttributes>(new RDPlistImportingOperationAttributes);
+    record->m_assetID = std::move(assetID);
+    record->contentType = contentType;
+    return record;
+}
+
+std::shared_ptr<RDPlistImportingOperationAttributes> RDPlistImportingOperationAttributes::initWithTemporaryAssetID(std::string temporaryAssetID,
+    int16_t contentType)
+{
+    auto record = std::shared_ptr<RDPlistImportingOperationAttributes>(new RDPlistImportingOperationAttributes);
+    record->m_temporaryAssetID = std::move(temporaryAssetID);
+    record->contentType = contentType;
+    return record;
+}
+
+RDLibraryDataSourcePlistImporting::RDLibraryDataSourcePlistImporting()
+    : RDLibraryDataSource(RDLibraryDataSourcePlistImportingIdentifier)
+{
+}
+
+std::shared_ptr<RDLibraryDataSourcePlistImporting> RDLibraryDataSourcePlistImporting::create(std::shared_ptr<RDAssetMetadataCache> metadataCache,
+    std::function<std::optional<std::string>()> importDestinationPath)
+{
+    OsSignpost::tracePoint(725353716, 22);
+    auto source = std::shared_ptr<RDLibraryDataSourcePlistImporting>(new RDLibraryDataSourcePlistImporting);
+    source->m_metadataCache = metadataCache;
+    source->m_importDestinationPath = std::move(importDestinationPath);
+    source->m_assetImportingQueue = OsOperationQueue::create("RDLibraryDataSourcePlistImporting.assetImportingQueue");
+    source->m_assetImportingQueue->setMaxConcurrentOperationCount(1);
+    source->m_ivarSerialQueue = OsDispatchQueue::create("com.kestrane.folira.RDLibraryDataSourcePlistImporting.ivarSerialQueue");
+    source->m_workQueue = OsDispatchQueue::create("com.kestrane.folira.RDLibraryDataSourcePlistImporting.workQueue");
+    source->m_coordinationQueue = OsOperationQueue::create("RDLibraryDataSourcePlistImporting.coordination");
+    if (auto destination = source->importDestinationPath()) {
+        if (auto created = OsFileManager::defaultManager()->createDirectoryAtPath(*destination, true); !created)
+            RDLibraryDataSourcePlistImportingDetail::log().error("RDLibraryDataSourcePlistImporting: could not create {}: {}",
+                OsPrivate(*destination), created.error().description());
+    }
+    OsSignpost::tracePoint(725353716, 23);
+    return source;
+}
+
+void RDLibraryDataSourcePlistImporting::setImportDestinationPathProvider(std::function<std::optional<std::string>()> provider)
+{
+    m_importDestinationPath = std::move(provider);
+}
+
+std::optional<std::string> RDLibraryDataSourcePlistImporting::importDestinationPath() const
+{
+    if (m_importDestinationPath)
+        return m_importDestinationPath();
+    return QXJLibraryPlist::purchasesRepositoryPath();
+}
+
+void RDLibraryDataSourcePlistImporting::setPlistWriter(std::weak_ptr<RDLibraryDataSourcePlistWriting> writer)
+{
+    m_plistWriter = std::move(writer);
+    m_hasPlistWriter = true;
+}
+
+std::shared_ptr<RDLibraryDataSourcePlistWriting> RDLibraryDataSourcePlistImporting::plistWriter() const
+{
+    if (m_hasPlistWriter)
+        return m_plistWriter.lock();
+    auto library = this->library();
+    if (!library)
+        return nullptr;
+    return std::dynamic_pointer_cast<RDLibraryDataSourcePlistWriting>(
+        library->dataSourceWithIdentifier(RDLibraryDataSourcePlistImportingDetail::untetheredIdentifier));
+}
+
+void RDLibraryDataSourcePlistImporting::bookCoverForLibraryAssetProperties(OsDictionary const&, OsSize, RDCoverCompletion completion)
+{
+    if (completion)
+        completion(std::nullopt, std::nullopt);
+}
+
+void RDLibraryDataSourcePlistImporting::deleteAssets(std::vector<RDLibraryAsset> const&, bool, RDBoolCompletion completion)
+{
+    if (completion)
+        completion(false, std::nullopt);
+}
+
+bool RDLibraryDataSourcePlistImporting::canImportURL(OsURL const& url, bool openInPlace, OsDictionary const&)
+{
+    if (openInPlace || !url.isFileURL())
+        return false;
+    int16_t contentType = RDAssetUtilities::contentTypeForPath(url.filePath());
+    return contentType == 1 || contentType == 3 || contentType == 4;
+}
+
+bool RDLibraryDataSourcePlistImporting::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion)
+{
+    using namespace RDLibraryDataSourcePlistImportingDetail;
+    if (!canImportURL(url, openInPlace, options))
+        return false;
+    log().notice("RDLibraryDataSourcePlistImporting: importURL:{}", OsHashed(url.absoluteString()));
+    auto complete = [completion](RDAssetRef asset, std::optional<OsError> error) {
+        if (completion)
+            completion(std::move(asset), std::move(error));
+    };
+    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>(), url, complete] {
+        auto self = weak.lock();
+        if (!self)
+            return complete(nullptr, invalidAssetError("the importing data source went away"));
+        std::string path = url.filePath();
+        auto assetID = RDBookIdentifier::identifierFromBookPath(path);
+        auto library = self->library();
+        if (!assetID || !library) {
+            if (!assetID)
+                HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "assetID", assetID.error().description().c_str());
+            return self->importBookWithAssetID(assetID ? *assetID : std::string(), path, complete);
+        }
+        std::string identifier = *assetID;
+        // Whether the book is already there is only known once the library
+        // has read its sources.
+        library->performWhenLoaded([weak, library, identifier, path, complete] {
+            library->performBackgroundReadOnlyBlock([weak, library, identifier, path, complete] {
+                auto self = weak.lock();
+                if (!self)
+                    return complete(nullptr, invalidAssetError("the importing data source went away"));
+                auto libraryAsset = library->libraryAssetWithAssetID(identifier);
+                bool exists = libraryAsset && libraryAsset->dataSourceIdentifier != openInPlaceIdentifier
+                    && (libraryAsset->state == 1 || libraryAsset->state == 2 || libraryAsset->dataSourceIdentifier == self->identifier());
+                if (!exists)
+                    return self->importBookWithAssetID(identifier, path, complete);
+                log().notice("RDLibraryDataSourcePlistImporting: libraryAsset already exists, not importing.");
+                library->assetForLibraryAsset(*libraryAsset, [library, identifier, path, complete](RDAssetRef asset, std::optional<OsError> error) {
+                    library->updateLibraryAssetWithID(identifier, OsDate::now());
+                    complete(asset, asset ? std::nullopt : std::move(error));
+                    deletePath(path);
+                });
+            });
+        });
+    });
+    return true;
+}
+
+std::string RDLibraryDataSourcePlistImporting::destPathFromSrcPath(std::string const& sourcePath) const
+{
+    auto folder = importDestinationPath();
+    if (!folder || folder->empty())
+        return {};
+    std::string name = OsPathLastComponent(sourcePath);
+    std::replace(name.begin(), name.end(), ':', '_');
+    // The name comes from outside; it must name an item inside the folder.
+    if (name.empty() || name == "." || name == "..")
+        name = "Untitled";
+    return *folder + "/" + OsFileManager::defaultManager()->nonCollidingNameForFileName(name, *folder);
+}
+
+void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion completion)
+{
+    using namespace RDLibraryDataSourcePlistImportingDetail;
+    log().notice("RDLibraryDataSourcePlistImporting: p_importBookWithAssetID: {}, srcPath: {}.", OsHashed(assetID), OsHashed(sourcePath));
+    auto fileManager = OsFileManager::defaultManager();
+    auto invalid = [&](std::string const& why) {
+        log().notice("RDLibraryDataSourcePlistImporting: Not a valid asset.  Removing: {}", OsHashed(sourcePath));
+        completion(nullptr, invalidAssetError(why));
+        deletePath(sourcePath);
+    };
+    bool isDirectory = false;
+    if (assetID.empty() || sourcePath.empty() || !fileManager->fileExistsAtPath(sourcePath, isDirectory))
+        return invalid("no identifier or no file");
+
+    // A second request for a book whose import is still running gets that
+    // import's asset; the running import keeps its record.
+    std::shared_ptr<RDAsset> running;
+    m_ivarSerialQueue->sync([&] {
+        if (auto found = m_importingOperationsInFlight.find(assetID); found != m_importingOperationsInFlight.end())
+            running = found->second->asset;
+    });
+    if (running) {
+        log().notice("RDLibraryDataSourcePlistImporting: {} is being imported already.", OsHashed(assetID));
+        completion(running, std::nullopt);
+        deletePath(sourcePath);
+        return;
+    }
+
+    std::string destinationPath = destPathFromSrcPath(sourcePath);
+    if (destinationPath.empty())
+        return invalid("no library folder to import into");
+    int16_t contentType = RDAssetUtilities::contentTypeForPath(destinationPath);
+    bool isZipArchive = false;
+    int16_t state = 1;
+    if (!isDirectory && contentType != 3) {
+        if (!OsZipArchive::isZipArchiveAtPath(sourcePath))
+            return invalid("neither a folder, a PDF nor a zip archive");
+        isZipArchive = true;
+        state = 2;
+    }
+
+    auto asset = RDPlistImportingAsset::newBlankAsset();
+    asset->setAssetID(assetID);
+    asset->setDataSourceIdentifier(identifier());
+    asset->setContentType(contentType);
+    asset->setState(state);
+    auto record = RDPlistImportingOperationAttributes::initWithAssetID(assetID, contentType);
+    record->asset = asset;
+    record->assetSourcePath = sourcePath;
+    record->importCompletionBlock = completion;
+    record->isZipArchive = isZipArchive;
+    m_ivarSerialQueue->sync([&] { m_importingOperationsInFlight[assetID] = record; });
+
+    if (isZipArchive) {
+        // The book shows in the library while it is extracted.
+        if (auto library = this->library())
+            library->libraryDataSourceAddedAsset(*this, asset);
+    }
+    auto operation = RDExtractFileOperation::create(sourcePath, destinationPath,
+        isZipArchive ? RDExtractFileSourceType::ZipArchive : RDExtractFileSourceType::Copy, weakAs<RDLibraryDataSourcePlistImporting>(), record);
+    operation->setForcedFileProtectionCompleteUntilFirstUserAuthentication(true);
+    operation->setFixFilePermissions(true);
+    m_assetImportingQueue->addOperation(operation);
+}
+
+void RDLibraryDataSourcePlistImporting::extractOperationDidUpdateProgress(RDExtractFileOperation& operation)
+{
+    using namespace RDLibraryDataSourcePlistImportingDetail;
+    auto record = std::dynamic_pointer_cast<RDPlistImportingOperationAttributes>(operation.userContext());
+    if (!record || record->identifier().empty())
+        return;
+    double progress = operation.progress();
+    log().debug("[RDLibraryDataSourcePlistImporting] extractOperationDidUpdateProgress with assetID/path/progress [{} | {} | {}]",
+        OsHashed(record->identifier()), OsHashed(operation.sourcePath()), progress);
+    OsDictionary status { { "assetID", record->identifier() }, { "state", int64_t(progress < 1.0 ? 4 : 5) }, { "progress", progress },
+        { "timeRemaining", 0.0 }, { "bytesDone", INT64_MAX }, { "fileSize", INT64_MAX } };
+    OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryDownloadStatusNotification, sharedAs<OsObject>(),
+        OsDictionary { { RDLibraryDownloadStatusKey, OsArray { status } } });
+}
+
+void RDLibraryDataSourcePlistImporting::extractOperationDidFinish(RDExtractFileOperation& operation)
+{
+    if (!OsDispatchQueue::isMainThread())
+        HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "isMainThread", "extractOperationDidFinish: called from background thread");
+    auto strong = operation.sharedAs<RDExtractFileOperation>();
+    m_workQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), strong] {
+        if (auto self = weak.lock())
+            self->finishExtraction(strong);
+    });
+}
+
+void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtractFileOperation> const& operation)
+{
+    using namespace RDLibraryDataSourcePlistImportingDetail;
+    auto record = std::dynamic_pointer_cast<RDPlistImportingOperationAttributes>(operation->userContext());
+    if (!record)
+        return;
+    std::string destinationPath = operation->destinationPath();
+    bool isDirectory = false;
+    OsFileManager::defaultManager()->fileExistsAtPath(destinationPath, isDirectory);
+    auto destinationURL = OsURL::fileURL(destinationPath, isDirectory);
+    log().notice("[RDLibraryDataSourcePlistImporting] extractOperationDidFinish with URL [{}]", OsHashed(destinationURL.absoluteString()));
+    auto coordinator = OsFileCoordinator::create();
+    auto intent = OsFileAccessIntent::readingIntentWithURL(destinationURL, OsFileCoordinatorReadingWithoutChanges);
+    auto weak = weakAs<RDLibraryDataSourcePlistImporting>();
+    coordinator->coordinateAccessWithIntents({ intent }, m_coordinationQueue,
+        [weak, coordinator, record, destinationURL, destinationPath](std::optional<OsError> error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            log().debug("[RDLibraryDataSourcePlistImporting] coordinateAccessWithIntents with URL [{}]", OsHashed(destinationURL.absoluteString()));
+            if (error) {
+                log().error("[RDLibraryDataSourcePlistImporting] coordinateReadingItemAtURL Error taking coordinate read for {};  Error: {}",
+                    OsHashed(destinationURL.absoluteString()), OsPublic(error->description()));
+                return self->failImport(record, *error, destinationPath);
+            }
+            auto helper = RDImportBookHelper::helperForURL(destinationURL);
+            auto asset = record->asset;
+            asset->setAssetID(record->assetID());
+            asset->setTemporaryAssetID(record->temporaryAssetID());
+            asset->setContentType(record->contentType);
+            asset->setUrl(destinationURL);
+            asset->setDataSourceInsertionDate(OsDate::now());
+            asset->setState(1);
+            if (record->contentType != 3) {
+                auto metadata = OsPropertyListReadFile(destinationPath + "/tunoraMetadata.plist");
+                if (metadata && metadata->isDictionary()) {
+                    auto const& dictionary = metadata->dictionaryValue();
+                    if (auto itemID = dictionary.find("itemId")) {
+                        if (itemID->isString())
+                            asset->setStoreID(itemID->stringValue());
+                        else if (itemID->isNumber())
+                            asset->setStoreID(std::to_string(itemID->integerValue()));
+                    }
+                    if (auto sample = dictionary.find("isSample"))
+                        asset->setSample(sample->boolValue());
+                }
+            }
+            if (!helper) {
+                // Nothing can read the book: the import ends here, as a failure.
+                return self->failImport(record, invalidAssetError("no reader opens the imported book"), destinationPath);
+            }
+            std::string title = record->contentType == 3 ? std::string() : helper->metadataForKey(PLHelperStringMetadataTitleKey).value_or("");
+            if (title.empty())
+                title = destinationURL.deletingPathExtension().lastPathComponent();
+            if (!title.empty()) {
+                asset->setTitle(title);
+                if (record->contentType == 3 && helper->acceptsSetMetadata()) {
+                    // Files handed over by an item provider carry a temporary name.
+                    if (title.rfind(".com.kestrane.platform.item-provider", 0) == 0)
+                        title = "Untitled.pdf";
+                    asset->setTitle(title);
+                    helper->setMetadataForKey(title, PLHelperStringMetadataTitleKey);
+                }
+            }
+            if (auto author = helper->metadataForKey(PLHelperStringMetadataAuthorKey))
+                asset->setAuthor(*author);
+            if (asset->sortTitle().empty())
+                asset->setSortTitle(asset->title());
+            asset->setPurchaseDate(OsDate::now());
+            auto writer = self->plistWriter();
+            if (!writer)
+                return self->failImport(record, invalidAssetError("no list to record the book in"), destinationPath);
+            writer->addPlistAssets({ asset }, [weak, record, asset, destinationPath](bool success, std::optional<OsError> error) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!success) {
+                    // The book is not listed: nothing that depends on the entry goes ahead.
+                    return self->failImport(record, error.value_or(invalidAssetError("the library list could not be written")), destinationPath,
+                        false);
+                }
+                log().info("[RDLibraryDataSourcePlistImporting] now calling the reloadCounterpart for asset with assetID/URL [{} | {}]",
+                    OsHashed(record->identifier()), OsHashed(asset->url().absoluteString()));
+                // The list's own write already has the library fetch it again;
+                // a handler wired at launch may ask for more.
+                if (self->m_reloadCounterpartHandler)
+                    self->m_reloadCounterpartHandler();
+                if (record->isZipArchive) {
+                    if (auto library = self->library())
+                        library->libraryDataSourceRemovedAsset(*self, std::static_pointer_cast<RDAsset>(asset));
+                }
+                if (record->importCompletionBlock)
+                    record->importCompletionBlock(asset, std::nullopt);
+                self->m_ivarSerialQueue->async([weak, record] {
+                    if (auto self = weak.lock())
+                        self->m_importingOperationsInFlight.erase(record->identifier());
+                    deletePath(record->assetSourcePath);
+                });
+            });
+        });
+}
+
+void RDLibraryDataSourcePlistImporting::extractOperationDidFail(RDExtractFileOperation& operation)
+{
+    if (!OsDispatchQueue::isMainThread())
+        HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "isMainThread", "extractOperationDidFail: called from background thread");
+    auto record = std::dynamic_pointer_cast<RDPlistImportingOperationAttributes>(operation.userContext());
+    if (!record)
+        return;
+    RDLibraryDataSourcePlistImportingDetail::log().error("[RDLibraryDataSourcePlistImporting] extractOperationDidFail with assetID/path [{} | {}]",
+        OsHashed(record->identifier()), OsHashed(operation.sourcePath()));
+    OsDictionary userInfo { { OsLocalizedDescriptionKey, std::string("The book could not be copied into the library.") } };
+    if (operation.error())
+        userInfo.set(OsUnderlyingErrorKey, OsValue(operation.error()->description()));
+    if (record->asset && record->asset->url().isValid())
+        userInfo.set("OsURLErrorKey", record->asset->url().absoluteString());
+    OsError error(kRDLibraryDataSourceDomain, kRDLibraryDataSourceErrorImportFailed, userInfo);
+    failImport(record, error, operation.skipCleanupDestinationFile() ? std::nullopt : std::optional(operation.destinationPath()));
+}
+
+void RDLibraryDataSourcePlistImporting::failImport(std::shared_ptr<RDPlistImportingOperationAttributes> const& record, OsError const& error,
+    std::optional<std::string> const& destinationToRemove, bool deleteSource)
+{
+    // Whatever the import put in the library or its folder goes again.
+    if (record->isZipArchive) {
+        if (auto library = this->library())
+            library->libraryDataSourceRemovedAsset(*this, std::static_pointer_cast<RDAsset>(record->asset));
+    }
+    if (destinationToRemove)
+        deletePath(*destinationToRemove);
+    m_ivarSerialQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), record, error, deleteSource] {
+        if (record->importCompletionBlock)
+            record->importCompletionBlock(nullptr, error);
+        if (auto self = weak.lock())
+            self->m_importingOperationsInFlight.erase(record->identifier());
+        if (deleteSource)
+            deletePath(record->assetSourcePath);
+    });
+}
+
+void RDLibraryDataSourcePlistImporting::deletePath(std::string const& path)
+{
+    if (!path.empty() && OsFileManager::defaultManager()->fileExistsAtPath(path))
+        (void)OsFileManager::defaultManager()->removeItemAtPath(path);
+}
+
+bool RDLibraryDataSourcePlistImporting::isImportInFlight(std::string const& assetID) const
+{
+    bool found = false;
+    m_ivarSerialQueue->sync([&] { found = m_importingOperationsInFlight.count(assetID) > 0; });
+    return found;
+}
+
+void RDLibraryDataSourcePlistImporting::assetForLibraryAsset(RDLibraryAsset const& libraryAsset, RDAssetCompletion completion)
+{
+    if (!completion)
+        return;
+    if (libraryAsset.temporaryAssetID.empty() && libraryAsset.assetID.empty())
+        return completion(nullptr, std::nullopt);
+    // Imports started here are filed under their permanent identifier.
+    std::string key = libraryAsset.temporaryAssetID.empty() ? libraryAsset.assetID : libraryAsset.temporaryAssetID;
+    m_ivarSerialQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), key, completion] {
+        RDAssetRef asset;
+        if (auto self = weak.lock()) {
+            if (auto found = self->m_importingOperationsInFlight.find(key); found != self->m_importingOperationsInFlight.end())
+                asset = found->second->asset;
+        }
+        completion(asset, std::nullopt);
+    });
+}
+
+bool RDLibraryDataSourcePlistImporting::fetchAssetsWithCompletion(RDAssetsCompletion completion)
+{
+    m_ivarSerialQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), completion] {
+        std::vector<RDAssetRef> assets;
+        if (auto self = weak.lock()) {
+            for (auto const& [identifier, record] : self->m_importingOperationsInFlight)
+                assets.push_back(record->asset);
+        }
+        if (completion)
+            completion(std::move(assets), std::nullopt);
+    });
+    return true;
+}
+
+bool RDLibraryDataSourcePlistImporting::clearAgingDocumentInbox()
+{
+    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        RDImportedFilesMaintenance::clearAgingDocumentInbox(RDImportedFilesMaintenance::documentInboxPath(), [&](OsURL const& url) {
+            if (!self->canImportURL(url, false, {}))
+                return false;
+            auto assetID = RDBookIdentifier::identifierFromBookPath(url.filePath());
+            return assetID && self->isImportInFlight(*assetID);
+        });
+    });
+    return true;
+}
+
+bool RDLibraryDataSourcePlistImporting::hasCleanedUpImportedFiles() const
+{
+    return RDImportedFilesMaintenance::hasCleanedUpImportedFiles(*OsUserDefaults::standardUserDefaults());
+}
+
+void RDLibraryDataSourcePlistImporting::cleanupImportedFiles()
+{
+    auto folder = importDestinationPath();
+    if (!folder)
+        return;
+    RDImportedFilesMaintenance::cleanupImportedFilesInFolderAsync(*folder, OsUserDefaults::standardUserDefaults());
 }

@@ -26,22 +26,30 @@ OsLog const& log()
     return instance;
 }
 
-// Contexts whose perform block runs on this thread, innermost last.
-thread_local std::vector<OsManagedObjectContext::Impl const*> performing;
+// Contexts whose perform block runs on this thread, innermost first. A chain
+// of scopes on the stack rather than a container: the head pointer is never
+// destroyed, so a static object that saves its store while the process exits
+// (after this thread's thread-local objects are gone) still finds it.
+struct PerformScope;
+thread_local PerformScope* innermostScope = nullptr;
 
 struct PerformScope {
     explicit PerformScope(OsManagedObjectContext::Impl* impl)
         : m_impl(impl)
+        , m_outer(innermostScope)
     {
-        performing.push_back(impl);
+        innermostScope = this;
         ++impl->performDepth;
     }
     ~PerformScope()
     {
         --m_impl->performDepth;
-        performing.pop_back();
+        innermostScope = m_outer;
     }
+    PerformScope(PerformScope const&) = delete;
+    PerformScope& operator=(PerformScope const&) = delete;
     OsManagedObjectContext::Impl* m_impl;
+    PerformScope* m_outer;
 };
 
 struct ObserverEntry {
@@ -136,8 +144,8 @@ bool OsManagedObjectContext::Impl::isOnQueue() const
 {
     if (type == ConcurrencyType::Confinement)
         return true;
-    for (auto impl : OsManagedObjectContextDetail::performing) {
-        if (impl == this)
+    for (auto scope = OsManagedObjectContextDetail::innermostScope; scope; scope = scope->m_outer) {
+        if (scope->m_impl == this)
             return true;
     }
     return type == ConcurrencyType::MainQueue && OsDispatchQueue::isMainThread();

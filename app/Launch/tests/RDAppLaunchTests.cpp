@@ -1,5 +1,12 @@
+#include "HXBackgroundTaskAssertion.h"
 #include "MWUIWelcomeScreenItem.h"
+#include "PLAnnotationProvider.h"
+#include "PLEPubPictureBookPlugin.h"
+#include "PLPDFPlugin.h"
 #include "PLPluginRegistry.h"
+#include "RDAudiobookPlugin.h"
+#include "REEpubPlugin.h"
+#include "RDAppLaunchHarness.h"
 #include "RDAppDelegate.h"
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppRegistration.h"
@@ -23,31 +30,20 @@
 #include <csignal>
 
 namespace RDAppLaunchTestsDetail {
-// Runs the application in this process as the platform host would, up to
-// the first window.
-struct LaunchHarness {
-    std::shared_ptr<RDApplication> application;
-    std::shared_ptr<RDAppDelegate> delegate;
+using LaunchHarness = RDAppLaunchHarness;
 
-    void start(std::function<void(RDAppDelegate&)> const& beforeLaunch = {})
-    {
-        RDAppRegisterWithPlatform();
-        application = RDApplication::create();
-        OsApplication::setSharedApplication(application);
-        delegate = RDAppDelegate::create();
-        ASSERT_TRUE(delegate);
-        application->setDelegate(delegate);
-        if (beforeLaunch)
-            beforeLaunch(*delegate);
-        application->finishLaunching({});
-        application->connectScene(nullptr, {});
-        application->becomeActive();
-    }
-    bool satisfied(RDAppLaunchCondition condition) const
-    {
-        return delegate->appLaunchCoordinator()->appLaunchCoordinatorIsConditionSatisfied(condition);
-    }
-};
+std::shared_ptr<PLAnnotationProvider> pluginAnnotationProvider(std::shared_ptr<PLPlugin> const& plugin)
+{
+    if (auto pdf = std::dynamic_pointer_cast<PLPDFPlugin>(plugin))
+        return pdf->sharedAnnotationProvider();
+    if (auto epub = std::dynamic_pointer_cast<REEpubPlugin>(plugin))
+        return epub->sharedAnnotationProvider();
+    if (auto pictureBook = std::dynamic_pointer_cast<PLEPubPictureBookPlugin>(plugin))
+        return pictureBook->sharedAnnotationProvider();
+    if (auto audiobook = std::dynamic_pointer_cast<RDAudiobookPlugin>(plugin))
+        return audiobook->sharedAnnotationProvider();
+    return nullptr;
+}
 
 std::vector<uint64_t> launchSteps()
 {
@@ -82,6 +78,7 @@ TEST(RDAppLaunch, ReachesLaunchedAndBuildsInOrder)
 {
     using namespace RDAppLaunchTestsDetail;
     OsSignpost::clearRecords();
+    OsLogStore::clear();
     LaunchHarness harness;
     harness.start();
     ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
@@ -120,11 +117,17 @@ TEST(RDAppLaunch, ReachesLaunchedAndBuildsInOrder)
     EXPECT_EQ(harness.delegate->preLaunchQueue(), nullptr);
     EXPECT_EQ(harness.delegate->librarySetupQueue(), nullptr);
 
-    // Reader plug-ins, in registration order.
+    // Reader plug-ins, in registration order, each with the one annotation
+    // store of the process.
     ASSERT_EVENTUALLY(PLPluginRegistry::sharedInstance()->plugins().size() == 4);
+    auto annotations = harness.delegate->sharedAnnotationProvider();
+    ASSERT_TRUE(annotations);
+    EXPECT_EQ(annotations, PLAnnotationProvider::sharedInstance());
     std::vector<std::string> names;
-    for (auto const& plugin : PLPluginRegistry::sharedInstance()->plugins())
+    for (auto const& plugin : PLPluginRegistry::sharedInstance()->plugins()) {
         names.push_back(plugin->className());
+        EXPECT_EQ(pluginAnnotationProvider(plugin), annotations) << plugin->className();
+    }
     EXPECT_EQ(names, (std::vector<std::string> { "PLPDFPlugin", "REEpubPlugin", "PLEPubPictureBookPlugin", "RDAudiobookPlugin" }));
 
     // Defaults of the launch are registered and migrated.
@@ -132,6 +135,13 @@ TEST(RDAppLaunch, ReachesLaunchedAndBuildsInOrder)
     EXPECT_EQ(defaults->integerForKey("RDIncludeBookStoreResultsInSearch"), 1);
     EXPECT_FALSE(defaults->boolForKey("RDReadingGoalsIncludePDFsUserDefaultsKey"));
     EXPECT_TRUE(OsUserDefaults::create("group.com.kestrane.Folira")->boolForKey("RDReadingGoalsUserDefaultsKey"));
+
+    // After the extended launch the library is reloaded once, and the launch
+    // no longer keeps the process running in the background.
+    EXPECT_TRUE(harness.satisfied(RDAppLaunchConditionDataSourceFetchDidInitiate));
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidFinishReloading));
+    EXPECT_EQ(OsLogStore::find("Running Post-Library Reload launch jobs", "RDAppDelegate").size(), 1u);
+    EXPECT_FALSE(HXBackgroundTaskAssertion::sharedInstance()->holdsAssertionForIdentifier("kAppLaunchBackgroundTaskIdentifier"));
 }
 
 TEST(RDAppLaunch, DefaultsMigrations)

@@ -1,6 +1,9 @@
+#include "QXJAccessibility.h"
 #include "RDApplication.h"
 
+#include "OsLog.h"
 #include "OsNotificationCenter.h"
+#include "OsUserDefaults.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +44,36 @@ TEST(RDApplication, SnapshotNotificationsComeInOrder)
     EXPECT_EQ(heard.back(), "did");
     center->removeObserver(will);
     center->removeObserver(did);
+}
+
+TEST(RDApplication, AccessibilityInstallsCategoriesInOrderAndTheWebEngineOnesLater)
+{
+    struct Row { bool reportValidationErrors; };
+    for (auto row : { Row { false }, Row { true } }) {
+        SCOPED_TRACE(row.reportValidationErrors);
+        // The installer keeps what it was asked: compare what this row adds.
+        OsVirtualClockScope clock;
+        OsLogStore::clear();
+        OsUserDefaults::create("com.kestrane.Accessibility")->setBool(row.reportValidationErrors, "ReportValidationErrors");
+        auto before = QXJAccessibilityRequestedSafeCategories().size();
+        auto application = RDApplication::create();
+        application->setAccessibilityEnabled(true);
+        EXPECT_EQ(RDAccessibilityTraitBookContent, uint64_t(0x1000000000000));
+        EXPECT_EQ(RDAccessibilityTraitZoom, uint64_t(0x400000000000));
+        EXPECT_EQ(RDAccessibilityWebPageLoadedNotification, 1007u);
+        auto requested = QXJAccessibilityRequestedSafeCategories();
+        ASSERT_EQ(requested.size() - before, 41u);
+        EXPECT_EQ(requested[before], "RDViewAccessibility");
+        EXPECT_EQ(requested.back(), "RDUITransitionViewAccessibility");
+        EXPECT_EQ(!OsLogStore::find("Validation error").empty(), row.reportValidationErrors);
+
+        clock.advance(5.9);
+        OsTestRunMainLoopUntil([] { return false; }, 0.02);
+        EXPECT_EQ(QXJAccessibilityRequestedSafeCategories().size() - before, 41u);
+        clock.advance(0.2);
+        ASSERT_EVENTUALLY(QXJAccessibilityRequestedSafeCategories().size() - before == 43u);
+        requested = QXJAccessibilityRequestedSafeCategories();
+        EXPECT_EQ(requested[requested.size() - 2], "FoliraAccessibilityObjectWrapper");
+        EXPECT_EQ(requested.back(), "RDUIWebDocumentViewAccessibility");
+    }
 }

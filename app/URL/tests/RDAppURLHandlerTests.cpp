@@ -1,12 +1,18 @@
 #include "RDAppURLHandler.h"
 
+#include "PLAnnotation.h"
+#include "PLAnnotationLocation.h"
+#include "PLAnnotationProvider.h"
 #include "RDAnchorPathLocation.h"
 #include "RDBookFlowController.h"
+#include "RDEpubCFILocation.h"
+#include "RDPageLocation.h"
 #include "RDJSStoreFlowController.h"
 #include "RDLibrary.h"
 #include "RDLibraryCollectionsFlowController.h"
 
 #include "OsLog.h"
+#include "OsManagedObjectContext.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +31,8 @@ private:
     FixedDataSource() : RDLibraryDataSource("test.fixed") { }
 };
 
-// Records what the handler asked for: "book:<id>", "book:<id>#<anchor>@<path>", store requests, "library:<id>".
+// Records what the handler asked for: "book:<id>", "book:<id>#<anchor>@<path>",
+// "book:<id> cfi:<cfi>", "book:<id> page:<ordinal>/<offset>".
 class RecordingBookPresenter : public OsObject, public RDBookPresenting {
 public:
     std::vector<std::string>* log;
@@ -37,6 +44,10 @@ public:
             text += "#" + anchorPath->anchor().value_or("");
             if (anchorPath->path())
                 text += "@" + *anchorPath->path();
+        } else if (auto cfi = std::dynamic_pointer_cast<RDEpubCFILocation>(location)) {
+            text += " cfi:" + cfi->cfiString();
+        } else if (auto page = std::dynamic_pointer_cast<RDPageLocation>(location)) {
+            text += " page:" + std::to_string(page->ordinal()) + "/" + std::to_string(page->pageOffset());
         }
         if (options.contains("PLHelperNumberIsPreorderKey"))
             text += " preorder";
@@ -74,6 +85,26 @@ RDLibraryAsset makeAsset(std::string assetID, std::string storeID, std::string e
     asset.isPreorder = preorder;
     return asset;
 }
+
+// Annotations whose positions URL fragments name: one at a CFI, a deleted
+// one, one whose stored text is a document path with a CFI after "#", and
+// one at a page.
+void storeAnnotationsForURLFragments()
+{
+    auto provider = PLAnnotationProvider::sharedInstance();
+    auto context = provider->uiManagedObjectContext();
+    auto add = [&](std::string uuid, std::shared_ptr<RDLocation> location) {
+        auto annotation = provider->insertAnnotationWithAssetID("BOOK1", kPLAnnotationCreatorIdentifier_Folira, uuid, context);
+        annotation->setAnnotationType(PLAnnotation::Highlight);
+        PLAnnotationLocation::setLocation(*annotation, location.get());
+        return annotation;
+    };
+    add("NOTE-CFI", *RDEpubCFILocation::locationForCFI("epubcfi(/6/4!/4/2/1:3)"));
+    add("NOTE-DELETED", *RDEpubCFILocation::locationForCFI("epubcfi(/6/8!/4/1:0)"))->setValueForKey("annotationDeleted", true);
+    add("NOTE-HASH", nullptr)->setValueForKey("annotationLocation", std::string("OEBPS/ch2.xhtml#epubcfi(/6/6!/4/1:0)"));
+    add("NOTE-PAGE", RDPageLocation::create(2, 7));
+    provider->saveManagedObjectContext(context);
+}
 }
 
 TEST(RDAppURLHandler, URLForms)
@@ -83,6 +114,7 @@ TEST(RDAppURLHandler, URLForms)
         makeAsset("BOOK1", "123", "urn:uuid:abc", "My Book.epub"),
         makeAsset("PRE", "456", "", "", true),
     }) });
+    storeAnnotationsForURLFragments();
     struct Row {
         std::string url;
         std::optional<std::string> sourceApplication;
@@ -100,6 +132,16 @@ TEST(RDAppURLHandler, URLForms)
         { "folira://bookid/urn:uuid:abc", {}, true, true, { "book:BOOK1" }, {}, {} },
         { "folira://filename/My%20Book.epub", {}, true, true, { "book:BOOK1" }, {}, {} },
         { "folira://assetid/PRE", {}, true, true, { "book:PRE preorder" }, {}, {} },
+        // Fragments: a CFI (escapes removed), an annotation's stored position
+        // (deleted ones too), or nothing for an unknown annotation.
+        { "folira://assetid/BOOK1#epubcfi(/6/4!/4/2/1:10)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/4!/4/2/1:10)" }, {}, {} },
+        { "folira://assetid/BOOK1#epubcfi(/6/4%5Bch1%5D!/4/2/1:10)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/4[ch1]!/4/2/1:10)" }, {}, {} },
+        { "folira://assetid/BOOK1#annotationID(NOTE-CFI)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/4!/4/2/1:3)" }, {}, {} },
+        { "folira://assetid/BOOK1#annotationID(NOTE-DELETED)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/8!/4/1:0)" }, {}, {} },
+        { "folira://assetid/BOOK1#annotationID(NOTE-HASH)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/6!/4/1:0)" }, {}, {} },
+        { "folira://assetid/BOOK1#annotationID(NOTE-PAGE)", {}, true, true, { "book:BOOK1 page:2/7" }, {}, {} },
+        { "folira://assetid/BOOK1#annotationID(NO-SUCH-NOTE)", {}, true, true, { "book:BOOK1" }, {}, {} },
+        { "folira://storeid/123/OEBPS/ch1.xhtml#epubcfi(/6/4!/4)", {}, true, true, { "book:BOOK1#epubcfi(/6/4!/4)@OEBPS/ch1.xhtml" }, {}, {} },
         { "FOLIRA://SHOW-READING-NOW", {}, true, true, {}, { "reading-now" }, {} },
         { "folira://show-audiobook-store", {}, true, true, {}, { "audiobook-store" }, {} },
         { "folira://show-manga-store", {}, true, true, {}, { "manga-store" }, {} },
@@ -107,6 +149,7 @@ TEST(RDAppURLHandler, URLForms)
         { "folira://assetid/PRE?reason=preorder-available", {}, true, true, {}, {}, { "PRE" } },
         { "qvrx-folira://books.kestrane.com/?action=buy", {}, true, true, {}, { "store qvrx-folira://books.kestrane.com/?action=buy" }, {} },
         { "https://books.kestrane.com/book/x?id=123#chapter2", {}, true, true, { "book:BOOK1#chapter2" }, {}, {} },
+        { "https://books.kestrane.com/book/x?id=123#epubcfi(/6/2!/4/1:5)", {}, true, true, { "book:BOOK1 cfi:epubcfi(/6/2!/4/1:5)" }, {}, {} },
         { "https://books.kestrane.com/book/x", {}, true, true, {}, { "page https://books.kestrane.com/book/x" }, {} },
         { "https://books.kestrane.com/other", std::string("__self__"), true, false, {}, {}, {} },
         { "https://books.kestrane.com/other", std::string("com.example"), true, true, {}, { "page https://books.kestrane.com/other" }, {} },
@@ -136,6 +179,14 @@ TEST(RDAppURLHandler, URLForms)
         EXPECT_EQ(delegate->store->requests(), row.storeRequests);
         EXPECT_EQ(delegate->library->shownAssetIDs(), row.libraryShown);
     }
+}
+
+TEST(RDAppURLHandler, UnknownAnnotationIsLoggedAndGivesNoLocation)
+{
+    OsLogStore::clear();
+    EXPECT_EQ(RDAppURLHandler::locationFromURLFragment(*OsURL::parse("folira://assetid/B#annotationID(missing)")), nullptr);
+    EXPECT_EQ(OsLogStore::find("Error parsing CFI from URL", "RDAppURLHandler").size(), 1u);
+    EXPECT_EQ(RDAppURLHandler::locationFromURLFragment(*OsURL::parse("folira://assetid/B")), nullptr);
 }
 
 TEST(RDAppURLHandler, MissingBookIsRetriedOnceAndSaidSo)

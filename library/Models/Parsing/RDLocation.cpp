@@ -10,6 +10,7 @@
 #include "RDAudioTrackNumberLocation.h"
 #include "RDEpubCFILocation.h"
 #include "RDEpubLocation.h"
+#include "RDPDFLocation.h"
 #include "RDPageLocation.h"
 
 #include <cstdio>
@@ -153,6 +154,7 @@ void RDLocation::registerArchiveClasses()
     OsArchiveClassRegistry::registerClass("RDAudioLocation", "RDLocation", [] { return std::shared_ptr<OsCoding>(RDAudioLocation::create(0, 0)); });
     OsArchiveClassRegistry::registerClass("RDAudioTrackNumberLocation", "RDAudioLocation",
         [] { return std::shared_ptr<OsCoding>(RDAudioTrackNumberLocation::create(0, 0, 0)); });
+    OsArchiveClassRegistry::registerClass("RDPDFLocation", "RDPageLocation", [] { return std::shared_ptr<OsCoding>(RDPDFLocation::create(0, 0)); });
     OsArchiveClassRegistry::registerClass("RDEpubLocation", "RDLocation", [] { return std::shared_ptr<OsCoding>(RDEpubLocation::create()); });
     OsArchiveClassRegistry::registerClass("RDEpubCFILocation", "RDLocation",
         [] { return std::shared_ptr<OsCoding>(std::static_pointer_cast<RDEpubCFILocation>(RDEpubCFILocation::create(nullptr)->makeEmpty())); });

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZCFileUtilDetail {
 bool statRegular(std::string const& path, uint64_t& size)
@@ -100,23 +102,38 @@ int32_t ZCFileUtil::slurp(std::string const& path, OsData& out)
         ZCEpubPackageParserLog().error("Illegal input: empty path");
         return -1;
     }
-    uint64_t size = GetSize(path);
-    if (size == 0)
-        return -1;
-    ZCFileUtil file;
-    if (file.OpenToRead(path) != 0) {
-        ZCEpubPackageParserLog().error("ZCFileUtil Failure OpenToRead: [{}]", path);
+    // One open, one status and one read: packages are read file by file, and
+    // a library is read package by package.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            ZCEpubPackageParserLog().error("ZCFileUtil Failure OpenToRead: [{}]", path);
         return -1;
     }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return -1;
+    }
+    auto size = size_t(info.st_size);
     try {
-        out.resize(size_t(size));
+        out.resize(size);
     } catch (std::bad_alloc const&) {
         ZCEpubPackageParserLog().error("Mem error: {} [{}]", errno, path);
+        ::close(fd);
         out.clear();
         return -1;
     }
     size_t didRead = 0;
-    file.Read(out.data(), out.size(), didRead);
+    while (didRead < size) {
+        auto got = ::read(fd, out.data() + didRead, size - didRead);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        didRead += size_t(got);
+    }
+    ::close(fd);
     if (didRead != size) {
         ZCEpubPackageParserLog().error("ZCFileUtil::slurp didread != file_size, assuming 0 file size");
         out.clear();

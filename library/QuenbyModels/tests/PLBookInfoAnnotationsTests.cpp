@@ -3,11 +3,13 @@
 #include "OsManagedObjectContext.h"
 #include "OsTestEpubBuilder.h"
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 #include "PLAnnotation.h"
 #include "PLAnnotationLocation.h"
 #include "PLAnnotationProvider.h"
 #include "PLBookInfo.h"
 #include "PLEpubInfoSource.h"
+#include "RDDocument.h"
 #include "RDEpubCFILocation.h"
 #include "RDEpubLocation.h"
 #include "RDPageLocation.h"
@@ -154,4 +156,135 @@ TEST(PLBookInfoAnnotations, ModifierCreatesUnknownRecordsAndSavesAfterTheComplet
     ASSERT_EVENTUALLY(done.load());
     EXPECT_EQ(countInUI(), 1);
     EXPECT_EQ(PLAnnotationProvider::create(storePath) != nullptr, true);
+}
+
+namespace PLBookInfoAnnotationsTestsDetail {
+
+// A parsed record in a main-queue context (annotation work runs on the main
+// thread) with a provider of its own.
+struct AnnotatedBook {
+    std::shared_ptr<AssetEngineLibraryMgr> manager = AssetEngineLibraryMgr::create();
+    std::shared_ptr<PLEpubInfoSource> source;
+    std::shared_ptr<OsManagedObjectContext> context;
+    std::shared_ptr<PLBookInfo> book;
+    std::shared_ptr<PLAnnotationProvider> provider;
+
+    explicit AnnotatedBook(OsTestEpubBuilder const& builder, std::string const& key = "ANNOTATED")
+    {
+        AssetEngine::sharedInstance()->setLibraryMgr(manager);
+        auto folder = OsTestMakeTemporaryFolder("annotated") / "book.epub";
+        EXPECT_TRUE(builder.writeFolder(folder));
+        auto url = OsURL::fileURL(folder.string());
+        manager->setAssetIDForAssetAtURL(key, url);
+        source = PLEpubInfoSource::create("Annotated");
+        context = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::MainQueue);
+        context->setPersistentStoreCoordinator(source->persistentContainer()->persistentStoreCoordinator());
+        auto result = source->bookInfoForURL(url, context);
+        EXPECT_TRUE(result && *result);
+        if (result)
+            book = *result;
+        provider = PLAnnotationProvider::create((OsTestMakeTemporaryFolder("annotated-store") / "PLAnnotation.sqlite").string());
+        if (book)
+            book->setAnnotationProvider(provider);
+    }
+
+    std::shared_ptr<PLAnnotation> insert(int64_t type, std::string const& cfi, int64_t ordinal)
+    {
+        auto const& ui = provider->uiManagedObjectContext();
+        auto annotation = provider->insertAnnotationWithAssetID(book->databaseKey(), kPLAnnotationCreatorIdentifier_Folira, {}, ui);
+        annotation->setAnnotationType(type);
+        annotation->setValueForKey("annotationLocation", cfi);
+        annotation->setValueForKey("plLocationRangeStart", OsValue(ordinal));
+        return annotation;
+    }
+};
+
+}
+
+TEST(PLBookInfoAnnotations, AddExpandDeleteAndTheNotesList)
+{
+    using namespace PLBookInfoAnnotationsTestsDetail;
+    AnnotatedBook fixture { OsTestEpubBuilder() };
+    ASSERT_TRUE(fixture.book);
+    auto& book = *fixture.book;
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->setInteger(3, "RDDefaultHighlightColor");
+    defaults->setBool(true, "RDDefaultUnderlineState");
+
+    EXPECT_FALSE(book.addAnnotation(PLAnnotation::Highlight, nullptr, "x", "x"));
+    EXPECT_FALSE(book.addAnnotation(PLAnnotation::Highlight, RDLocation::create(-1), "x", "x"));
+    auto note = book.addAnnotation(PLAnnotation::Highlight, *RDEpubCFILocation::locationForCFI("epubcfi(/6/4!/4/2/1:0)"), "selected", "around it");
+    auto plain = book.addAnnotation(PLAnnotation::Highlight, *RDEpubCFILocation::locationForCFI("epubcfi(/6/6!/4/2/1:0)"), "other", "");
+    ASSERT_TRUE(note && plain);
+    EXPECT_EQ(note->annotationAssetID(), book.databaseKey());
+    EXPECT_EQ(note->integerForKey("annotationStyle"), 3);
+    EXPECT_TRUE(note->boolForKey("annotationIsUnderline"));
+    EXPECT_EQ(note->integerForKey("plLocationRangeStart"), 1);
+    EXPECT_EQ(note->stringForKey("annotationSelectedText"), "selected");
+    EXPECT_TRUE(fixture.provider->uiManagedObjectContext()->hasChanges()); // added, not saved
+    note->setValueForKey("annotationNote", "my note");
+    fixture.provider->saveManagedObjectContext(fixture.provider->uiManagedObjectContext());
+
+    auto notes = book.annotationsOnMainQueue();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes.front()->annotationUuid(), note->annotationUuid());
+
+    // Expanding moves the annotation but keeps its style.
+    defaults->setInteger(5, "RDDefaultHighlightColor");
+    book.expandAnnotation(note, *RDEpubCFILocation::locationForCFI("epubcfi(/6/6!/4/2/1:9)"), "longer selection", "");
+    EXPECT_EQ(note->annotationLocation(), "epubcfi(/6/6!/4/2/1:9)");
+    EXPECT_EQ(note->integerForKey("plLocationRangeStart"), 2);
+    EXPECT_EQ(note->integerForKey("annotationStyle"), 3);
+    book.expandAnnotation(note, nullptr, "ignored", "");
+    EXPECT_EQ(note->stringForKey("annotationSelectedText"), "longer selection");
+
+    book.deleteAnnotation(note);
+    EXPECT_TRUE(book.annotationsOnMainQueue().empty());
+    EXPECT_FALSE(fixture.provider->uiManagedObjectContext()->hasChanges()); // the deletion was saved
+    EXPECT_EQ(annotationCount(fixture.provider), 1);
+}
+
+TEST(PLBookInfoAnnotations, RepeatedSpineEntriesMoveOlderAnnotationsOnce)
+{
+    using namespace PLBookInfoAnnotationsTestsDetail;
+    // Before this parse the book had chapter1 once and chapter2 at ordinal 1;
+    // now chapter1 is listed three times, so chapter2 sits at ordinal 3.
+    OsTestEpubBuilder builder;
+    builder.clearManifest()
+        .addItem("c1", "chapter1.xhtml", "application/xhtml+xml", OsTestEpubBuilder::chapter("One"))
+        .addItem("c2", "chapter2.xhtml", "application/xhtml+xml", OsTestEpubBuilder::chapter("Two"))
+        .addItemref("c1")
+        .addItemref("c1")
+        .addItemref("c1")
+        .addItemref("c2")
+        .setNavDocument({ { "One", "chapter1.xhtml" }, { "Two", "chapter2.xhtml" } });
+    AnnotatedBook fixture { builder };
+    ASSERT_TRUE(fixture.book);
+    auto& book = *fixture.book;
+    auto documents = book.sortedDocuments();
+    ASSERT_EQ(documents.size(), 4u);
+    EXPECT_FALSE(documents[0]->isDuplicateSpineEntry());
+    EXPECT_TRUE(documents[0]->hasTocElements());
+    EXPECT_TRUE(documents[1]->isDuplicateSpineEntry() && documents[2]->isDuplicateSpineEntry());
+    EXPECT_FALSE(documents[2]->hasTocElements());
+
+    auto highlight = fixture.insert(PLAnnotation::Highlight, "epubcfi(/6/4!/4/2/1:0)", 1);
+    auto untouched = fixture.insert(PLAnnotation::Highlight, "epubcfi(/6/2!/4/2/1:0)", 0);
+    fixture.insert(PLAnnotation::GlobalReadingPosition, "epubcfi(/6/4!/4/2/1:5)", 1);
+    fixture.provider->saveManagedObjectContext(fixture.provider->uiManagedObjectContext());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        book.checkAnnotationsForDuplicatedDocuments();
+        EXPECT_EQ(highlight->annotationLocation(), "epubcfi(/6/8!/4/2/1:0)");
+        EXPECT_EQ(highlight->integerForKey("plLocationRangeStart"), 3);
+        EXPECT_TRUE(highlight->boolForKey(kPLAnnotationSpineIndexUpdated));
+        EXPECT_EQ(highlight->annotationVersion(), kPLAnnotationVersion_5);
+        EXPECT_EQ(untouched->annotationLocation(), "epubcfi(/6/2!/4/2/1:0)");
+        auto read = book.readingLocation();
+        auto position = std::dynamic_pointer_cast<RDEpubCFILocation>(read);
+        ASSERT_TRUE(position) << read->description();
+        EXPECT_EQ(position->cfiString(), "epubcfi(/6/8!/4/2/1:5)");
+    }
+    EXPECT_EQ(annotationCount(fixture.provider), 3);
 }

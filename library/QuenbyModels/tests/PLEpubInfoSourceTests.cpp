@@ -5,6 +5,7 @@
 #include "OsTestEpubBuilder.h"
 #include "OsTestSupport.h"
 #include "PLBookInfo.h"
+#include "PLHelperMetadataKeys.h"
 #include "PLEpubInfoSource.h"
 #include "RDDocument.h"
 #include "RDLocation.h"
@@ -196,4 +197,77 @@ TEST(PLEpubInfoSource, CorruptStoreFileIsRecreatedOnceAndTakesNewRecords)
     // The re-created file is a real store: another run reads the record.
     auto again = PLEpubInfoSource::create("Corrupt");
     EXPECT_TRUE(again->existingBookInfoForDatabaseKey("AFTER", again->newManagedObjectContextWithPrivateQueueConcurrency()));
+}
+
+TEST(PLEpubInfoSource, MetadataComesFromTheLibraryOrTheRecord)
+{
+    Library library;
+    auto folder = OsTestMakeTemporaryFolder("metadata") / "m.epub";
+    ASSERT_TRUE(OsTestEpubBuilder().writeFolder(folder));
+    auto url = library.add(folder, "META");
+    library.manager->setPageProgressionDirectionForAssetAtURL("rtl", url);
+    auto source = PLEpubInfoSource::create("Metadata");
+    struct Case {
+        char const* key;
+        std::optional<std::string> answer;
+    };
+    for (auto const& c : { Case { PLHelperStringMetadataAssetIDKey, "META" }, Case { PLHelperStringMetadataPageProgressionKey, "rtl" },
+             Case { PLHelperStringMetadataTitleKey, "Test Book" }, Case { PLHelperStringMetadataAuthorKey, "Ann Author" },
+             Case { PLHelperStringMetadataLanguageKey, "en" }, Case { PLHelperStringMetadataDefaultCollectionNameKey, "Folira" },
+             Case { PLHelperStringMetadataCoverArtEffectEdgeKey, PLHelperStringMetadataCoverArtEffectEdgeLeftValue },
+             Case { "NoSuchKey", std::nullopt } }) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(source->metadataForKey(c.key, url, false), c.answer);
+    }
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 1);
+
+    source->setMetadata("Renamed", PLHelperStringMetadataAuthorKey, url); // only the title is settable
+    source->setMetadata("Renamed", PLHelperStringMetadataTitleKey, url);
+    EXPECT_EQ(source->metadataForKey(PLHelperStringMetadataTitleKey, url, false), "Renamed");
+    EXPECT_EQ(source->metadataForKey(PLHelperStringMetadataAuthorKey, url, false), "Ann Author");
+}
+
+TEST(PLEpubInfoSource, BatchOfBooksKeepsTheGoodOnesWhenOneFails)
+{
+    Library library;
+    auto base = OsTestMakeTemporaryFolder("batch");
+    std::vector<OsURL> urls;
+    std::vector<int> expectedCodes;
+    for (int i = 0; i < 40; ++i) {
+        OsTestEpubBuilder builder;
+        int code = 0;
+        if (i == 5 || i == 23) {
+            builder.breakPackageDocumentXML();
+            code = 1001;
+        }
+        auto folder = base / ("b" + std::to_string(i) + ".epub");
+        ASSERT_TRUE(builder.writeFolder(folder));
+        urls.push_back(i == 31 ? OsURL::fileURL(folder.string()) : library.add(folder, "BATCH" + std::to_string(i)));
+        expectedCodes.push_back(i == 31 ? 2001 : code); // 31: not a library asset
+    }
+    auto source = PLEpubInfoSource::create("Batch");
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    auto results = source->bookInfosForURLs(urls, context);
+    ASSERT_EQ(results.size(), urls.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (expectedCodes[i]) {
+            ASSERT_FALSE(results[i]);
+            EXPECT_EQ(results[i].error().code(), expectedCodes[i]);
+            continue;
+        }
+        ASSERT_TRUE(results[i] && *results[i]);
+        context->performAndWait([&] {
+            EXPECT_EQ((*results[i])->databaseKey(), "BATCH" + std::to_string(i));
+            EXPECT_EQ((*results[i])->parserVersion(), PLBookInfoCurrentEpubParserVersion);
+            EXPECT_EQ((*results[i])->sortedDocuments().size(), 3u);
+        });
+    }
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
+    EXPECT_EQ(countOf(source, "RDDocument"), 37 * 5); // three chapters, the NCX and the navigation document
+
+    // Asking again one at a time finds the same records.
+    auto again = source->bookInfoForURL(urls[7], context);
+    ASSERT_TRUE(again && *again);
+    EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
 }

@@ -1,0 +1,143 @@
+// The import road as a person takes it: the built program run on a fresh
+// device folder, with book files on its command line.
+#include "OsTestEpubBuilder.h"
+#include "OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace FoliraImportProgramTestsDetail {
+struct Run {
+    int status { -1 };
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(std::filesystem::path const& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program beside this test executable; a run that does not end in
+// two minutes is killed and fails.
+Run runProgram(std::filesystem::path const& home, std::vector<std::string> arguments)
+{
+    auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
+    auto logs = OsTestMakeTemporaryFolder("run");
+    std::vector<std::string> argv { program.string() };
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp;
+    for (auto& argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("FOLIRA_HOME=" + home.string());
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    Run run;
+    bool spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned)
+        return run;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &run.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &run.status, 0);
+            run.status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.out = slurp(logs / "out");
+    run.err = slurp(logs / "err");
+    return run;
+}
+
+std::filesystem::path writeBook(std::filesystem::path const& folder, std::string const& name, std::string const& identifier, std::string const& title)
+{
+    OsTestEpubBuilder builder;
+    builder.setMetadata("<dc:title>" + title + "</dc:title><dc:creator>Ann Author</dc:creator><dc:language>en</dc:language>"
+        "<dc:identifier id=\"bookid\">" + identifier + "</dc:identifier>");
+    builder.writeZip(folder / name);
+    return folder / name;
+}
+
+int lineCount(std::string const& text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+}
+
+TEST(FoliraImportProgram, ImportListReimportAndDamagedFile)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    auto books = OsTestMakeTemporaryFolder("books");
+    auto book = writeBook(books, "Some.epub", "urn:uuid:e2e-1", "Some Book");
+
+    auto first = runProgram(home, { book.string() });
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(std::filesystem::exists(book)) << "the user's file stays where it was";
+
+    auto listed = runProgram(home, { "--dump-library" });
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_EQ(lineCount(listed.out), 1) << listed.out;
+    EXPECT_NE(listed.out.find("\"assetID\":\"urn:uuid:e2e-1\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"title\":\"Some Book\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"author\":\"Ann Author\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"dataSource\":\"com.kestrane.folira.plist.untethered\""), std::string::npos) << listed.out;
+
+    // The same book again imports nothing.
+    auto again = runProgram(home, { book.string(), "--dump-library" });
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, listed.out);
+    EXPECT_NE(again.err.find("already exists, not importing"), std::string::npos);
+
+    // A damaged file is reported and leaves the library as it was.
+    std::ofstream(books / "Damaged.epub") << "this is not an EPUB archive";
+    auto damaged = runProgram(home, { (books / "Damaged.epub").string(), "--dump-library" });
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_NE(damaged.err.find("folira: could not import Damaged.epub"), std::string::npos) << damaged.err;
+    EXPECT_EQ(damaged.out, listed.out);
+}
+
+TEST(FoliraImportProgram, ManyFilesInOneRunWithProgress)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    auto books = OsTestMakeTemporaryFolder("books");
+    std::vector<std::string> arguments;
+    for (int i = 1; i <= 6; ++i)
+        arguments.push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", "urn:uuid:many-" + std::to_string(i), "Book " + std::to_string(i)).string());
+    arguments.push_back("--dump-library");
+    auto run = runProgram(home, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lineCount(run.out), 6) << run.out;
+    // Progress shows once the batch holds more than a few files.
+    EXPECT_NE(run.err.find("folira: imported "), std::string::npos) << run.err;
+}

@@ -1,0 +1,120 @@
+#include "HXBackgroundTaskAssertion.h"
+#include "MWUIFeedNotifications.h"
+#include "RDAppDelegate.h"
+#include "RDAppLaunchCoordinator.h"
+#include "RDAppLaunchHarness.h"
+#include "RDLaunchLibraryReloadDecision.h"
+#include "RDUserActivityManager.h"
+
+#include "OsLog.h"
+#include "OsNotificationCenter.h"
+#include "OsTestSupport.h"
+#include "OsUserActivity.h"
+#include "OsUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+TEST(RDAppDelegateLifecycle, TransitionsFollowThePlatformEvents)
+{
+    RDAppLaunchHarness harness;
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
+    auto& application = *harness.application;
+    auto& delegate = *harness.delegate;
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 2);
+
+    auto reading = OsUserActivity::create(RDUserActivityTypeAssetReading);
+    RDUserActivityManager::sharedInstance()->setCurrentActivity(reading);
+    OsUserDefaults::standardUserDefaults()->setBool(true, "RDGenerateOfflineCache");
+
+    application.resignActive();
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 1);
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->objectForKey("RDGenerateOfflineCache").isNull());
+    application.becomeActive();
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 2);
+
+    // Leaving: the activity resigns, the state is saved under background
+    // work that ends by itself.
+    application.enterBackground();
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 0);
+    EXPECT_FALSE(reading->isCurrent());
+    ASSERT_EVENTUALLY(!HXBackgroundTaskAssertion::sharedInstance()->holdsAssertionForIdentifier("kBackgroundAppIdentifier"));
+    ASSERT_EVENTUALLY(application.backgroundTaskCount() == 0);
+
+    application.enterForeground();
+    ASSERT_EVENTUALLY(reading->isCurrent());
+    application.becomeActive();
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 2);
+
+    application.terminate();
+    ASSERT_EVENTUALLY(delegate.sharedAnnotationProvider() == nullptr);
+    ASSERT_EVENTUALLY(application.backgroundTaskCount() == 0);
+}
+
+TEST(RDAppDelegateLifecycle, ExtendedLaunchWaitsForWindowLibraryAndScriptsWhenAScreenLeavesFirst)
+{
+    OsLogStore::clear();
+    RDAppLaunchHarness harness;
+    harness.start({}, false);
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidInitialize));
+    auto center = OsNotificationCenter::defaultCenter();
+    center->postNotificationName(MWUIFeedViewControllerDidDisappearNotification);
+    center->postNotificationName("didSwitchRootBarItemNotification");
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(harness.satisfied(RDAppLaunchConditionExtendedLaunchComplete)) << "no window yet";
+
+    harness.connect();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionExtendedLaunchComplete));
+    EXPECT_EQ(OsLogStore::find("Marking extended launch as complete", "RDAppDelegate").size(), 1u) << "the first notification only";
+    EXPECT_EQ(OsLogStore::find("Received MWUIFeedViewControllerDidDisappearNotification", "RDAppDelegate").size(), 1u);
+}
+
+TEST(RDLaunchLibraryReloadDecision, TriggersStartOneReload)
+{
+    enum class Trigger { ExtendedLaunch, Background, CarDisplay, CarDisplayThenExtendedLaunch, Nothing };
+    struct Row {
+        char const* name;
+        Trigger trigger;
+        double reloadedBy;   // seconds on the virtual clock
+        bool fault;
+    };
+    std::vector<Row> const rows {
+        { "extended launch: one second of grace", Trigger::ExtendedLaunch, 1.5, false },
+        { "launch into the background", Trigger::Background, 0, false },
+        { "in-car display", Trigger::CarDisplay, 0, false },
+        { "two triggers", Trigger::CarDisplayThenExtendedLaunch, 0, false },
+        { "nothing: the five-second fallback", Trigger::Nothing, 5, true },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        OsVirtualClockScope clock;
+        OsLogStore::clear();
+        auto coordinator = RDAppLaunchCoordinator::create();
+        int reloads = 0;
+        auto decision = RDLaunchLibraryReloadDecision::create(coordinator, [&] { ++reloads; }, [] { return "state"; });
+        double now = 0;
+        auto advanceTo = [&](double time) {
+            clock.advance(time - now);
+            now = time;
+            OsTestRunMainLoopUntil([] { return false; }, 0.02);
+        };
+        decision->startWhenNeeded(row.trigger == Trigger::Background);
+        if (row.trigger == Trigger::CarDisplay || row.trigger == Trigger::CarDisplayThenExtendedLaunch)
+            coordinator->signalConditionSatisfied(RDAppLaunchConditionInitialDashelSceneDidConnect);
+        if (row.trigger == Trigger::ExtendedLaunch || row.trigger == Trigger::CarDisplayThenExtendedLaunch) {
+            advanceTo(0.5);
+            coordinator->signalConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete);
+        }
+        advanceTo(now);
+        if (row.reloadedBy > 0) {
+            advanceTo(row.reloadedBy - 0.01);
+            EXPECT_EQ(reloads, 0) << "not before its time";
+            advanceTo(row.reloadedBy + 0.01);
+        }
+        EXPECT_EQ(reloads, 1);
+        EXPECT_TRUE(decision->hasStarted());
+        advanceTo(20);
+        EXPECT_EQ(reloads, 1) << "later triggers find the reload spent";
+        EXPECT_EQ(OsLogStore::find("Extended launch isn't complete after 5s").size(), row.fault ? 1u : 0u);
+    }
+}

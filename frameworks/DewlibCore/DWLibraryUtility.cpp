@@ -1,0 +1,160 @@
+#include "DWLibraryUtility.h"
+
+#include "OsAtomicFile.h"
+#include "OsDigest.h"
+#include "OsError.h"
+#include "OsFileManager.h"
+#include "OsPath.h"
+#include "OsPropertyList.h"
+#include "OsXMLDocument.h"
+#include "OsXMLNode.h"
+#include "OsZipArchive.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace DWLibraryUtilityDetail {
+constexpr char const* containerPath = "META-INF/container.xml";
+constexpr char const* dcNamespace = "http://purl.org/dc/elements/1.1/";
+
+std::string trimmed(std::string text)
+{
+    auto const blank = " \t\r\n";
+    auto start = text.find_first_not_of(blank);
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(blank) - start + 1);
+}
+
+// A member path named by the package itself; refused when it could leave the
+// package (absolute, or with a ".." step).
+bool isSafeMemberPath(std::string const& path)
+{
+    if (path.empty() || path[0] == '/')
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The unique identifier of an EPUB package, read through a member reader.
+std::optional<std::string> packageIdentifier(std::function<OsResult<OsData>(std::string const&)> const& readMember)
+{
+    auto container = readMember(containerPath);
+    if (!container)
+        return std::nullopt;
+    auto containerDocument = OsXMLDocument::create(*container);
+    if (!containerDocument)
+        return std::nullopt;
+    auto rootfiles = (*containerDocument)->evaluateXPathToStrings("//*[local-name()='rootfile']/@full-path");
+    if (!rootfiles || rootfiles->empty() || !isSafeMemberPath(rootfiles->front()))
+        return std::nullopt;
+    auto package = readMember(rootfiles->front());
+    if (!package)
+        return std::nullopt;
+    auto packageDocument = OsXMLDocument::create(*package);
+    if (!packageDocument)
+        return std::nullopt;
+    auto root = (*packageDocument)->rootElement();
+    if (!root)
+        return std::nullopt;
+    auto uniqueIdentifierID = root->attribute("unique-identifier");
+    auto metadata = root->firstChildElement("metadata");
+    if (!metadata)
+        return std::nullopt;
+    std::optional<std::string> first;
+    for (auto const& identifier : metadata->childElements("identifier", std::string(dcNamespace))) {
+        auto text = trimmed(identifier.textContent());
+        if (text.empty())
+            continue;
+        if (uniqueIdentifierID && identifier.attribute("id") == uniqueIdentifierID)
+            return text;
+        if (!first)
+            first = text;
+    }
+    return first;
+}
+
+std::optional<std::string> storeIdentifierBeside(std::string const& path)
+{
+    for (auto const& candidate : { path + "/tunoraMetadata.plist", OsPathParent(path) + "/tunoraMetadata.plist" }) {
+        auto metadata = OsPropertyListReadFile(candidate);
+        if (!metadata || !metadata->ifDictionary())
+            continue;
+        auto const& dictionary = metadata->dictionaryValue();
+        for (auto key : { "itemId", "storeId" }) {
+            auto value = dictionary.find(key);
+            if (!value)
+                continue;
+            if (value->isInteger() && value->integerValue() > 0)
+                return std::to_string(value->integerValue());
+            if (value->ifString() && !value->ifString()->empty())
+                return *value->ifString();
+        }
+    }
+    return std::nullopt;
+}
+
+OsResult<std::string> digestOfItem(std::string const& path, bool isDirectory)
+{
+    if (!isDirectory) {
+        auto bytes = TRY(OsReadFile(path));
+        return OsDigestHex(OsDigestAlgorithm::SHA256, bytes).substr(0, 32);
+    }
+    // A folder: its relative paths and the bytes of its files, in a stable order.
+    auto manager = OsFileManager::defaultManager();
+    auto subpaths = TRY(manager->subpathsOfDirectoryAtPath(path));
+    std::sort(subpaths.begin(), subpaths.end());
+    std::string material;
+    for (auto const& subpath : subpaths) {
+        bool subIsDirectory = false;
+        if (!manager->fileExistsAtPath(path + "/" + subpath, subIsDirectory))
+            continue;
+        material += subpath;
+        material += '\0';
+        if (!subIsDirectory) {
+            auto bytes = TRY(OsReadFile(path + "/" + subpath));
+            material += OsDigestHex(OsDigestAlgorithm::SHA256, bytes);
+        }
+    }
+    return OsDigestHex(OsDigestAlgorithm::SHA256, material).substr(0, 32);
+}
+}
+
+OsResult<std::string> DWLibraryUtility::identifierFromBookPath(std::string const& path, bool allowHash, bool allowStoreID)
+{
+    bool isDirectory = false;
+    if (path.empty() || !OsFileManager::defaultManager()->fileExistsAtPath(path, isDirectory))
+        return OsError(OsPlatformError::NotFound, "No book at " + path);
+    if (allowStoreID) {
+        if (auto storeID = DWLibraryUtilityDetail::storeIdentifierBeside(path))
+            return *storeID;
+    }
+    std::optional<std::string> identifier;
+    if (isDirectory) {
+        identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) { return OsReadFile(path + "/" + member); });
+    } else if (OsZipArchive::isZipArchiveAtPath(path)) {
+        if (auto archive = OsZipArchive::open(path)) {
+            identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) { return (*archive)->dataForEntryNamed(member); });
+        }
+    }
+    if (identifier)
+        return *identifier;
+    if (allowHash)
+        return DWLibraryUtilityDetail::digestOfItem(path, isDirectory);
+    return OsError(OsPlatformError::NotFound, "The book at " + path + " has no identifier");
+}
+
+std::string DWLibraryUtility::identifierFromPermlink(std::string const& permlink)
+{
+    if (permlink.empty())
+        return {};
+    return OsDigestHex(OsDigestAlgorithm::SHA256, permlink).substr(0, 32);
+}

@@ -1,0 +1,26 @@
+#include "GZAccountsProvider.h"
+
+#include "KMSAccountStore.h"
+
+std::shared_ptr<GZAccountsProvider> GZAccountsProvider::sharedProvider()
+{
+    static auto const provider = create(gzq_sharedAccountStore());
+    return provider;
+}
+
+std::shared_ptr<GZAccountsProvider> GZAccountsProvider::create(std::shared_ptr<OsAccountStore> store)
+{
+    auto provider = std::shared_ptr<GZAccountsProvider>(new GZAccountsProvider);
+    provider->m_store = std::move(store);
+    return provider;
+}
+
+std::shared_ptr<OsAccount> GZAccountsProvider::activeStoreAccount() const
+{
+    return m_store ? m_store->activeAccountForMediaType(KMSAccountMediaTypeProduction) : nullptr;
+}
+
+std::shared_ptr<OsAccountStore> gzq_sharedAccountStore()
+{
+    return OsAccountStore::sharedStore();
+}

@@ -1,0 +1,38 @@
+#include "RDAsset.h"
+
+
+RDLibraryAsset RDAsset::libraryAsset() const
+{
+    RDLibraryAsset asset;
+    asset.assetID = assetID();
+    asset.storeID = storeID();
+    asset.temporaryAssetID = temporaryAssetID();
+    asset.title = title();
+    asset.sortTitle = sortTitle();
+    asset.author = author();
+    asset.sortAuthor = sortAuthor();
+    asset.genre = genre();
+    auto const fileURL = url();
+    if (fileURL.isFileURL()) {
+        asset.path = fileURL.path();
+        asset.fileName = fileURL.lastPathComponent();
+    }
+    asset.state = state();
+    asset.contentType = contentType();
+    asset.isStoreAsset = !asset.storeID.empty();
+    asset.isSample = isSample();
+    asset.isProof = isProof();
+    asset.isEphemeral = isEphemeral();
+    asset.purchaseDate = purchaseDate();
+    asset.expectedDate = expectedDate();
+    asset.lastOpenDate = lastOpenDate();
+    asset.dataSourceIdentifier = dataSourceIdentifier();
+    return asset;
+}
+
+std::string RDAsset::description() const
+{
+    return "<" + className() + " assetID=" + assetID() + " storeID=" + storeID() + " temporaryAssetID=" + temporaryAssetID()
+        + " title=\"" + title() + "\" state=" + std::to_string(state()) + " contentType=" + std::to_string(contentType())
+        + " dataSource=" + dataSourceIdentifier() + " url=" + url().absoluteString() + ">";
+}

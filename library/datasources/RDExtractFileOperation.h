@@ -1,0 +1,67 @@
+#pragma once
+
+#include "OsOperationQueue.h"
+#include "OsResult.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class RDExtractFileOperation;
+
+// Told how an extract-file operation goes. Finish and failure arrive on the
+// main thread; progress on the extracting thread.
+class RDExtractFileOperationDelegate {
+public:
+    virtual ~RDExtractFileOperationDelegate() = default;
+    virtual void extractOperationDidUpdateProgress(RDExtractFileOperation&) { }
+    virtual void extractOperationDidFinish(RDExtractFileOperation&) = 0;
+    virtual void extractOperationDidFail(RDExtractFileOperation&) = 0;
+};
+
+enum class RDExtractFileSourceType : int64_t { ZipArchive = 1, Copy = 2 };
+
+// Brings one book file into a folder: extracts a zip archive (every member
+// confined to the destination, nothing left behind on failure) or copies a
+// file or folder. The destination must not exist.
+class RDExtractFileOperation : public OsOperation {
+public:
+    static std::shared_ptr<RDExtractFileOperation> create(std::string sourcePath, std::string destinationPath, RDExtractFileSourceType,
+        std::weak_ptr<RDExtractFileOperationDelegate>, std::shared_ptr<OsObject> userContext);
+
+    void main() override;
+
+    std::string const& sourcePath() const { return m_sourcePath; }
+    std::string const& destinationPath() const { return m_destinationPath; }
+    RDExtractFileSourceType sourceType() const { return m_sourceType; }
+    std::shared_ptr<OsObject> const& userContext() const { return m_userContext; }
+    double progress() const { return m_progress; }
+    // Set when the operation failed before touching the destination, so that
+    // a failure handler must not remove what is there.
+    bool skipCleanupDestinationFile() const { return m_skipCleanupDestinationFile; }
+    std::optional<OsError> const& error() const { return m_error; }
+
+    // Imported books get this protection; permissions are made readable and
+    // writable by the owner.
+    void setForcedFileProtectionCompleteUntilFirstUserAuthentication(bool value) { m_forceProtection = value; }
+    void setFixFilePermissions(bool value) { m_fixPermissions = value; }
+
+    std::string className() const override { return "RDExtractFileOperation"; }
+
+private:
+    RDExtractFileOperation() = default;
+    OsStatus perform();
+    void finishOnMainThread(bool succeeded);
+
+    std::string m_sourcePath;
+    std::string m_destinationPath;
+    RDExtractFileSourceType m_sourceType { RDExtractFileSourceType::Copy };
+    std::weak_ptr<RDExtractFileOperationDelegate> m_delegate;
+    std::shared_ptr<OsObject> m_userContext;
+    std::atomic<double> m_progress { 0 };
+    bool m_skipCleanupDestinationFile { false };
+    bool m_forceProtection { false };
+    bool m_fixPermissions { false };
+    std::optional<OsError> m_error;
+};

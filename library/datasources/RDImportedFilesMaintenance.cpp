@@ -1,0 +1,172 @@
+#include "RDImportedFilesMaintenance.h"
+
+#include "RDAssetUtilities.h"
+
+#include "OsDirectoryEnumerator.h"
+#include "OsDispatch.h"
+#include "OsFileManager.h"
+#include "OsLog.h"
+#include "OsUserDefaults.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace RDImportedFilesMaintenanceDetail {
+// Files handed over by other applications are kept this long, so that an
+// import that was just asked for still finds its file.
+inline constexpr double inboxItemLifetimeSeconds = 300;
+
+OsLog const& log()
+{
+    static OsLog const log("com.kestrane.Folira", "BookImport");
+    return log;
+}
+
+std::string resolvedPath(std::string const& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return buffer;
+    return path;
+}
+}
+
+std::string RDImportedFilesMaintenance::documentInboxPath()
+{
+    auto documents = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::Documents, OsSearchPathDomainMask::User);
+    if (documents.empty())
+        return {};
+    return documents.front().appendingPathComponent("Inbox").filePath();
+}
+
+void RDImportedFilesMaintenance::clearAgingDocumentInbox(std::string const& inboxPath, std::function<bool(OsURL const&)> const& stays)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    auto fileManager = OsFileManager::defaultManager();
+    auto names = fileManager->contentsOfDirectoryAtPath(inboxPath);
+    if (!names)
+        return;
+    OsDate now = OsDate::now();
+    for (auto const& name : *names) {
+        std::string path = inboxPath + "/" + name;
+        auto attributes = fileManager->attributesOfItemAtPath(path);
+        if (!attributes || !attributes->creationDate)
+            continue;
+        if (now.timeIntervalSinceDate(*attributes->creationDate) < inboxItemLifetimeSeconds)
+            continue;
+        auto url = OsURL::fileURL(path, attributes->type == OsFileType::Directory);
+        if (stays && stays(url))
+            continue;
+        (void)fileManager->removeItemAtPath(path);
+    }
+}
+
+bool RDImportedFilesMaintenance::hasCleanedUpImportedFiles(OsUserDefaults& defaults)
+{
+    return defaults.boolForKey(RDPlistImportingHasCheckedFileProtectionKey) && defaults.boolForKey(RDPlistImportingHasCheckedBackupAttributeKey);
+}
+
+void RDImportedFilesMaintenance::cleanupImportedFilesInFolder(std::string const& libraryFolder, OsUserDefaults& defaults)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    if (hasCleanedUpImportedFiles(defaults))
+        return;
+    bool protectionDone = defaults.boolForKey(RDPlistImportingHasCheckedFileProtectionKey);
+    bool backupDone = defaults.boolForKey(RDPlistImportingHasCheckedBackupAttributeKey);
+    bool failed = false;
+    bool protectionSucceeded = true;
+    bool backupSucceeded = true;
+    std::string folder = resolvedPath(libraryFolder);
+    auto enumerator = OsDirectoryEnumerator::create(folder,
+        OsDirectoryEnumerationOptions::SkipsSubdirectoryDescendants | OsDirectoryEnumerationOptions::SkipsPackageDescendants
+            | OsDirectoryEnumerationOptions::SkipsHiddenFiles,
+        [&](std::string const& path, OsError const& error) {
+            log().error("error examining file {}: {}", OsPrivate(path), error.description());
+            failed = true;
+            return true;
+        });
+    while (auto item = enumerator->nextItem()) {
+        auto url = OsURL::fileURL(item->path);
+        if (item->type == OsFileType::Unknown) {
+            log().error("error checking is directory on {}: {}", OsPrivate(item->path), "unknown file type");
+            failed = true;
+            continue;
+        }
+        if (item->type == OsFileType::Directory)
+            continue;
+        if (!protectionDone)
+            protectionSucceeded = cleanupFileProtectionOnItemAtURL(url) && protectionSucceeded;
+        if (!backupDone && RDAssetUtilities::contentTypeForPath(item->path) == 3)
+            backupSucceeded = cleanupBackupAttributeOnItemAtURL(url) && backupSucceeded;
+    }
+    if (failed)
+        return;
+    if (!protectionDone && protectionSucceeded)
+        defaults.setBool(true, RDPlistImportingHasCheckedFileProtectionKey);
+    if (!backupDone && backupSucceeded)
+        defaults.setBool(true, RDPlistImportingHasCheckedBackupAttributeKey);
+}
+
+void RDImportedFilesMaintenance::cleanupImportedFilesInFolderAsync(std::string libraryFolder, std::shared_ptr<OsUserDefaults> defaults,
+    std::function<void()> completion)
+{
+    if (!defaults || hasCleanedUpImportedFiles(*defaults)) {
+        if (completion)
+            completion();
+        return;
+    }
+    OsDispatchQueue::global(OsQoSClass::Utility)->async([libraryFolder = std::move(libraryFolder), defaults, completion = std::move(completion)] {
+        cleanupImportedFilesInFolder(libraryFolder, *defaults);
+        if (completion)
+            completion();
+    });
+}
+
+bool RDImportedFilesMaintenance::cleanupFileProtectionOnItemAtURL(OsURL const& url)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    auto fileManager = OsFileManager::defaultManager();
+    std::string path = url.filePath();
+    auto protection = fileManager->protectionOfItemAtPath(path);
+    if (!protection) {
+        log().error("error reading protection on {}: {}", OsPrivate(path), protection.error().description());
+        return false;
+    }
+    if (*protection != OsFileProtection::Complete && *protection != OsFileProtection::CompleteUnlessOpen)
+        return true;
+    auto wanted = OsFileProtection::CompleteUntilFirstUserAuthentication;
+    auto changed = fileManager->setProtection(wanted, path);
+    if (!changed)
+        log().error("error setting protection on {}: {}", OsPrivate(path), changed.error().description());
+    auto check = fileManager->protectionOfItemAtPath(path);
+    if (!check) {
+        log().error("error checking protection on {}: {}", OsPrivate(path), check.error().description());
+        return false;
+    }
+    if (*check != wanted) {
+        log().error("unable to set protection on {} (maybe device was locked).", OsPrivate(path));
+        return false;
+    }
+    return bool(changed);
+}
+
+bool RDImportedFilesMaintenance::cleanupBackupAttributeOnItemAtURL(OsURL const& url)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    auto fileManager = OsFileManager::defaultManager();
+    std::string path = url.filePath();
+    auto excluded = fileManager->isExcludedFromBackup(path);
+    if (!excluded) {
+        log().error("error reading OsURLIsExcludedFromBackupKey value on {}: {}", OsPrivate(path), excluded.error().description());
+        return false;
+    }
+    if (!*excluded)
+        return true;
+    auto changed = fileManager->setExcludedFromBackup(false, path);
+    if (!changed) {
+        log().error("error setting OsURLIsExcludedFromBackupKey to NO on {}: {}", OsPrivate(path), changed.error().description());
+        return false;
+    }
+    log().info("success setting OsURLIsExcludedFromBackupKey to NO on {}", OsPrivate(path));
+    return true;
+}

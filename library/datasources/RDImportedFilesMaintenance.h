@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OsURL.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class OsUserDefaults;
+
+inline constexpr char const* RDPlistImportingHasCheckedFileProtectionKey = "RDPlistImportingHasCheckedFileProtection";
+inline constexpr char const* RDPlistImportingHasCheckedBackupAttributeKey = "RDPlistImportingHasCheckedBackupAttribute";
+
+// Housekeeping around imported files: files other applications handed over
+// and left in the documents Inbox are removed once they are 300 seconds old,
+// and, once per installation, the files of the library folder get the
+// protection and backup attributes that imported books should have.
+class RDImportedFilesMaintenance {
+public:
+    // "Inbox" in the user's documents folder.
+    static std::string documentInboxPath();
+
+    // Removes every item directly inside the folder that is 300 seconds old
+    // or older, unless stays(itemURL) answers true. Younger items and items
+    // without a readable creation date stay; a folder is one item. Removal
+    // errors are ignored. Synchronous.
+    static void clearAgingDocumentInbox(std::string const& inboxPath, std::function<bool(OsURL const&)> const& stays);
+
+    // Whether both repairs have covered every file of the library folder.
+    static bool hasCleanedUpImportedFiles(OsUserDefaults&);
+    // The repair of the library folder's files, synchronous; sets each
+    // defaults flag whose repair was outstanding and succeeded everywhere,
+    // and neither when the folder could not be examined. Does nothing once
+    // both flags are set.
+    static void cleanupImportedFilesInFolder(std::string const& libraryFolder, OsUserDefaults&);
+    // The same on a global queue of utility class of service; the completion
+    // (may be empty) runs there afterwards.
+    static void cleanupImportedFilesInFolderAsync(std::string libraryFolder, std::shared_ptr<OsUserDefaults>,
+        std::function<void()> completion = {});
+
+    // One file: true when it is in order afterwards.
+    static bool cleanupFileProtectionOnItemAtURL(OsURL const&);
+    static bool cleanupBackupAttributeOnItemAtURL(OsURL const&);
+};

@@ -1,0 +1,133 @@
+// The import coordinator: one import at a time, the Inbox copy, the library
+// brought into view at most once in 15 seconds, failures that do not block.
+#include "ImportTestSupport.h"
+#include "RDAppImportCoordinator.h"
+#include "RDLibraryDataSourcePlistImporting.h"
+#include "RDResolveAssetForImportOperation.h"
+
+#include "OsFileManager.h"
+#include "OsSecurityScopedAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace ImportCoordinatorTestsDetail {
+class Scenes : public RDAppImportCoordinatorDelegate {
+public:
+    void importCoordinatorShowLibrary(std::shared_ptr<HXTransaction> const&) override { ++libraryShown; }
+    bool importCoordinatorShowAsset(std::string const& assetID, std::shared_ptr<HXTransaction> const&) override
+    {
+        opened.push_back(assetID);
+        return true;
+    }
+    int libraryShown { 0 };
+    std::vector<std::string> opened;
+};
+
+struct Fixture {
+    std::filesystem::path folder = OsTestMakeTemporaryFolder("coordinator");
+    std::shared_ptr<ImportTestListWriter> writer = ImportTestListWriter::create();
+    std::shared_ptr<RDLibraryDataSourcePlistImporting> importing;
+    std::shared_ptr<RDLibrary> library;
+    std::shared_ptr<RDAppImportCoordinator> coordinator = RDAppImportCoordinator::create();
+    std::shared_ptr<Scenes> scenes = std::make_shared<Scenes>();
+
+    Fixture()
+    {
+        std::string books = (folder / "Books").string();
+        importing = RDLibraryDataSourcePlistImporting::create(nullptr, [books] { return std::optional(books); });
+        importing->setRank(200);
+        writer->setRank(260);
+        library = RDLibrary::instantiateLibraryWithDataSources({ importing, writer });
+        coordinator->setLibrary(library);
+        coordinator->setDelegate(scenes);
+    }
+};
+}
+
+TEST(ImportCoordinator, ImportsOneAfterAnotherAndFailuresDoNotBlock)
+{
+    ImportCoordinatorTestsDetail::Fixture fixture;
+    auto first = ImportTestWriteEpub(fixture.folder, "First.epub", "urn:uuid:first");
+    std::ofstream(fixture.folder / "Damaged.epub") << "not a book";
+    auto last = ImportTestWriteEpub(fixture.folder, "Last.epub", "urn:uuid:last");
+    std::vector<std::string> finished;
+    int64_t outstandingAccess = OsSecurityScopedAccessOutstandingCount();
+    for (auto const& path : { first, fixture.folder / "Damaged.epub", last }) {
+        std::string name = path.filename().string();
+        fixture.coordinator->importBookFromURL(OsURL::fileURL(path.string()), true, false, false, true, nullptr,
+            [&finished, name, &fixture](std::optional<RDLibraryAsset> result) {
+                // Nothing of the next import has reached the list yet.
+                finished.push_back(name + (result ? ":" + result->assetID : ":failed") + "/" + std::to_string(fixture.writer->written.size()));
+            });
+    }
+    ASSERT_EVENTUALLY(finished.size() == 3 && fixture.coordinator->pendingImportCount() == 0);
+    EXPECT_EQ(finished, (std::vector<std::string> { "First.epub:urn:uuid:first/1", "Damaged.epub:failed/1", "Last.epub:urn:uuid:last/2" }));
+    // The originals stay where they were; the Inbox copies are gone.
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(last));
+    auto inbox = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::Caches, OsSearchPathDomainMask::User).front().filePath() + "/Inbox";
+    EXPECT_TRUE(std::filesystem::is_empty(inbox));
+    EXPECT_EQ(OsSecurityScopedAccessOutstandingCount(), outstandingAccess);
+    // Books that arrived are opened; the library came into view once.
+    ASSERT_EVENTUALLY(fixture.scenes->opened.size() == 2);
+    EXPECT_EQ(fixture.scenes->libraryShown, 1);
+}
+
+TEST(ImportCoordinator, LibraryComesIntoViewAtMostOnceIn15Seconds)
+{
+    OsVirtualClockScope clock;
+    ImportCoordinatorTestsDetail::Fixture fixture;
+    int done = 0;
+    auto importOne = [&](std::string const& name) {
+        auto path = ImportTestWriteEpub(fixture.folder, name, "urn:uuid:" + name);
+        fixture.coordinator->importBookFromURL(OsURL::fileURL(path.string()), true, false, false, true, nullptr,
+            [&](std::optional<RDLibraryAsset>) { ++done; });
+    };
+    importOne("a.epub");
+    importOne("b.epub");
+    ASSERT_EVENTUALLY(done == 2);
+    EXPECT_EQ(fixture.scenes->libraryShown, 1);
+    clock.advance(16);
+    importOne("c.epub");
+    ASSERT_EVENTUALLY(done == 3);
+    EXPECT_EQ(fixture.scenes->libraryShown, 2);
+}
+
+TEST(ImportCoordinator, ResolveCopiesIntoTheInbox)
+{
+    auto fileManager = OsFileManager::defaultManager();
+    auto documents = fileManager->URLsForDirectory(OsSearchPathDirectory::Documents, OsSearchPathDomainMask::User).front();
+    auto outside = OsTestMakeTemporaryFolder("outside") / "Book.epub";
+    std::ofstream(outside) << "new";
+
+    auto resolve = RDResolveAssetForImportOperation::initWithURL(OsURL::fileURL(outside.string()));
+    std::ofstream(resolve->inboxURL().filePath() + "/Book.epub") << "an earlier copy";
+    resolve->start();
+    ASSERT_FALSE(resolve->failed());
+    EXPECT_EQ(resolve->resultURL()->filePath(), resolve->inboxURL().filePath() + "/Book.epub");
+    std::ifstream copied(resolve->resultURL()->filePath());
+    std::string text((std::istreambuf_iterator<char>(copied)), {});
+    EXPECT_EQ(text, "new");
+    resolve->cleanup();
+    EXPECT_FALSE(std::filesystem::exists(resolve->resultURL()->filePath()));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+
+    // A file of the documents folder is imported from where it is, and kept.
+    std::string inside = documents.filePath() + "/Mine.epub";
+    std::ofstream(inside) << "mine";
+    auto local = RDResolveAssetForImportOperation::initWithURL(OsURL::fileURL(inside));
+    local->start();
+    ASSERT_FALSE(local->failed());
+    EXPECT_EQ(local->resultURL()->filePath(), inside);
+    local->cleanup();
+    EXPECT_TRUE(std::filesystem::exists(inside));
+
+    // The documents folder itself, and a missing file, give nothing.
+    for (auto const& url : { documents, OsURL::fileURL(outside.string() + ".missing") }) {
+        auto failing = RDResolveAssetForImportOperation::initWithURL(url);
+        failing->start();
+        EXPECT_TRUE(failing->failed());
+    }
+}

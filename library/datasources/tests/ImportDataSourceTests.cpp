@@ -1,0 +1,255 @@
+// The importing data source: books copied or extracted into the library
+// folder and handed to the list writer; duplicates and bad files refused.
+#include "ImportTestSupport.h"
+#include "RDAssetUtilities.h"
+#include "RDBookIdentifier.h"
+#include "RDLibraryDataSourcePlistImporting.h"
+#include "RDOpenInPlaceAsset.h"
+#include "RDPlistImportingAsset.h"
+
+#include "OsFileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace ImportDataSourceTestsDetail {
+struct Result {
+    bool done { false };
+    RDAssetRef asset;
+    std::optional<OsError> error;
+};
+
+struct Fixture {
+    std::filesystem::path folder = OsTestMakeTemporaryFolder("import");
+    std::filesystem::path books = folder / "Books";
+    std::shared_ptr<RDLibraryDataSourcePlistImporting> importing;
+    std::shared_ptr<ImportTestListWriter> writer = ImportTestListWriter::create();
+    std::shared_ptr<ImportTestBookSource> others;
+    std::shared_ptr<RDLibrary> library;
+
+    explicit Fixture(std::string othersIdentifier = "com.kestrane.folira.test.others")
+        : others(ImportTestBookSource::create(std::move(othersIdentifier)))
+    {
+        std::string booksPath = books.string();
+        importing = RDLibraryDataSourcePlistImporting::create(nullptr, [booksPath] { return std::optional(booksPath); });
+        importing->setRank(200);
+        writer->setRank(260);
+        others->setRank(100);
+        library = RDLibrary::instantiateLibraryWithDataSources({ importing, writer, others });
+    }
+
+    Result import(std::filesystem::path const& path)
+    {
+        auto result = std::make_shared<Result>();
+        bool taken = importing->importURL(OsURL::fileURL(path.string()), false, {}, [result](RDAssetRef asset, std::optional<OsError> error) {
+            OsDispatchQueue::main()->async([result, asset, error] {
+                result->asset = asset;
+                result->error = error;
+                result->done = true;
+            });
+        });
+        EXPECT_TRUE(taken);
+        EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return result->done; }, 20));
+        return *result;
+    }
+
+    std::vector<std::string> libraryFolderContents() const
+    {
+        std::vector<std::string> names;
+        if (std::filesystem::exists(books)) {
+            for (auto const& entry : std::filesystem::directory_iterator(books))
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+}
+
+TEST(ImportRecords, BlankRecords)
+{
+    auto importing = RDPlistImportingAsset::newBlankAsset();
+    EXPECT_EQ(importing->state(), 4);
+    importing->setTitle("A");
+    importing->setState(1);
+    EXPECT_FALSE(importing->isEphemeral());
+    EXPECT_FALSE(importing->isDevelopment());
+    auto inPlace = RDOpenInPlaceAsset::newBlankAsset();
+    EXPECT_EQ(inPlace->state(), 0);
+    EXPECT_TRUE(inPlace->assetID().empty());
+    inPlace->setEphemeral(true);
+    inPlace->setDevelopment(true);
+    EXPECT_TRUE(inPlace->isEphemeral());
+    EXPECT_TRUE(inPlace->isDevelopment());
+}
+
+TEST(ImportDataSource, ExtractsAnEpubAndHandsItToTheList)
+{
+    ImportDataSourceTestsDetail::Fixture fixture;
+    auto source = ImportTestWriteEpub(fixture.folder, "My: Book.epub", "urn:uuid:book-1", "The Title");
+    auto result = fixture.import(source);
+    ASSERT_TRUE(result.asset) << (result.error ? result.error->description() : "");
+    EXPECT_EQ(result.asset->assetID(), "urn:uuid:book-1");
+    EXPECT_EQ(result.asset->title(), "The Title");
+    EXPECT_EQ(result.asset->author(), "Ann Author");
+    EXPECT_EQ(result.asset->state(), 1);
+    EXPECT_EQ(result.asset->contentType(), 1);
+    EXPECT_EQ(result.asset->dataSourceIdentifier(), RDLibraryDataSourcePlistImportingIdentifier);
+    // ":" is not kept in the library folder's names.
+    EXPECT_EQ(result.asset->url().filePath(), (fixture.books / "My_ Book.epub").string());
+    EXPECT_TRUE(std::filesystem::exists(fixture.books / "My_ Book.epub" / "META-INF" / "container.xml"));
+    ASSERT_EQ(fixture.writer->written.size(), 1u);
+    ASSERT_EVENTUALLY(!std::filesystem::exists(source));
+    EXPECT_FALSE(fixture.importing->isImportInFlight("urn:uuid:book-1"));
+}
+
+TEST(ImportDataSource, CopiesPdfsAndFoldersAndAvoidsNameCollisions)
+{
+    ImportDataSourceTestsDetail::Fixture fixture;
+    std::filesystem::create_directories(fixture.books);
+    std::ofstream(fixture.books / "Paper.pdf") << "taken";
+    auto pdf = fixture.folder / "Paper.pdf";
+    std::ofstream(pdf) << "%PDF-1.4 a small document";
+    auto result = fixture.import(pdf);
+    ASSERT_TRUE(result.asset) << (result.error ? result.error->description() : "");
+    EXPECT_EQ(result.asset->contentType(), 3);
+    EXPECT_EQ(result.asset->title(), "Paper 2");
+    EXPECT_EQ(result.asset->url().filePath(), (fixture.books / "Paper 2.pdf").string());
+
+    OsTestEpubBuilder builder;
+    builder.setMetadata("<dc:title>Folder Book</dc:title><dc:identifier id=\"bookid\">urn:uuid:folder-1</dc:identifier>");
+    builder.writeFolder(fixture.folder / "Unpacked.epub");
+    auto folderResult = fixture.import(fixture.folder / "Unpacked.epub");
+    ASSERT_TRUE(folderResult.asset) << (folderResult.error ? folderResult.error->description() : "");
+    EXPECT_EQ(folderResult.asset->title(), "Folder Book");
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.books / "Unpacked.epub"));
+}
+
+// Every file that cannot become a book ends with an error, leaves nothing in
+// the library or its folder, and does not hold up the next import.
+TEST(ImportDataSource, BadFilesFailCleanly)
+{
+    ImportDataSourceTestsDetail::Fixture fixture;
+    struct Row {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> write;
+        int64_t code;
+    };
+    Row const rows[] {
+        { "NotAZip.epub", [](auto const& path) { std::ofstream(path) << "plain text, not an archive"; }, kRDLibraryDataSourceErrorInvalidAssetError },
+        { "Truncated.epub",
+            [](auto const& path) {
+                OsTestEpubBuilder builder;
+                builder.writeZip(path);
+                std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+            },
+            kRDLibraryDataSourceErrorInvalidAssetError },
+        { "NoPackage.epub",
+            [](auto const& path) {
+                OsTestEpubBuilder builder;
+                builder.setMetadata("<dc:identifier id=\"bookid\">urn:uuid:broken-1</dc:identifier>").removePackageDocument();
+                builder.writeZip(path);
+            },
+            kRDLibraryDataSourceErrorInvalidAssetError },
+        { "Escape.epub",
+            [](auto const& path) {
+                OsTestEpubBuilder builder;
+                auto files = builder.files();
+                OsTestZipWriter writer;
+                for (auto const& [name, content] : files)
+                    writer.addStored(name, content);
+                writer.addStored("../../outside.txt", "escaped");
+                writer.writeToFile(path);
+            },
+            kRDLibraryDataSourceErrorImportFailed },
+        { "BrokenBook.epub",
+            [](auto const& path) {
+                OsTestEpubBuilder builder;
+                builder.setMetadata("<dc:identifier id=\"bookid\">urn:uuid:broken-2</dc:identifier>").breakContainer().setFile("META-INF/container.xml",
+                    "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+                builder.breakPackageDocumentXML();
+                builder.writeZip(path);
+            },
+            kRDLibraryDataSourceErrorInvalidAssetError },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto path = fixture.folder / row.name;
+        row.write(path);
+        auto result = fixture.import(path);
+        EXPECT_FALSE(result.asset);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain(), kRDLibraryDataSourceDomain);
+        EXPECT_EQ(result.error->code(), row.code);
+        EXPECT_TRUE(fixture.libraryFolderContents().empty());
+        EXPECT_TRUE(fixture.writer->written.empty());
+        EXPECT_FALSE(std::filesystem::exists(fixture.folder / "outside.txt"));
+        EXPECT_FALSE(std::filesystem::exists(fixture.folder.parent_path() / "outside.txt"));
+    }
+    // The next import goes ahead.
+    auto good = fixture.import(ImportTestWriteEpub(fixture.folder, "Good.epub", "urn:uuid:good-1"));
+    EXPECT_TRUE(good.asset);
+}
+
+TEST(ImportDataSource, AFailedListWriteKeepsTheSourceAndRemovesTheCopy)
+{
+    ImportDataSourceTestsDetail::Fixture fixture;
+    fixture.writer->failWrites = true;
+    auto source = ImportTestWriteEpub(fixture.folder, "Kept.epub");
+    auto result = fixture.import(source);
+    EXPECT_FALSE(result.asset);
+    EXPECT_TRUE(result.error);
+    EXPECT_TRUE(std::filesystem::exists(source));
+    EXPECT_TRUE(fixture.libraryFolderContents().empty());
+}
+
+// Which books already in the library make an import a no-op.
+TEST(ImportDataSource, DuplicateDetection)
+{
+    struct Row {
+        char const* name;
+        char const* dataSource;
+        int64_t state;
+        bool imports;
+    };
+    Row const rows[] {
+        { "a local book of the list", "com.kestrane.folira.plist.untethered", 1, false },
+        { "a book being restored", "com.kestrane.folira.plist.managed", 2, false },
+        { "a book opened in place", "com.kestrane.folira.openinplace", 1, true },
+        { "a store book not on the device", "com.kestrane.folira.quillan.purchases", 0, true },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImportDataSourceTestsDetail::Fixture fixture(row.dataSource);
+        RDLibraryAsset existing;
+        existing.assetID = "urn:uuid:dup-1";
+        existing.title = "Earlier";
+        existing.state = row.state;
+        existing.dataSourceIdentifier = row.dataSource;
+        fixture.others->hold({ existing });
+        auto source = ImportTestWriteEpub(fixture.folder, "Again.epub", "urn:uuid:dup-1");
+        auto result = fixture.import(source);
+        EXPECT_EQ(fixture.writer->written.size(), row.imports ? 1u : 0u);
+        EXPECT_EQ(fixture.libraryFolderContents().size(), row.imports ? 1u : 0u);
+        // The handed-in file goes either way.
+        EXPECT_EVENTUALLY(!std::filesystem::exists(source));
+    }
+}
+
+TEST(ImportDataSource, BookIdentifiers)
+{
+    auto folder = OsTestMakeTemporaryFolder("ids");
+    auto epub = ImportTestWriteEpub(folder, "A.epub", "urn:isbn:9780000000001");
+    EXPECT_EQ(RDBookIdentifier::identifierFromBookPath(epub.string()).valueOr(""), "urn:isbn:9780000000001");
+    // A package without a usable identifier is known by its package document.
+    auto weak = ImportTestWriteEpub(folder, "B.epub", "x");
+    auto weakID = RDBookIdentifier::identifierFromBookPath(weak.string());
+    ASSERT_TRUE(weakID);
+    EXPECT_EQ(weakID->size(), 32u);
+    std::ofstream(folder / "C.pdf") << "%PDF-1.4";
+    EXPECT_EQ(RDBookIdentifier::identifierFromBookPath((folder / "C.pdf").string()).valueOr("").size(), 32u);
+    EXPECT_FALSE(RDBookIdentifier::identifierFromBookPath((folder / "missing.epub").string()));
+    std::ofstream(folder / "D.epub") << "garbage";
+    EXPECT_FALSE(RDBookIdentifier::identifierFromBookPath((folder / "D.epub").string()));
+}

@@ -1,0 +1,95 @@
+// Housekeeping of imported files: the Inbox ageing on the virtual clock and
+// the one-time repair of protection and backup attributes.
+#include "ImportTestSupport.h"
+#include "RDImportedFilesMaintenance.h"
+
+#include "OsFileManager.h"
+#include "OsUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+TEST(ImportMaintenance, InboxAgeing)
+{
+    OsVirtualClockScope clock;
+    auto inbox = OsTestMakeTemporaryFolder("Inbox");
+    struct Row {
+        char const* name;
+        double age;
+        bool inFlight;
+        bool stays;
+    };
+    Row const rows[] {
+        { "young.epub", 299, false, true },
+        { "old.epub", 300, false, false },
+        { "old-in-flight.epub", 300, true, true },
+        { "notes.txt", 300, true, false },   // not importable: its import cannot be running
+        { "Folder", 301, false, false },     // one item, contents not examined
+    };
+    auto fileManager = OsFileManager::defaultManager();
+    for (auto const& row : rows) {
+        auto path = inbox / row.name;
+        if (std::string(row.name) == "Folder") {
+            std::filesystem::create_directories(path / "inside");
+            std::ofstream(path / "inside" / "young.epub") << "x";
+        } else {
+            std::ofstream(path) << "x";
+        }
+        OsFileAttributes attributes;
+        attributes.creationDate = OsDate::now().addingTimeInterval(-row.age);
+        ASSERT_TRUE(fileManager->setAttributes(attributes, path.string()));
+    }
+    RDImportedFilesMaintenance::clearAgingDocumentInbox(inbox.string(), [&](OsURL const& url) {
+        for (auto const& row : rows) {
+            if (url.lastPathComponent() == row.name)
+                return row.inFlight && url.pathExtension() == "epub";
+        }
+        return false;
+    });
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(inbox / row.name), row.stays);
+    }
+    // Time passes: the young file ages too.
+    clock.advance(1);
+    RDImportedFilesMaintenance::clearAgingDocumentInbox(inbox.string(), [](OsURL const&) { return false; });
+    EXPECT_FALSE(std::filesystem::exists(inbox / "young.epub"));
+}
+
+TEST(ImportMaintenance, RepairsProtectionAndBackupOnce)
+{
+    auto folder = OsTestMakeTemporaryFolder("Purchases");
+    auto fileManager = OsFileManager::defaultManager();
+    std::ofstream(folder / "strict.epub") << "x";
+    std::ofstream(folder / "open.epub") << "x";
+    std::ofstream(folder / "excluded.pdf") << "x";
+    std::ofstream(folder / "excluded.epub") << "x";
+    ASSERT_TRUE(fileManager->setProtection(OsFileProtection::Complete, (folder / "strict.epub").string()));
+    ASSERT_TRUE(fileManager->setProtection(OsFileProtection::None, (folder / "open.epub").string()));
+    ASSERT_TRUE(fileManager->setExcludedFromBackup(true, (folder / "excluded.pdf").string()));
+    ASSERT_TRUE(fileManager->setExcludedFromBackup(true, (folder / "excluded.epub").string()));
+
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    EXPECT_FALSE(RDImportedFilesMaintenance::hasCleanedUpImportedFiles(*defaults));
+    RDImportedFilesMaintenance::cleanupImportedFilesInFolder(folder.string(), *defaults);
+    EXPECT_EQ(fileManager->protectionOfItemAtPath((folder / "strict.epub").string()).valueOr(OsFileProtection::Complete),
+        OsFileProtection::CompleteUntilFirstUserAuthentication);
+    EXPECT_EQ(fileManager->protectionOfItemAtPath((folder / "open.epub").string()).valueOr(OsFileProtection::Complete), OsFileProtection::None);
+    EXPECT_FALSE(fileManager->isExcludedFromBackup((folder / "excluded.pdf").string()).valueOr(true));
+    EXPECT_TRUE(fileManager->isExcludedFromBackup((folder / "excluded.epub").string()).valueOr(false));
+    EXPECT_TRUE(RDImportedFilesMaintenance::hasCleanedUpImportedFiles(*defaults));
+
+    // Once done, it is never done again.
+    ASSERT_TRUE(fileManager->setProtection(OsFileProtection::Complete, (folder / "strict.epub").string()));
+    RDImportedFilesMaintenance::cleanupImportedFilesInFolder(folder.string(), *defaults);
+    EXPECT_EQ(fileManager->protectionOfItemAtPath((folder / "strict.epub").string()).valueOr(OsFileProtection::None), OsFileProtection::Complete);
+}
+
+TEST(ImportMaintenance, AnUnreadableFolderSetsNoFlag)
+{
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    RDImportedFilesMaintenance::cleanupImportedFilesInFolder(OsTestMakeTemporaryFolder("x").string() + "/missing", *defaults);
+    EXPECT_FALSE(defaults->boolForKey(RDPlistImportingHasCheckedFileProtectionKey));
+    EXPECT_FALSE(defaults->boolForKey(RDPlistImportingHasCheckedBackupAttributeKey));
+}

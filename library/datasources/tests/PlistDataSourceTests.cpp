@@ -1,0 +1,618 @@
+#include "DWLockFile.h"
+#include "QXJLibraryPlist.h"
+#include "RDLibrary.h"
+#include "RDLibraryDataSourcePlist.h"
+#include "RDLibraryDataSourcePlistManagedBooks.h"
+#include "RDLibraryDataSourcePlistStashedSampleBooks.h"
+#include "RDLibraryDataSourcePlistUntetheredBooks.h"
+
+#include "OsAtomicFile.h"
+#include "OsDeviceFolder.h"
+#include "OsPropertyList.h"
+#include "OsTestChildProcess.h"
+#include "OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <atomic>
+#include <fstream>
+#include <limits>
+
+namespace PlistDataSourceTestsDetail {
+namespace fs = std::filesystem;
+
+constexpr char const* childListVariable = "FOLIRA_TEST_PLIST_CHILD_LIST";
+constexpr char const* childHomeVariable = "FOLIRA_TEST_PLIST_CHILD_HOME";
+constexpr int writerEntries = 12;
+
+// One list file in a folder of the test's device folder, with a source over it.
+struct ListStage {
+    std::string directory;
+    std::string path;
+    std::shared_ptr<QXJLibraryPlist> list;
+    std::shared_ptr<RDLibraryDataSourcePlist> source;
+
+    explicit ListStage(std::string folderName = "List")
+    {
+        directory = OsDeviceFolder::documentsPath() + "/" + folderName;
+        fs::create_directories(directory);
+        path = directory + "/Books.plist";
+        list = QXJLibraryPlist::create(path, directory);
+        source = RDLibraryDataSourcePlist::createWithTestPlist(list, "test.plist." + folderName);
+    }
+
+    void write(OsArray books) const
+    {
+        OsDictionary contents;
+        contents.set("Books", std::move(books));
+        EXPECT_TRUE(OsPropertyListWriteFile(OsValue(contents), path, OsPropertyListFormat::XML));
+    }
+    // A book folder (an unpacked EPUB) in the list's folder.
+    std::string makeBook(std::string const& name) const
+    {
+        fs::create_directories(directory + "/" + name + "/META-INF");
+        return name;
+    }
+    OsArray books() const
+    {
+        auto contents = OsPropertyListReadFile(path);
+        return contents ? contents->dictionaryValue()["Books"].arrayValue() : OsArray();
+    }
+    std::vector<std::string> folders() const
+    {
+        std::vector<std::string> result;
+        for (auto const& book : books())
+            result.push_back(book.dictionaryValue()["Path"].stringValue());
+        return result;
+    }
+};
+
+OsDictionary entry(std::initializer_list<OsDictionary::Entry> values)
+{
+    return OsDictionary(values);
+}
+
+struct Fetched {
+    std::optional<std::vector<std::string>> ids;
+    std::optional<OsError> error;
+};
+
+Fetched fetchIDs(RDLibraryDataSource& source)
+{
+    std::optional<Fetched> answer;
+    source.fetchAssetIDsWithCompletion([&](std::optional<std::vector<std::string>> ids, std::optional<OsError> error) {
+        OsDispatchQueue::main()->async([&answer, ids, error] { answer = Fetched { ids, error }; });
+    });
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value(); }));
+    return answer.value_or(Fetched {});
+}
+
+std::vector<RDAssetRef> fetchAssets(RDLibraryDataSource& source, std::vector<std::string> const& ids)
+{
+    std::optional<std::vector<RDAssetRef>> answer;
+    source.fetchAssetsWithIDs(ids, [&](std::optional<std::vector<RDAssetRef>> assets, std::optional<OsError>) {
+        OsDispatchQueue::main()->async([&answer, assets] { answer = assets.value_or(std::vector<RDAssetRef> {}); });
+    });
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value(); }));
+    return answer.value_or(std::vector<RDAssetRef> {});
+}
+
+struct Written {
+    bool success { false };
+    std::optional<OsError> error;
+};
+
+// Runs a write and waits for its completion (which arrives on the main queue).
+Written waitForWrite(std::function<void(RDBoolCompletion)> const& write)
+{
+    std::optional<Written> answer;
+    write([&](bool success, std::optional<OsError> error) { answer = Written { success, error }; });
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value(); }));
+    return answer.value_or(Written {});
+}
+
+RDAssetRef bookAsset(std::string const& assetID, std::string const& path, std::string const& title = "Title")
+{
+    auto asset = RDPlistAsset::newBlankAsset();
+    asset->setAssetID(assetID);
+    asset->setTitle(title);
+    asset->setAuthor("Author");
+    if (!path.empty())
+        asset->setUrl(OsURL::fileURL(path));
+    return asset;
+}
+
+std::string readBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RestoringDelegate : public OsObject, public RDLibraryDelegate {
+public:
+    std::optional<bool> isRestoringFromNimbra() const override { return true; }
+};
+} // namespace PlistDataSourceTestsDetail
+
+using namespace PlistDataSourceTestsDetail;
+
+// How a read joins the list: which entries are listed, and which the read
+// drops from the file.
+TEST(PlistDataSource, JoinsEntriesAndDropsTheLosers)
+{
+    struct Row {
+        char const* name;
+        std::vector<OsDictionary> entries;
+        std::vector<std::string> folders; // made on disk
+        std::vector<std::string> expectListed;
+        std::vector<std::string> expectFoldersInFile;
+    } rows[] = {
+        { "no entries", {}, {}, {}, {} },
+        { "newest version wins",
+            { entry({ { "Path", "v2.epub" }, { "s", "100" }, { "publicationVersion", 2 } }),
+                entry({ { "Path", "v3.epub" }, { "s", "100" }, { "publicationVersion", 3 } }),
+                entry({ { "Path", "v1.epub" }, { "s", "100" }, { "publicationVersion", 1 } }) },
+            { "v1.epub", "v2.epub", "v3.epub" }, { "100" }, { "v3.epub" } },
+        { "a full book takes over its sample",
+            { entry({ { "Path", "sample.epub" }, { "s", "200" }, { "isSample", true } }), entry({ { "Path", "full.epub" }, { "s", "200" } }) },
+            { "sample.epub", "full.epub" }, { "200" }, { "full.epub" } },
+        { "a vanished book is dropped",
+            { entry({ { "Path", "gone.epub" }, { "uniqueId", "gone-id" } }), entry({ { "Path", "here.epub" }, { "uniqueId", "here-id" } }) },
+            { "here.epub" }, { "here-id" }, { "here.epub" } },
+        { "paths that leave the folder are ignored and kept",
+            { entry({ { "Path", "../outside.epub" }, { "uniqueId", "out-id" } }), entry({ { "Path", "/etc" }, { "uniqueId", "etc-id" } }) },
+            {}, {}, { "../outside.epub", "/etc" } },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ListStage stage(std::string("Join-") + std::to_string(&row - rows));
+        for (auto const& folder : row.folders)
+            stage.makeBook(folder);
+        OsArray books;
+        for (auto const& value : row.entries)
+            books.emplace_back(value);
+        stage.write(books);
+        auto fetched = fetchIDs(*stage.source);
+        ASSERT_FALSE(fetched.error);
+        EXPECT_EQ(fetched.ids.value_or(std::vector<std::string> {}), row.expectListed);
+        EXPECT_EVENTUALLY(stage.folders() == row.expectFoldersInFile);
+    }
+}
+
+TEST(PlistDataSource, EntriesBecomeAssets)
+{
+    ListStage stage;
+    stage.makeBook("a.epub");
+    stage.makeBook("b.epub");
+    stage.makeBook("doc.pdf");
+    stage.write({
+        entry({ { "Path", "a.epub" }, { "uniqueId", "unique-a" }, { "sortName", "Sorted" }, { "scrollDirection", "diagonal" },
+            { "Ephemeral", true } }),
+        entry({ { "Path", "b.epub" }, { "s", "555" }, { "itemName", "Bee" }, { "scrollDirection", "vertical" }, { "artistName", "Ann" } }),
+        entry({ { "Path", "doc.pdf" }, { "s", "777" }, { "uniqueId", "pdf-unique" }, { "isSupplementalContent", true } }),
+    });
+    auto fetched = fetchIDs(*stage.source);
+    ASSERT_TRUE(fetched.ids);
+    EXPECT_EQ(*fetched.ids, (std::vector<std::string> { "unique-a", "555", "pdf-unique" }));
+
+    auto assets = fetchAssets(*stage.source, { "unique-a", "555", "missing", "pdf-unique" });
+    ASSERT_EQ(assets.size(), 4u);
+    ASSERT_TRUE(assets[0] && assets[1] && assets[3]);
+    EXPECT_FALSE(assets[2]) << "an identifier without entry answers a null marker";
+
+    auto a = std::dynamic_pointer_cast<RDPlistAsset>(assets[0]);
+    EXPECT_EQ(a->title(), "Sorted") << "a missing title comes from the sort title";
+    EXPECT_EQ(a->sortTitle(), "Sorted");
+    EXPECT_EQ(a->scrollDirection(), "");
+    EXPECT_TRUE(a->isEphemeral());
+    EXPECT_EQ(a->state(), 1);
+    EXPECT_EQ(a->contentType(), 1);
+    EXPECT_EQ(a->url().path(), stage.directory + "/a.epub");
+    EXPECT_EQ(a->dataSourceIdentifier(), "test.plist.List");
+
+    auto b = assets[1];
+    EXPECT_EQ(b->sortTitle(), "Bee") << "a missing sort title comes from the title";
+    EXPECT_EQ(b->scrollDirection(), "vertical");
+    EXPECT_EQ(b->author(), "Ann");
+
+    auto pdf = assets[3];
+    EXPECT_EQ(pdf->storeID(), "777") << "a supplemental PDF keeps its store identifier";
+    EXPECT_EQ(pdf->temporaryAssetID(), "777");
+    EXPECT_EQ(pdf->contentType(), 3);
+}
+
+TEST(PlistDataSource, AVanishedBookStaysListedInTheFileDuringARestore)
+{
+    ListStage stage;
+    stage.write({ entry({ { "Path", "gone.epub" }, { "uniqueId", "gone-id" } }) });
+    auto delegate = std::make_shared<RestoringDelegate>();
+    auto library = RDLibrary::instantiateLibraryWithDataSources({});
+    library->setDelegate(delegate);
+    stage.source->setLibrary(library);
+    auto fetched = fetchIDs(*stage.source);
+    EXPECT_TRUE(fetched.ids && fetched.ids->empty());
+    // Give a removal every chance to happen before looking.
+    OsTestRunMainLoopUntil([] { return false; }, 0.3);
+    EXPECT_EQ(stage.folders(), std::vector<std::string> { "gone.epub" });
+}
+
+// A damaged list: a clear error, no books from it, and the file as it was.
+TEST(PlistDataSource, ADamagedListIsReportedAndKept)
+{
+    struct Row {
+        char const* name;
+        std::string bytes;
+    } rows[] = {
+        { "not a property list", "<?xml version=\"1.0\"?><plist><dict><key>Books</key><array><dict>" },
+        { "not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>" },
+        { "book list of the wrong type", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Books</key><string>x</string></dict></plist>" },
+        { "truncated binary", std::string("bplist00\xd1\x01\x02", 11) },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ListStage stage(std::string("Damaged-") + std::to_string(&row - rows));
+        ASSERT_TRUE(OsAtomicWriteFile(stage.path, row.bytes));
+        stage.makeBook("new.epub");
+
+        auto fetched = fetchIDs(*stage.source);
+        ASSERT_TRUE(fetched.error);
+        EXPECT_EQ(fetched.error->domain(), kRDLibraryDataSourceDomain);
+        EXPECT_EQ(fetched.error->code(), kRDLibraryDataSourceCompoundError);
+        EXPECT_NE(fetched.error->description().find(stage.path), std::string::npos) << fetched.error->description();
+
+        auto added = waitForWrite([&](RDBoolCompletion done) { stage.source->addPlistAssets({ bookAsset("new-id", stage.directory + "/new.epub") }, done); });
+        EXPECT_FALSE(added.success);
+        EXPECT_TRUE(added.error);
+        EXPECT_EQ(readBytes(stage.path), row.bytes) << "the damaged file is kept for inspection";
+    }
+}
+
+TEST(PlistDataSource, TheLibraryGoesOnWithoutADamagedList)
+{
+    ListStage good("Good");
+    good.makeBook("fine.epub");
+    good.write({ entry({ { "Path", "fine.epub" }, { "uniqueId", "fine-id" }, { "itemName", "Fine" } }) });
+    ListStage damaged("Damaged");
+    ASSERT_TRUE(OsAtomicWriteFile(damaged.path, "garbage"));
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ good.source, damaged.source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    auto assets = library->assets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].assetID, "fine-id");
+    EXPECT_EQ(assets[0].title, "Fine");
+}
+
+TEST(PlistDataSource, WritesEntriesForOtherSources)
+{
+    ListStage stage;
+    stage.makeBook("one.epub");
+    auto first = waitForWrite([&](RDBoolCompletion done) {
+        auto web = bookAsset("web", "");
+        web->setUrl(*OsURL::parse("https://example.com/web.epub"));
+        stage.source->addPlistAssets({ bookAsset("one-id", stage.directory + "/one.epub", "One"), web }, done);
+    });
+    EXPECT_TRUE(first.success);
+    ASSERT_EQ(stage.books().size(), 1u) << "an asset without a file URL writes nothing";
+    auto written = stage.books()[0].dictionaryValue();
+    EXPECT_EQ(written["Path"].stringValue(), "one.epub");
+    EXPECT_EQ(written["uniqueId"].stringValue(), "one-id");
+    EXPECT_EQ(written["itemName"].stringValue(), "One");
+    EXPECT_TRUE(written["Inserted-By-Folira"].boolValue());
+
+    auto again = waitForWrite([&](RDBoolCompletion done) {
+        stage.source->addPlistAssetsIfNeeded({ bookAsset("one-id", stage.directory + "/one.epub") }, done);
+    });
+    EXPECT_TRUE(again.success);
+    EXPECT_EQ(stage.books().size(), 1u) << "an identifier with an entry is not added twice";
+
+    auto renamed = waitForWrite([&](RDBoolCompletion done) {
+        stage.source->updateAssetUserEditedTitle(bookAsset("one-id", ""), "Renamed", done);
+    });
+    EXPECT_TRUE(renamed.success);
+    EXPECT_EQ(stage.books()[0].dictionaryValue()["itemName"].stringValue(), "Renamed");
+
+    auto untouched = readBytes(stage.path);
+    auto nothing = waitForWrite([&](RDBoolCompletion done) { stage.source->removePlistAssets({ bookAsset("other-id", "") }, done); });
+    EXPECT_TRUE(nothing.success);
+    EXPECT_EQ(readBytes(stage.path), untouched) << "a remove that matches nothing leaves the file alone";
+
+    auto removed = waitForWrite([&](RDBoolCompletion done) { stage.source->removePlistAssets({ bookAsset("one-id", "") }, done); });
+    EXPECT_TRUE(removed.success);
+    EXPECT_TRUE(stage.books().empty());
+}
+
+TEST(PlistDataSource, ARewriteUnderAnotherDownloadGenerationFails)
+{
+    ListStage stage;
+    stage.source->setCurrentQueueGeneration(7);
+    // A rewrite records the generation when it starts; one that changed since is unsafe.
+    auto status = stage.source->q_rewritePlistDictionary(OsDictionary(), stage.path, false);
+    EXPECT_FALSE(status);
+    EXPECT_FALSE(fs::exists(stage.path));
+}
+
+TEST(PlistDataSource, DeletesBooksOnlyInsideTheirFolder)
+{
+    ListStage stage;
+    stage.makeBook("mine.epub");
+    auto outside = OsDeviceFolder::documentsPath() + "/Precious";
+    fs::create_directories(outside);
+    stage.write({
+        entry({ { "Path", "mine.epub" }, { "uniqueId", "mine-id" } }),
+        entry({ { "Path", "../Precious" }, { "uniqueId", "precious-id" } }),
+    });
+    auto deleted = waitForWrite([&](RDBoolCompletion done) { stage.source->deleteAssetIDs({ "mine-id", "precious-id" }, done); });
+    EXPECT_TRUE(deleted.success);
+    EXPECT_FALSE(fs::exists(stage.directory + "/mine.epub"));
+    EXPECT_TRUE(fs::exists(outside)) << "a folder outside the list's folder is never removed";
+    EXPECT_EQ(stage.folders(), std::vector<std::string> { "../Precious" });
+}
+
+// A rewrite that cannot happen (the list held elsewhere all along) says so,
+// and a delete that depends on it leaves the book's files.
+TEST(PlistDataSource, AFailedRewriteIsAFailureAndKeepsTheBookFiles)
+{
+    ListStage stage;
+    stage.makeBook("kept.epub");
+    stage.write({ entry({ { "Path", "kept.epub" }, { "uniqueId", "kept-id" } }) });
+    ASSERT_TRUE(fetchIDs(*stage.source).ids);
+    DWLockFile::setWaitLimitSeconds(0.01);
+    auto lock = DWLockFile::tunoraSyncLockFile();
+    ASSERT_TRUE(lock->tryLock(false));
+
+    auto removed = waitForWrite([&](RDBoolCompletion done) { stage.source->removePlistAssets({ bookAsset("kept-id", "") }, done); });
+    EXPECT_FALSE(removed.success);
+    EXPECT_TRUE(removed.error);
+    auto deleted = waitForWrite([&](RDBoolCompletion done) { stage.source->deleteAssetIDs({ "kept-id" }, done); });
+    EXPECT_FALSE(deleted.success);
+    EXPECT_TRUE(deleted.error);
+    lock->unlock();
+    DWLockFile::setWaitLimitSeconds(2);
+
+    EXPECT_TRUE(fs::exists(stage.directory + "/kept.epub"));
+    EXPECT_EQ(stage.folders(), std::vector<std::string> { "kept.epub" });
+    auto fetched = fetchIDs(*stage.source);
+    EXPECT_EQ(fetched.ids.value_or(std::vector<std::string> {}), std::vector<std::string> { "kept-id" }) << "the book is still listed";
+}
+
+// Writers that share the list and its lock (two sources over one file stand
+// for two programs): no writer's entries are lost.
+TEST(PlistDataSource, ConcurrentWritersLoseNoEntries)
+{
+    ListStage first("Shared");
+    auto second = RDLibraryDataSourcePlist::createWithTestPlist(QXJLibraryPlist::create(first.path, first.directory), "test.plist.other");
+    int done = 0;
+    int failures = 0;
+    for (int writer = 0; writer < 2; ++writer) {
+        auto source = writer == 0 ? first.source : second;
+        for (int index = 0; index < writerEntries; ++index) {
+            auto name = "w" + std::to_string(writer) + "-" + std::to_string(index) + ".epub";
+            first.makeBook(name);
+            source->addPlistAssets({ bookAsset(name, first.directory + "/" + name) }, [&](bool success, std::optional<OsError>) {
+                ++done;
+                failures += success ? 0 : 1;
+            });
+            // Removes of entries nobody has interleave with the adds.
+            source->removePlistAssets({ bookAsset("absent-" + name, "") }, nullptr);
+        }
+    }
+    ASSERT_EVENTUALLY(done == 2 * writerEntries);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(first.books().size(), size_t(2 * writerEntries));
+}
+
+TEST(PlistDataSource, AnotherProcessWritingTheSameListLosesNothing)
+{
+    ListStage stage("Shared");
+    auto home = OsTestDeviceFolder().string();
+    auto child = OsTestSpawnChildTest("PlistDataSource.ChildWriter",
+        { std::string(childListVariable) + "=" + stage.path, std::string(childHomeVariable) + "=" + home });
+    ASSERT_GT(child, 0);
+    int done = 0;
+    for (int index = 0; index < writerEntries; ++index) {
+        auto name = "parent-" + std::to_string(index) + ".epub";
+        stage.makeBook(name);
+        stage.source->addPlistAssets({ bookAsset(name, stage.directory + "/" + name) }, [&](bool success, std::optional<OsError>) {
+            EXPECT_TRUE(success);
+            ++done;
+        });
+    }
+    ASSERT_EVENTUALLY(done == writerEntries);
+    ASSERT_EQ(OsTestWaitForChild(child), 0);
+    EXPECT_EQ(stage.books().size(), size_t(2 * writerEntries));
+}
+
+// The other program of the test above.
+TEST(PlistDataSource, ChildWriter)
+{
+    auto listPath = getenv(childListVariable);
+    auto home = getenv(childHomeVariable);
+    if (!listPath || !home)
+        GTEST_SKIP() << "runs as the second writer of AnotherProcessWritingTheSameListLosesNothing";
+    setenv("FOLIRA_HOME", home, 1);
+    std::string directory = fs::path(listPath).parent_path().string();
+    auto source = RDLibraryDataSourcePlist::createWithTestPlist(QXJLibraryPlist::create(listPath, directory), "test.plist.child");
+    int done = 0;
+    for (int index = 0; index < writerEntries; ++index) {
+        auto name = "child-" + std::to_string(index) + ".epub";
+        fs::create_directories(directory + "/" + name);
+        source->addPlistAssets({ bookAsset(name, directory + "/" + name) }, [&](bool success, std::optional<OsError>) {
+            EXPECT_TRUE(success);
+            ++done;
+        });
+    }
+    ASSERT_EVENTUALLY(done == writerEntries);
+}
+
+TEST(PlistDataSource, AReadWaitsForAWriterInsteadOfAnsweringNothing)
+{
+    ListStage stage;
+    stage.makeBook("a.epub");
+    stage.write({ entry({ { "Path", "a.epub" }, { "uniqueId", "a-id" } }) });
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ stage.source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    ASSERT_EQ(library->assets().size(), 1u);
+
+    auto lock = DWLockFile::tunoraSyncLockFile();
+    ASSERT_TRUE(lock->tryLock(false));
+    auto fetched = fetchIDs(*stage.source);
+    ASSERT_TRUE(fetched.error);
+    EXPECT_EQ(fetched.error->code(), kRDLibraryDataSourceErrorBusy);
+    bool reloaded = false;
+    library->reloadDataSource(*stage.source, [&] { reloaded = true; });
+    ASSERT_EVENTUALLY(reloaded);
+    EXPECT_EQ(library->assets().size(), 1u) << "a busy list keeps its books in the library";
+    lock->unlock();
+}
+
+TEST(PlistDataSourceKinds, UntetheredEligibilityForTheCloud)
+{
+    auto source = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(nullptr, nullptr, nullptr);
+    auto make = [&](std::string storeID, bool supplemental, int16_t type, bool permlink, bool restoring, std::string owner) {
+        auto asset = RDPlistAsset::newBlankAsset();
+        asset->setStoreID(storeID);
+        asset->setSupplementalContent(supplemental);
+        asset->setContentType(type);
+        if (permlink)
+            asset->setPermlink(*OsURL::parse("https://example.com/book"));
+        asset->setIsRestoring(restoring);
+        asset->setDataSourceIdentifier(owner);
+        return asset;
+    };
+    std::string const mine = source->identifier();
+    struct Row {
+        char const* name;
+        RDAssetRef asset;
+        bool eligible;
+    } rows[] = {
+        { "a local book", make("", false, 1, false, false, mine), true },
+        { "a store book", make("123", false, 1, false, false, mine), false },
+        { "a supplemental PDF", make("123", true, 3, false, false, mine), true },
+        { "a book with a permanent link", make("", false, 1, true, false, mine), false },
+        { "a book being restored", make("", false, 1, false, true, mine), false },
+        { "another source's book", make("", false, 1, false, false, "other"), false },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(source->isEligibleLocalBookToBeMadeUbiquitous(row.asset), row.eligible);
+    }
+}
+
+TEST(PlistDataSourceKinds, ManagedBooksReloadOnceTheirFilesArrive)
+{
+    OsVirtualClockScope clock;
+    auto source = std::static_pointer_cast<RDLibraryDataSourcePlistManagedBooks>(RDLibraryDataSourcePlist::managedBooksPlistDataSource(nullptr, nullptr, nullptr));
+    auto file = OsDeviceFolder::documentsPath() + "/Managed Arrival.epub";
+    OsDictionary contents;
+    contents.set("Books", OsArray { OsValue(entry({ { "FullPath", file }, { "uniqueId", "managed-id" } })) });
+    ASSERT_TRUE(source->plist()->writeContents(contents));
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    ASSERT_EQ(source->pathsOfMissingAssets(), std::vector<std::string> { file });
+    auto const generation = source->fetchGeneration();
+
+    clock.advance(1);
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_EQ(source->fetchGeneration(), generation) << "the file is still missing: no reload";
+    EXPECT_EQ(source->pollSeconds(), 2);
+    ASSERT_TRUE(OsAtomicWriteFile(file, "book"));
+    clock.advance(2);
+    ASSERT_EVENTUALLY(source->fetchGeneration() == generation + 1);
+    clock.advance(600);
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_EQ(source->fetchGeneration(), generation + 1) << "exactly one reload";
+}
+
+TEST(PlistDataSourceKinds, StashedSamplesGoWhenTheBookBecomesUntethered)
+{
+    auto stash = std::static_pointer_cast<RDLibraryDataSourcePlistStashedSampleBooks>(
+        RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(nullptr, nullptr, nullptr));
+    std::string const here = stash->identifier();
+    std::string const untethered = RDLibraryDataSourcePlist::untetheredIdentifier;
+    auto change = [](std::string from, std::string to, std::string assetID) {
+        OsDictionary item;
+        item.set(RDLibraryOwnershipOldDatasourceKey, from);
+        item.set(RDLibraryOwnershipNewDatasourceKey, to);
+        item.set(RDLibraryOwnershipAssetIDKey, assetID);
+        OsDictionary userInfo;
+        userInfo.set(RDLibraryOwnershipAssetsKey, OsArray { OsValue(item) });
+        return OsNotification { RDLibraryOwnershipDidChangeNotification, nullptr, userInfo };
+    };
+    struct Row {
+        char const* name;
+        std::string from, to;
+        bool pendingBefore, pendingAfter;
+    } rows[] = {
+        { "here to untethered", here, untethered, false, false },
+        { "here to here", here, here, true, false },
+        { "here to a store source", here, "store", false, true },
+        { "pending, another to untethered", "store", untethered, true, false },
+        { "not pending, another to untethered", "store", untethered, false, false },
+        { "another to here", "store", here, true, false },
+        { "pending, another to another", "store", "other", true, true },
+        { "not pending, another to another", "store", "other", false, false },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string const assetID = std::string("sample-") + std::to_string(&row - rows);
+        if (row.pendingBefore)
+            stash->handleOwnershipChange(change(here, "store", assetID));
+        ASSERT_EQ(stash->pendingDeleteAssetIDs().contains(assetID), row.pendingBefore);
+        stash->handleOwnershipChange(change(row.from, row.to, assetID));
+        EXPECT_EQ(stash->pendingDeleteAssetIDs().contains(assetID), row.pendingAfter);
+    }
+}
+
+TEST(PlistDataSource, ARestoredBookIsReportedOnceWhenItArrives)
+{
+    ListStage stage;
+    stage.write({ entry({ { "BackupPath", "Backup/r.epub" }, { "uniqueId", "r-id" } }) });
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ stage.source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    ASSERT_TRUE(library->libraryAssetWithAssetID("r-id"));
+    EXPECT_EQ(library->libraryAssetWithAssetID("r-id")->state, 2);
+
+    stage.makeBook("r.epub");
+    stage.write({ entry({ { "Path", "r.epub" }, { "uniqueId", "r-id" } }) });
+    fetchIDs(*stage.source);
+    auto arrived = fetchAssets(*stage.source, { "r-id" });
+    ASSERT_TRUE(arrived.size() == 1 && arrived[0]);
+    EXPECT_EQ(arrived[0]->state(), 1);
+    EXPECT_EQ(arrived[0]->generation(), std::numeric_limits<int64_t>::max()) << "the arrival is reported";
+    ASSERT_EVENTUALLY(library->libraryAssetWithAssetID("r-id")->state == 1);
+
+    fetchIDs(*stage.source);
+    auto later = fetchAssets(*stage.source, { "r-id" });
+    ASSERT_TRUE(later.size() == 1 && later[0]);
+    EXPECT_EQ(later[0]->generation(), 0) << "and only once";
+}
+
+TEST(PlistDataSourceKinds, SamplesMoveIntoTheStash)
+{
+    auto sample = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(nullptr, nullptr, nullptr);
+    auto stash = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(nullptr, nullptr, nullptr);
+    auto sampleFolder = sample->directory();
+    fs::create_directories(sampleFolder + "/Taste.epub/META-INF");
+    std::ofstream(sampleFolder + "/Taste.epub/META-INF/container.xml") << "<container/>";
+    OsDictionary contents;
+    contents.set("Books", OsArray { OsValue(entry({ { "Path", "Taste.epub" }, { "uniqueId", "taste-id" }, { "isSample", true } })) });
+    ASSERT_TRUE(sample->plist()->writeContents(contents));
+
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ sample, stash });
+    ASSERT_EVENTUALLY(library->libraryAssetWithAssetID("taste-id").has_value());
+    auto listed = *library->libraryAssetWithAssetID("taste-id");
+    EXPECT_EQ(listed.dataSourceIdentifier, RDLibraryDataSourcePlist::stashedSampleIdentifier);
+    EXPECT_EQ(listed.path, stash->directory() + "/Taste.epub");
+    EXPECT_TRUE(listed.isSample);
+    EXPECT_TRUE(fs::exists(stash->directory() + "/Taste.epub/META-INF/container.xml"));
+    ASSERT_EVENTUALLY(!fs::exists(sampleFolder + "/Taste.epub"));
+    auto left = sample->plist()->contents();
+    EXPECT_TRUE(!left || QXJLibraryPlist::booksArrayFromPlistEntry(*left).empty()) << "the sample list is emptied";
+
+    // Updates run one after another: once this one runs, the sample list's
+    // own reload is over.
+    std::atomic<bool> drained = false;
+    library->libraryDataSourceUpdateWithName(*sample, "drain", [&](std::shared_ptr<OsDispatchGroup> const&) { drained = true; });
+    ASSERT_EVENTUALLY(drained);
+}
