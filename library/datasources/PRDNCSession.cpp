@@ -40,11 +40,37 @@ struct PRDNCSession::Transport {
 
 namespace PRDNCSessionDetail {
 
-class SystemTransport final : public PRDNCSession::Transport {
+// The observation book-keeping both transports share: one token per name,
+// handed back to the centre that issued it.
+template<typename Center, typename Token>
+class TokenTransport : public PRDNCSession::Transport {
 public:
-    SystemTransport() : m_center(OsSystemNotificationCenter::defaultCenter()) { }
-    ~SystemTransport() override { stopAll(); }
+    explicit TokenTransport(std::shared_ptr<Center> center) : m_center(std::move(center)) { }
     std::shared_ptr<OsObject> center() const override { return m_center; }
+    void stopObserving(std::string const& name) override
+    {
+        auto found = m_tokens.find(name);
+        if (found == m_tokens.end())
+            return;
+        m_center->removeObserver(found->second);
+        m_tokens.erase(found);
+    }
+    void stopAll() override
+    {
+        for (auto const& [name, token] : m_tokens)
+            m_center->removeObserver(token);
+        m_tokens.clear();
+    }
+
+protected:
+    std::shared_ptr<Center> m_center;
+    std::map<std::string, Token> m_tokens;
+};
+
+class SystemTransport final : public TokenTransport<OsSystemNotificationCenter, int32_t> {
+public:
+    SystemTransport() : TokenTransport(OsSystemNotificationCenter::defaultCenter()) { }
+    ~SystemTransport() override { stopAll(); }
     void post(std::string const& name) override
     {
         if (auto status = m_center->postNotificationName(name); !status)
@@ -61,34 +87,15 @@ public:
         }
         m_tokens[name] = *token;
     }
-    void stopObserving(std::string const& name) override
-    {
-        auto found = m_tokens.find(name);
-        if (found == m_tokens.end())
-            return;
-        m_center->removeObserver(found->second);
-        m_tokens.erase(found);
-    }
-    void stopAll() override
-    {
-        for (auto const& [name, token] : m_tokens)
-            m_center->removeObserver(token);
-        m_tokens.clear();
-    }
-
-private:
-    std::shared_ptr<OsSystemNotificationCenter> m_center;
-    std::map<std::string, int32_t> m_tokens;
 };
 
 // The process-local centre posts synchronously; the hop to the main queue
 // makes delivery asynchronous, as it is between processes, so that a reply
 // never runs inside the send that caused it.
-class LocalTransport final : public PRDNCSession::Transport {
+class LocalTransport final : public TokenTransport<OsNotificationCenter, OsNotificationObserverRef> {
 public:
-    LocalTransport() : m_center(OsNotificationCenter::defaultCenter()) { }
+    LocalTransport() : TokenTransport(OsNotificationCenter::defaultCenter()) { }
     ~LocalTransport() override { stopAll(); }
-    std::shared_ptr<OsObject> center() const override { return m_center; }
     void post(std::string const& name) override { m_center->postNotificationName(name); }
     void observe(std::string const& name, Deliver deliver) override
     {
@@ -98,24 +105,6 @@ public:
             OsDispatchQueue::main()->async([deliver, name = notification.name] { deliver(name); });
         });
     }
-    void stopObserving(std::string const& name) override
-    {
-        auto found = m_tokens.find(name);
-        if (found == m_tokens.end())
-            return;
-        m_center->removeObserver(found->second);
-        m_tokens.erase(found);
-    }
-    void stopAll() override
-    {
-        for (auto const& [name, token] : m_tokens)
-            m_center->removeObserver(token);
-        m_tokens.clear();
-    }
-
-private:
-    std::shared_ptr<OsNotificationCenter> m_center;
-    std::map<std::string, OsNotificationObserverRef> m_tokens;
 };
 
 } // namespace PRDNCSessionDetail

@@ -8,30 +8,50 @@
 
 extern char** environ;
 
-pid_t OsTestSpawnChildTest(std::string const& testName, std::vector<std::string> const& extraEnvironment,
-    std::vector<std::string> const& removed)
+pid_t OsTestSpawnProgram(std::string const& program, std::vector<std::string> const& arguments, OsTestSpawnOptions const& options)
 {
-    std::vector<std::string> environment = extraEnvironment;
+    auto nameOf = [](std::string const& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> replaced = options.removedEnvironment;
+    for (auto const& entry : options.extraEnvironment)
+        replaced.push_back(nameOf(entry));
+    std::vector<std::string> environment = options.extraEnvironment;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
-        auto name = text.substr(0, text.find('='));
-        if (std::find(removed.begin(), removed.end(), name) == removed.end())
+        if (std::find(replaced.begin(), replaced.end(), nameOf(text)) == replaced.end())
             environment.push_back(std::move(text));
     }
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=" + testName;
-    std::string program = "/proc/self/exe";
-    char* argv[] = { program.data(), filter.data(), nullptr };
+    std::vector<std::string> argumentCopies { program };
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argumentCopies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    int const flags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (!options.standardOutputPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.standardOutputPath.c_str(), flags, 0644);
+    if (!options.standardErrorPath.empty()) {
+        if (options.standardErrorPath == options.standardOutputPath)
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.standardErrorPath.c_str(), flags, 0644);
+    }
     pid_t pid = -1;
-    int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+pid_t OsTestSpawnChildTest(std::string const& testName, std::vector<std::string> const& extraEnvironment,
+    std::vector<std::string> const& removed)
+{
+    OsTestSpawnOptions options { extraEnvironment, removed, "/dev/null", {} };
+    return OsTestSpawnProgram("/proc/self/exe", { "--gtest_filter=" + testName }, options);
 }
 
 int OsTestWaitForChild(pid_t pid)

@@ -10,5 +10,21 @@
 pid_t OsTestSpawnChildTest(std::string const& testName, std::vector<std::string> const& extraEnvironment,
     std::vector<std::string> const& removed = {});
 
+// How a program started by a test is set up: environment entries added
+// ("NAME=value", taking the place of an inherited variable of that name) and
+// removed (by name), and files that receive its standard output and error.
+// An empty path leaves the stream as the test's own; the same path for both
+// sends both into one file.
+struct OsTestSpawnOptions {
+    std::vector<std::string> extraEnvironment;
+    std::vector<std::string> removedEnvironment;
+    std::string standardOutputPath;
+    std::string standardErrorPath;
+};
+
+// Starts a program with arguments (not counting the program itself). Answers
+// the process id, or -1.
+pid_t OsTestSpawnProgram(std::string const& program, std::vector<std::string> const& arguments, OsTestSpawnOptions const&);
+
 // Waits for a child and answers its exit status (128 + signal when killed).
 int OsTestWaitForChild(pid_t);

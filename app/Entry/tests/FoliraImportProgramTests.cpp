@@ -1,5 +1,6 @@
 // The import road as a person takes it: the built program run on a fresh
 // device folder, with book files on its command line.
+#include "OsTestChildProcess.h"
 #include "OsTestEpubBuilder.h"
 #include "OsTestSupport.h"
 
@@ -7,10 +8,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -37,31 +36,13 @@ Run runProgram(std::filesystem::path const& home, std::vector<std::string> argum
 {
     auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
     auto logs = OsTestMakeTemporaryFolder("run");
-    std::vector<std::string> argv { program.string() };
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argp;
-    for (auto& argument : argv)
-        argp.push_back(argument.data());
-    argp.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
-            environment.emplace_back(*entry);
-    }
-    environment.push_back("FOLIRA_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
+    OsTestSpawnOptions options;
+    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
+    options.standardOutputPath = (logs / "out").string();
+    options.standardErrorPath = (logs / "err").string();
+    pid_t pid = OsTestSpawnProgram(program.string(), arguments, options);
     Run run;
-    bool spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned)
+    if (pid < 0)
         return run;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (waitpid(pid, &run.status, WNOHANG) == 0) {

@@ -1,4 +1,5 @@
 // Runs the built program on a fresh device folder, as a person would.
+#include "OsTestChildProcess.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 namespace FoliraProgramTestsDetail {
@@ -38,31 +37,11 @@ std::string readFile(std::filesystem::path const& path)
 // Starts the program with its output in a file; answers the process id.
 pid_t start(std::filesystem::path const& home, std::vector<std::string> const& arguments, std::filesystem::path const& output)
 {
-    std::vector<std::string> argv { programPath().string() };
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (auto& argument : argv)
-        argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
-            environment.emplace_back(*entry);
-    }
-    environment.push_back("FOLIRA_HOME=" + home.string());
-    std::vector<char*> environmentPointers;
-    for (auto& entry : environment)
-        environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argumentPointers[0], &actions, nullptr, argumentPointers.data(), environmentPointers.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    OsTestSpawnOptions options;
+    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
+    options.standardOutputPath = output.string();
+    options.standardErrorPath = output.string();
+    return OsTestSpawnProgram(programPath().string(), arguments, options);
 }
 
 Run run(std::filesystem::path const& home, std::vector<std::string> const& arguments)
