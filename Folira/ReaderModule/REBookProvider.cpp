@@ -5,14 +5,13 @@
 #include "ChapterEntity.h"
 #include "DocumentEntity.h"
 #include "OsLog.h"
-#include "OsPropertyList.h"
 #include "PLBookInfo.h"
+#include "PLBookInfoCacheItem.h"
 #include "PhysicalPageEntity.h"
 #include "RDDocument.h"
 #include "RDLocation.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace REBookProviderDetail {
 
@@ -43,22 +42,6 @@ ScrollModeOrientation scrollModeOrientation(PLBookInfo const& book)
     return ScrollModeOrientation::vertical;
 }
 
-// The store's metadata file may ask for the web view's speed optimisations to
-// be off; a book whose metadata cannot be read is treated as asking for it.
-bool shouldDisableOptimizeSpeed(PLBookInfo const& book)
-{
-    auto bundle = book.bookBundlePath();
-    if (!bundle || bundle->empty())
-        return true;
-    auto metadata = OsPropertyListReadFile((std::filesystem::path(*bundle) / "tunoraMetadata.plist").string());
-    if (!metadata)
-        return true;
-    auto dictionary = metadata->ifDictionary();
-    if (!dictionary)
-        return true;
-    auto value = dictionary->find("shouldDisableOptimizeSpeed");
-    return value && value->isNumber() && value->boolValue();
-}
 
 std::optional<uint64_t> storeFrontID(PLBookInfo const& book)
 {
@@ -132,7 +115,7 @@ OsResult<std::shared_ptr<BookEntity>> REBookProvider::bookEntity(PLBookInfo& boo
     // Development tools may inspect the book's web views.
     properties.shouldAllowRemoteInspection = true;
     properties.respectImageSizeClassIsPrefix = book.boolForKey("respectImageSizeClassIsPrefix");
-    properties.shouldDisableOptimizeSpeed = shouldDisableOptimizeSpeed(book);
+    properties.shouldDisableOptimizeSpeed = PLBookInfoShouldDisableOptimizeSpeed(book);
     properties.respectImageSizeClass = book.optionalStringForKey("respectImageSizeClass");
     properties.bookLanguage = book.optionalStringForKey("bookLanguage").value_or("");
     properties.sample = book.boolForKey("sampleContent");

@@ -114,6 +114,8 @@ int64_t PLBookInfoRDPageProgressionDirection(PLBookInfo const& book)
     return book.stringForKey("pageProgressionDirection") == "rtl" ? 1 : 0;
 }
 
+// The store's metadata file may ask for the web view's speed optimisations to
+// be off; a book whose metadata cannot be read is treated as asking for it.
 bool PLBookInfoShouldDisableOptimizeSpeed(PLBookInfo const& book)
 {
     auto bundle = book.bookBundlePath();
@@ -122,6 +124,9 @@ bool PLBookInfoShouldDisableOptimizeSpeed(PLBookInfo const& book)
     auto metadata = OsPropertyListReadFile((std::filesystem::path(*bundle) / "tunoraMetadata.plist").string());
     if (!metadata)
         return true;
-    auto const& flag = (*metadata)["shouldDisableOptimizeSpeed"];
-    return flag.isNumber() && flag.boolValue();
+    auto dictionary = metadata->ifDictionary();
+    if (!dictionary)
+        return true;
+    auto value = dictionary->find("shouldDisableOptimizeSpeed");
+    return value && value->isNumber() && value->boolValue();
 }
