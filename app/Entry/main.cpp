@@ -75,9 +75,6 @@ int main(int argc, char** argv)
     RDLibraryImportStatusController::sharedController()->setStatusObserver(FoliraMainDetail::reportImport);
     OsApplicationHost::addQuiescenceProbe("imports", FoliraMainDetail::pendingImports);
     int result = OsApplicationMain(argc, argv, RDApplication::registeredClassName, RDAppDelegate::registeredClassName);
-    // The library goes while the services its sources use are still there,
-    // not among the static destructors at exit.
-    RDLibrary::resetDefaultLibrary();
     OsSignpost::tracePoint(725353696);
     return result;
 }

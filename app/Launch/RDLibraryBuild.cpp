@@ -75,9 +75,12 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     auto proofingList = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(s12);
     if (auto importing = std::dynamic_pointer_cast<RDLibraryDataSourcePlistImporting>(s8); importing && untethered) {
         importing->setPlistWriter(untethered);
+        // The list's own write has already given the library the new book;
+        // the counterpart reads the list again only when something else
+        // changed it since.
         importing->setReloadCounterpartHandler([weak = std::weak_ptr(untethered)] {
             if (auto list = weak.lock())
-                list->reload();
+                list->reloadIfChanged();
         });
     }
     if (auto proofing = std::dynamic_pointer_cast<RDLibraryDataSourceProofing>(s3); proofing && proofingList) {

@@ -6,6 +6,7 @@
 #include "OsFileManager.h"
 #include "OsPath.h"
 #include "OsPropertyList.h"
+#include "OsStringUtilities.h"
 #include "OsXMLDocument.h"
 #include "OsXMLNode.h"
 #include "OsZipArchive.h"
@@ -16,6 +17,7 @@
 namespace DWLibraryUtilityDetail {
 constexpr char const* containerPath = "META-INF/container.xml";
 constexpr char const* dcNamespace = "http://purl.org/dc/elements/1.1/";
+constexpr char const* opfNamespace = "http://www.idpf.org/2007/opf";
 
 std::string trimmed(std::string text)
 {
@@ -44,7 +46,18 @@ bool isSafeMemberPath(std::string const& path)
     return true;
 }
 
-// The unique identifier of an EPUB package, read through a member reader.
+bool containsUUIDScheme(std::string_view text)
+{
+    return text.find("urn:uuid:") != std::string_view::npos || text.find("URN:UUID:") != std::string_view::npos;
+}
+
+// The identifier an EPUB package gives its book, read through a member
+// reader. Among the package's identifiers the best one wins (the first of
+// equals): the one the package names as unique, then one with the id
+// "bookid", then one of the UUID scheme, then one that is a UUID URN, then
+// any. A package whose best identifier is shorter than two characters is
+// known by a digest of its package document. Nothing when the package
+// document cannot be found or read.
 std::optional<std::string> packageIdentifier(std::function<OsResult<OsData>(std::string const&)> const& readMember)
 {
     auto container = readMember(containerPath);
@@ -57,7 +70,7 @@ std::optional<std::string> packageIdentifier(std::function<OsResult<OsData>(std:
     if (!rootfiles || rootfiles->empty() || !isSafeMemberPath(rootfiles->front()))
         return std::nullopt;
     auto package = readMember(rootfiles->front());
-    if (!package)
+    if (!package || package->empty())
         return std::nullopt;
     auto packageDocument = OsXMLDocument::create(*package);
     if (!packageDocument)
@@ -66,20 +79,52 @@ std::optional<std::string> packageIdentifier(std::function<OsResult<OsData>(std:
     if (!root)
         return std::nullopt;
     auto uniqueIdentifierID = root->attribute("unique-identifier");
-    auto metadata = root->firstChildElement("metadata");
-    if (!metadata)
-        return std::nullopt;
-    std::optional<std::string> first;
-    for (auto const& identifier : metadata->childElements("identifier", std::string(dcNamespace))) {
-        auto text = trimmed(identifier.textContent());
-        if (text.empty())
-            continue;
-        if (uniqueIdentifierID && identifier.attribute("id") == uniqueIdentifierID)
-            return text;
-        if (!first)
-            first = text;
+    std::string best;
+    int bestPriority = 0;
+    if (auto metadata = root->firstChildElement("metadata")) {
+        for (auto const& identifier : metadata->childElements("identifier", std::string(dcNamespace))) {
+            auto text = trimmed(identifier.textContent());
+            int priority = 0;
+            if (uniqueIdentifierID) {
+                auto id = identifier.attribute("id");
+                auto scheme = identifier.attribute(std::string(opfNamespace), "scheme");
+                if (!scheme)
+                    scheme = identifier.attribute("scheme");
+                if (id && *id == *uniqueIdentifierID)
+                    priority = 1004;
+                else if (id && OsEqualsIgnoringASCIICase(*id, "bookid"))
+                    priority = 1003;
+                else if (scheme && OsEqualsIgnoringASCIICase(*scheme, "UUID"))
+                    priority = 1002;
+            }
+            if (priority == 0)
+                priority = containsUUIDScheme(text) ? 1001 : 1000;
+            if (priority > bestPriority) {
+                best = text;
+                bestPriority = priority;
+            }
+        }
     }
-    return first;
+    if (best.size() >= 2)
+        return best;
+    return OsDigestHex(OsDigestAlgorithm::MD5, *package);
+}
+
+// A document that is not a package (a PDF) is known by the digest of its
+// bytes; an empty or unreadable one has no identity.
+OsResult<std::string> digestOfDocument(std::string const& path)
+{
+    auto bytes = TRY(OsReadFile(path));
+    if (bytes.empty())
+        return OsError(OsPlatformError::Malformed, "The document at " + path + " is empty");
+    return OsDigestHex(OsDigestAlgorithm::MD5, bytes);
+}
+
+bool isPDFPath(std::string const& path)
+{
+    auto name = OsPathLastComponent(path);
+    auto dot = name.rfind('.');
+    return dot != std::string::npos && OsEqualsIgnoringASCIICase(std::string_view(name).substr(dot + 1), "pdf");
 }
 
 std::optional<std::string> storeIdentifierBeside(std::string const& path)
@@ -137,6 +182,8 @@ OsResult<std::string> DWLibraryUtility::identifierFromBookPath(std::string const
         if (auto storeID = DWLibraryUtilityDetail::storeIdentifierBeside(path))
             return *storeID;
     }
+    if (!isDirectory && DWLibraryUtilityDetail::isPDFPath(path))
+        return DWLibraryUtilityDetail::digestOfDocument(path);
     std::optional<std::string> identifier;
     if (isDirectory) {
         identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) { return OsReadFile(path + "/" + member); });

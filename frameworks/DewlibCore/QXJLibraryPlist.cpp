@@ -7,8 +7,12 @@
 #include "OsPropertyList.h"
 #include "OsURL.h"
 
+#include "OsAtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace QXJLibraryPlistDetail {
 constexpr char const* listFileName = "Books.plist";
@@ -96,13 +100,39 @@ std::string QXJLibraryPlist::pathForKind(int64_t kind)
     return directory.empty() ? std::string() : directory + "/" + QXJLibraryPlistDetail::listFileName;
 }
 
-OsResult<std::optional<OsDictionary>> QXJLibraryPlist::read(bool filtered) const
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::read(bool filtered, std::string* checksum) const
 {
+    // The file's stamp is taken before its bytes: a change in between makes
+    // the remembered digest miss, never match the wrong bytes.
+    auto stamp = stampOfFile();
+    std::optional<OsDictionary> known;
+    {
+        std::lock_guard lock(m_lock);
+        if (stamp && m_knownContents && m_knownContents->first == *stamp && m_knownChecksum && m_knownChecksum->first == *stamp) {
+            known = m_knownContents->second;
+            if (checksum)
+                *checksum = m_knownChecksum->second;
+        }
+    }
+    if (known)
+        return filteredContents(std::move(*known), filtered);
     auto bytes = OsReadFile(m_path);
     if (!bytes) {
-        if (bytes.error().code() == ENOENT)
+        if (bytes.error().code() == ENOENT) {
+            if (checksum)
+                checksum->clear();
             return std::optional<OsDictionary>();
+        }
         return bytes.error();
+    }
+    auto digest = checksumForData(*bytes);
+    if (checksum)
+        *checksum = digest;
+    bool const unchanged = stamp && stampOfFile() == stamp;
+    if (unchanged) {
+        std::lock_guard lock(m_lock);
+        m_knownChecksum.emplace(*stamp, digest);
+        m_knownContents.reset();
     }
     if (bytes->empty())
         return std::optional<OsDictionary>();
@@ -115,7 +145,17 @@ OsResult<std::optional<OsDictionary>> QXJLibraryPlist::read(bool filtered) const
     auto books = dictionary->find(keyNameForBooksArray());
     if (books && !books->isArray())
         return OsError(OsPlatformError::Malformed, "The library list " + m_path + " has no valid book list");
-    OsDictionary contents = *dictionary;
+    if (unchanged) {
+        std::lock_guard lock(m_lock);
+        if (m_knownChecksum && m_knownChecksum->first == *stamp)
+            m_knownContents.emplace(*stamp, *dictionary);
+    }
+    return filteredContents(*dictionary, filtered);
+}
+
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::filteredContents(OsDictionary contents, bool filtered) const
+{
+    auto books = contents.find(keyNameForBooksArray());
     if (filtered && books) {
         auto deleted = deletedFiles();
         if (!deleted.empty()) {
@@ -132,41 +172,95 @@ OsResult<std::optional<OsDictionary>> QXJLibraryPlist::read(bool filtered) const
     return std::optional<OsDictionary>(std::move(contents));
 }
 
-OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readContents() const { return read(true); }
-OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readUnfilteredContents() const { return read(false); }
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readContents(std::string* checksum) const { return read(true, checksum); }
+OsResult<std::optional<OsDictionary>> QXJLibraryPlist::readUnfilteredContents() const { return read(false, nullptr); }
 
 std::optional<OsDictionary> QXJLibraryPlist::contents() const
 {
-    auto contents = read(true);
+    auto contents = read(true, nullptr);
     return contents ? *contents : std::nullopt;
 }
 
 std::optional<OsDictionary> QXJLibraryPlist::unfilteredContents() const
 {
-    auto contents = read(false);
+    auto contents = read(false, nullptr);
     return contents ? *contents : std::nullopt;
 }
 
-OsStatus QXJLibraryPlist::writeContents(OsDictionary const& contents) const
+OsStatus QXJLibraryPlist::writeContents(OsDictionary const& contents, std::string* checksum) const
 {
     TRY(OsDeviceFolder::ensureFolder(OsPathParent(m_path)));
-    return OsPropertyListWriteFile(OsValue(contents), m_path, OsPropertyListFormat::Binary);
+    auto bytes = TRY(OsPropertyListSerialize(OsValue(contents), OsPropertyListFormat::Binary));
+    TRY(OsAtomicWriteFile(m_path, bytes));
+    auto digest = checksumForData(bytes);
+    auto stamp = stampOfFile();
+    {
+        std::lock_guard lock(m_lock);
+        m_knownChecksum.reset();
+        m_knownContents.reset();
+        if (stamp) {
+            m_knownChecksum.emplace(*stamp, digest);
+            m_knownContents.emplace(*stamp, contents);
+        }
+    }
+    if (checksum)
+        *checksum = std::move(digest);
+    return {};
+}
+
+std::optional<QXJLibraryPlist::FileStamp> QXJLibraryPlist::stampOfFile() const
+{
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp { uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size), int64_t(info.st_mtim.tv_sec),
+        int64_t(info.st_mtim.tv_nsec), int64_t(info.st_ctim.tv_sec), int64_t(info.st_ctim.tv_nsec) };
+}
+
+std::string QXJLibraryPlist::checksumForData(OsData const& bytes)
+{
+    // Only tells whether the file changed: a 64-bit FNV-1a style hash, taken
+    // eight bytes at a time, will do.
+    uint64_t hash = 14695981039346656037ull;
+    size_t const size = bytes.size();
+    auto const* data = reinterpret_cast<unsigned char const*>(bytes.data());
+    size_t index = 0;
+    for (; index + 8 <= size; index += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + index, 8);
+        hash ^= word;
+        hash *= 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; index < size; ++index) {
+        hash ^= data[index];
+        hash *= 1099511628211ull;
+    }
+    hash ^= size;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string QXJLibraryPlist::calculateChecksum() const
 {
+    auto stamp = stampOfFile();
+    if (!stamp)
+        return {};
+    {
+        std::lock_guard lock(m_lock);
+        if (m_knownChecksum && m_knownChecksum->first == *stamp)
+            return m_knownChecksum->second;
+    }
     auto bytes = OsReadFile(m_path);
     if (!bytes)
         return {};
-    // Only tells whether the file changed: a plain 64-bit FNV-1a hash will do.
-    uint64_t hash = 14695981039346656037ull;
-    for (auto byte : *bytes) {
-        hash ^= uint8_t(byte);
-        hash *= 1099511628211ull;
+    auto digest = checksumForData(*bytes);
+    if (stampOfFile() == stamp) {
+        std::lock_guard lock(m_lock);
+        m_knownChecksum.emplace(*stamp, digest);
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return digest;
 }
 
 void QXJLibraryPlist::addDeletedFiles(std::set<std::string> const& folders)

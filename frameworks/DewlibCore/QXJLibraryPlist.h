@@ -34,16 +34,22 @@ public:
 
     // The parsed file without the deleted books' entries. No file (or an empty
     // one) reads as nothing; a file that is not a property-list dictionary,
-    // or whose book list is not an array, is an error naming the file.
-    OsResult<std::optional<OsDictionary>> readContents() const;
+    // or whose book list is not an array, is an error naming the file. With
+    // `checksum`, also the digest of the bytes read (calculateChecksum's).
+    OsResult<std::optional<OsDictionary>> readContents(std::string* checksum = nullptr) const;
     OsResult<std::optional<OsDictionary>> readUnfilteredContents() const;
     // The same, with errors read as nothing.
     std::optional<OsDictionary> contents() const;
     std::optional<OsDictionary> unfilteredContents() const;
-    // Writes the whole list atomically (creating its folder).
-    OsStatus writeContents(OsDictionary const&) const;
-    // A digest of the file's bytes; empty when there is no file.
+    // Writes the whole list atomically (creating its folder); with
+    // `checksum`, also the digest of the bytes written.
+    OsStatus writeContents(OsDictionary const&, std::string* checksum = nullptr) const;
+    // A digest of the file's bytes; empty when there is no file. A file this
+    // object wrote or read last, and that has not changed since, is not read
+    // again.
     std::string calculateChecksum() const;
+    // The digest calculateChecksum gives a file of these bytes.
+    static std::string checksumForData(OsData const&);
 
     void addDeletedFiles(std::set<std::string> const& folders);
     void removeDeletedPaths(std::vector<std::string> const& folders);
@@ -133,10 +139,27 @@ public:
 
 private:
     QXJLibraryPlist(std::string path, std::string directory) : m_path(std::move(path)), m_directory(std::move(directory)) { }
-    OsResult<std::optional<OsDictionary>> read(bool filtered) const;
+    OsResult<std::optional<OsDictionary>> read(bool filtered, std::string* checksum) const;
+    OsResult<std::optional<OsDictionary>> filteredContents(OsDictionary contents, bool filtered) const;
+
+    struct FileStamp {
+        uint64_t device { 0 };
+        uint64_t inode { 0 };
+        int64_t size { -1 };
+        int64_t modifiedSeconds { 0 };
+        int64_t modifiedNanoseconds { 0 };
+        int64_t changedSeconds { 0 };
+        int64_t changedNanoseconds { 0 };
+        bool operator==(FileStamp const&) const = default;
+    };
+    std::optional<FileStamp> stampOfFile() const;
 
     std::string m_path;
     std::string m_directory;
     mutable std::mutex m_lock;
     std::set<std::string> m_deletedFiles;
+    mutable std::optional<std::pair<FileStamp, std::string>> m_knownChecksum;
+    // The file as this object last read or wrote it, parsed, while unchanged
+    // on disk: a rewrite after our own write need not parse the list again.
+    mutable std::optional<std::pair<FileStamp, OsDictionary>> m_knownContents;
 };

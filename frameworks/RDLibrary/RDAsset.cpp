@@ -32,7 +32,11 @@ RDLibraryAsset RDAsset::libraryAsset() const
 
 std::string RDAsset::description() const
 {
-    return "<" + className() + " assetID=" + assetID() + " storeID=" + storeID() + " temporaryAssetID=" + temporaryAssetID()
-        + " title=\"" + title() + "\" state=" + std::to_string(state()) + " contentType=" + std::to_string(contentType())
-        + " dataSource=" + dataSourceIdentifier() + " url=" + url().absoluteString() + ">";
+    std::string text = "<";
+    for (auto const& part : { className(), std::string(" assetID="), assetID(), std::string(" storeID="), storeID(),
+             std::string(" temporaryAssetID="), temporaryAssetID(), std::string(" title=\""), title(), std::string("\" state="),
+             std::to_string(state()), std::string(" contentType="), std::to_string(contentType()), std::string(" dataSource="),
+             dataSourceIdentifier(), std::string(" url="), url().absoluteString() })
+        text.append(part);
+    return text + ">";
 }

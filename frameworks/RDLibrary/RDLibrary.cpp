@@ -5,11 +5,26 @@
 #include "OsNotificationCenter.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <string_view>
+#include <utility>
 
 namespace RDLibraryDetail {
-std::mutex defaultLock;
-std::shared_ptr<RDLibrary> defaultLibrary;
+// The default library's holder is never destroyed: a library left set at
+// exit is not torn down among the static destructors, after the services its
+// sources call from their destructors (notification centres, the session
+// bus) are already gone.
+struct DefaultLibraryHolder {
+    std::mutex lock;
+    std::shared_ptr<RDLibrary> library;
+};
+
+DefaultLibraryHolder& defaultLibraryHolder()
+{
+    static auto* holder = new DefaultLibraryHolder;
+    return *holder;
+}
 
 OsLog const& log()
 {
@@ -43,27 +58,72 @@ struct RDLibrary::SourceTable {
     std::vector<std::string> order;
     std::map<std::string, RDLibraryAsset> assets;
     // Counts fetches, so that an older fetch finishing late does not replace
-    // a newer answer.
+    // a newer answer; the last one whose answer was taken (or refused).
     int64_t fetchGeneration { 0 };
+    int64_t settledGeneration { 0 };
+    // What the source reported while the newest fetch was under way (nothing:
+    // removed). The fetch may have read the source before those changes, so
+    // they are played again over its answer.
+    std::map<std::string, std::optional<RDLibraryAsset>> sinceFetch;
+    // While a change is being made: each touched book as it was before.
+    std::map<std::string, std::optional<RDLibraryAsset>> previous;
 
+    bool fetchUnderWay() const { return fetchGeneration != settledGeneration; }
+
+    RDLibraryAsset const* find(std::string const& key, bool beforeChange) const
+    {
+        if (beforeChange) {
+            if (auto old = previous.find(key); old != previous.end())
+                return old->second ? &*old->second : nullptr;
+        }
+        auto found = assets.find(key);
+        return found != assets.end() ? &found->second : nullptr;
+    }
+    void remember(std::string const& key)
+    {
+        if (previous.contains(key))
+            return;
+        auto found = assets.find(key);
+        previous.emplace(key, found != assets.end() ? std::optional(found->second) : std::nullopt);
+    }
     void put(RDLibraryAsset asset)
     {
         auto key = RDLibraryDetail::keyForAsset(asset);
         if (key.empty())
             return;
+        remember(key);
         auto [found, inserted] = assets.insert_or_assign(key, std::move(asset));
         if (inserted)
             order.push_back(key);
     }
     void remove(std::string const& key)
     {
+        remember(key);
         if (assets.erase(key))
             order.erase(std::remove(order.begin(), order.end(), key), order.end());
     }
     void clear()
     {
+        for (auto const& key : order)
+            remember(key);
         order.clear();
         assets.clear();
+    }
+    // A change the source reported itself.
+    void reportPut(RDLibraryAsset asset)
+    {
+        auto key = RDLibraryDetail::keyForAsset(asset);
+        if (key.empty())
+            return;
+        if (fetchUnderWay())
+            sinceFetch.insert_or_assign(key, asset);
+        put(std::move(asset));
+    }
+    void reportRemove(std::string const& key)
+    {
+        if (fetchUnderWay())
+            sinceFetch.insert_or_assign(key, std::nullopt);
+        remove(key);
     }
 };
 
@@ -82,24 +142,34 @@ std::shared_ptr<RDLibrary> RDLibrary::instantiateLibraryWithDataSources(std::vec
         library->m_tables.emplace(source->identifier(), std::make_shared<SourceTable>());
         source->setLibrary(library);
     }
+    std::shared_ptr<RDLibrary> replaced;
     {
-        std::lock_guard lock(RDLibraryDetail::defaultLock);
-        RDLibraryDetail::defaultLibrary = library;
+        auto& holder = RDLibraryDetail::defaultLibraryHolder();
+        std::lock_guard lock(holder.lock);
+        replaced = std::exchange(holder.library, library);
     }
+    // The library replaced goes here, outside the holder's lock: its sources'
+    // destructors may ask for the default library.
+    replaced = nullptr;
     library->reloadAllDataSources();
     return library;
 }
 
 std::shared_ptr<RDLibrary> RDLibrary::defaultLibrary()
 {
-    std::lock_guard lock(RDLibraryDetail::defaultLock);
-    return RDLibraryDetail::defaultLibrary;
+    auto& holder = RDLibraryDetail::defaultLibraryHolder();
+    std::lock_guard lock(holder.lock);
+    return holder.library;
 }
 
 void RDLibrary::resetDefaultLibrary()
 {
-    std::lock_guard lock(RDLibraryDetail::defaultLock);
-    RDLibraryDetail::defaultLibrary = nullptr;
+    std::shared_ptr<RDLibrary> released;
+    auto& holder = RDLibraryDetail::defaultLibraryHolder();
+    {
+        std::lock_guard lock(holder.lock);
+        released = std::exchange(holder.library, nullptr);
+    }
 }
 
 std::shared_ptr<RDLibraryDataSource> RDLibrary::dataSourceWithIdentifier(std::string const& identifier) const
@@ -119,19 +189,21 @@ bool RDLibrary::delegateIsRestoringFromNimbra() const
 
 std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
 {
-    std::map<std::string, std::pair<int64_t, RDLibraryAsset>> best;
-    std::vector<std::string> order;
-    auto offer = [&](int64_t rank, RDLibraryAsset const& asset) {
-        auto key = RDLibraryDetail::keyForAsset(asset);
+    // Called with m_lock held. Books are listed in the order they are first
+    // met, sources in the model's order; a later source with a better rank
+    // takes a book over in place.
+    std::map<std::string_view, std::pair<int64_t, RDLibraryAsset const*>> best;
+    std::vector<std::string_view> order;
+    std::deque<std::vector<RDLibraryAsset>> simpleAssets;
+    std::deque<std::string> simpleKeys;
+    auto offer = [&](int64_t rank, std::string_view key, RDLibraryAsset const& asset) {
         if (key.empty())
             return;
-        auto found = best.find(key);
-        if (found == best.end()) {
+        auto [found, inserted] = best.try_emplace(key, rank, &asset);
+        if (inserted)
             order.push_back(key);
-            best.emplace(key, std::pair { rank, asset });
-        } else if (rank < found->second.first) {
-            found->second = { rank, asset };
-        }
+        else if (rank < found->second.first)
+            found->second = { rank, &asset };
     };
     for (auto const& source : m_dataSources) {
         if (!source->isEnabled())
@@ -142,21 +214,62 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
             if (table == m_tables.end())
                 continue;
             for (auto const& key : table->second->order)
-                offer(rank, table->second->assets.at(key));
+                offer(rank, key, table->second->assets.at(key));
         } else {
-            for (auto const& asset : source->assets())
-                offer(rank, asset);
+            for (auto const& asset : simpleAssets.emplace_back(source->assets()))
+                offer(rank, simpleKeys.emplace_back(RDLibraryDetail::keyForAsset(asset)), asset);
         }
     }
     std::vector<RDLibraryAsset> result;
     result.reserve(order.size());
-    for (auto const& key : order) {
-        auto asset = std::move(best.at(key).second);
-        auto opened = m_lastOpenDates.find(key);
+    for (auto key : order) {
+        auto& asset = result.emplace_back(*best.at(key).second);
+        auto opened = m_lastOpenDates.find(std::string(key));
         if (opened != m_lastOpenDates.end())
             asset.lastOpenDate = opened->second;
-        result.push_back(std::move(asset));
     }
+    return result;
+}
+
+std::optional<RDLibraryAsset> RDLibrary::winnerForKey(std::string const& key, SourceTable const* replaced) const
+{
+    if (key.empty())
+        return std::nullopt;
+    RDLibraryAsset const* best = nullptr;
+    int64_t bestRank = 0;
+    std::optional<RDLibraryAsset> simpleBest;
+    for (auto const& source : m_dataSources) {
+        if (!source->isEnabled())
+            continue;
+        auto const rank = source->rank();
+        // The first source in the model's order holds a book unless a later
+        // one has a strictly better rank, as in the full listing.
+        if (best && rank >= bestRank)
+            continue;
+        if (source->isFetchingSource()) {
+            auto table = m_tables.find(source->identifier());
+            if (table == m_tables.end())
+                continue;
+            if (auto const* candidate = table->second->find(key, table->second.get() == replaced)) {
+                best = candidate;
+                bestRank = rank;
+            }
+            continue;
+        }
+        for (auto& asset : source->assets()) {
+            if (RDLibraryDetail::keyForAsset(asset) != key)
+                continue;
+            simpleBest = std::move(asset);
+            best = &*simpleBest;
+            bestRank = rank;
+            break;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    auto result = *best;
+    if (auto opened = m_lastOpenDates.find(key); opened != m_lastOpenDates.end())
+        result.lastOpenDate = opened->second;
     return result;
 }
 
@@ -179,9 +292,15 @@ std::optional<RDLibraryAsset> RDLibrary::libraryAssetWithAssetID(std::string con
 {
     if (assetID.empty())
         return std::nullopt;
-    // Asset identifiers are compared without regard to case, as the stores keep them.
+    // Asset identifiers are compared without regard to case, as the stores
+    // keep them. The model files books under that key, so one book is looked
+    // at per source instead of the whole library.
     auto key = RDLibraryDetail::lowercase(assetID);
-    return firstAsset([&](auto const& asset) { return RDLibraryDetail::lowercase(asset.assetID) == key; });
+    std::lock_guard lock(m_lock);
+    auto found = winnerForKey(key);
+    if (!found || RDLibraryDetail::lowercase(found->assetID) != key)
+        return std::nullopt;
+    return found;
 }
 
 std::optional<RDLibraryAsset> RDLibrary::libraryAssetOnMainQueueWithAssetID(std::string const& assetID) const
@@ -219,27 +338,35 @@ std::shared_ptr<RDLibraryDataSource> RDLibrary::sharedSource(RDLibraryDataSource
     return source.sharedAs<RDLibraryDataSource>();
 }
 
-void RDLibrary::assetsDidChange(std::vector<RDLibraryAsset> const& before)
+void RDLibrary::announceChanges(SourceTable& table)
 {
-    // Called with m_lock held.
-    auto after = mergedAssets();
-    std::map<std::string, std::string> owners;
-    for (auto const& asset : before)
-        owners.emplace(RDLibraryDetail::keyForAsset(asset), asset.dataSourceIdentifier);
-    OsArray changes;
-    for (auto const& asset : after) {
-        auto found = owners.find(RDLibraryDetail::keyForAsset(asset));
-        if (found == owners.end() || found->second == asset.dataSourceIdentifier)
+    // Called with m_lock held, after a change of the table: each touched book
+    // is compared as the library listed it before and as it lists it now.
+    OsArray ownershipChanges;
+    bool changed = false;
+    for (auto const& [key, old] : table.previous) {
+        auto const* now = table.find(key, false);
+        if (old ? (now && *now == *old) : !now)
+            continue;
+        auto before = winnerForKey(key, &table);
+        auto after = winnerForKey(key);
+        if (before == after)
+            continue;
+        changed = true;
+        if (!before || !after || before->dataSourceIdentifier == after->dataSourceIdentifier)
             continue;
         OsDictionary change;
-        change.set(RDLibraryOwnershipOldDatasourceKey, found->second);
-        change.set(RDLibraryOwnershipNewDatasourceKey, asset.dataSourceIdentifier);
-        change.set(RDLibraryOwnershipAssetIDKey, asset.assetID);
-        changes.push_back(std::move(change));
+        change.set(RDLibraryOwnershipOldDatasourceKey, before->dataSourceIdentifier);
+        change.set(RDLibraryOwnershipNewDatasourceKey, after->dataSourceIdentifier);
+        change.set(RDLibraryOwnershipAssetIDKey, after->assetID);
+        ownershipChanges.push_back(std::move(change));
     }
-    bool const changed = before != after;
-    if (!changed)
-        return;
+    if (changed)
+        postChanges(std::move(ownershipChanges));
+}
+
+void RDLibrary::postChanges(OsArray changes)
+{
     OsDispatchQueue::main()->async([weak = weakAs<RDLibrary>(), changes = std::move(changes)] {
         auto self = weak.lock();
         if (!self)
@@ -257,12 +384,14 @@ void RDLibrary::assetsDidChange(std::vector<RDLibraryAsset> const& before)
 void RDLibrary::changeTable(RDLibraryDataSource& source, std::function<void(SourceTable&)> const& change)
 {
     std::lock_guard lock(m_lock);
-    auto table = m_tables.find(source.identifier());
-    if (table == m_tables.end() || !source.isFetchingSource())
+    auto found = m_tables.find(source.identifier());
+    if (found == m_tables.end() || !source.isFetchingSource())
         return;
-    auto before = mergedAssets();
-    change(*table->second);
-    assetsDidChange(before);
+    auto& table = *found->second;
+    table.previous.clear();
+    change(table);
+    announceChanges(table);
+    table.previous.clear();
 }
 
 void RDLibrary::fetchSource(std::shared_ptr<RDLibraryDataSource> const& source, std::function<void()> done)
@@ -280,6 +409,8 @@ void RDLibrary::fetchSource(std::shared_ptr<RDLibraryDataSource> const& source, 
             return;
         }
         generation = ++table->second->fetchGeneration;
+        // What the source reported before now is in what it will answer.
+        table->second->sinceFetch.clear();
     }
     auto weak = weakAs<RDLibrary>();
     // Replaces the source's table with the fetched assets, unless a newer
@@ -292,6 +423,8 @@ void RDLibrary::fetchSource(std::shared_ptr<RDLibraryDataSource> const& source, 
             self->changeTable(*source, [&](SourceTable& table) {
                 if (table.fetchGeneration != generation)
                     return;
+                table.settledGeneration = generation;
+                auto reported = std::exchange(table.sinceFetch, {});
                 if (error && error->domain() == kRDLibraryDataSourceDomain && error->code() == kRDLibraryDataSourceErrorBusy)
                     return;
                 table.clear();
@@ -302,6 +435,12 @@ void RDLibrary::fetchSource(std::shared_ptr<RDLibraryDataSource> const& source, 
                     if (value.dataSourceIdentifier.empty())
                         value.dataSourceIdentifier = source->identifier();
                     table.put(std::move(value));
+                }
+                for (auto& [key, asset] : reported) {
+                    if (asset)
+                        table.put(std::move(*asset));
+                    else
+                        table.remove(key);
                 }
             });
         }
@@ -379,7 +518,7 @@ void RDLibrary::libraryDataSourceAddedAssets(RDLibraryDataSource& source, std::v
                 continue;
             auto value = asset->libraryAsset();
             value.dataSourceIdentifier = source.identifier();
-            table.put(std::move(value));
+            table.reportPut(std::move(value));
         }
     });
 }
@@ -396,7 +535,7 @@ void RDLibrary::libraryDataSourceRemovedAsset(RDLibraryDataSource& source, RDAss
 
 void RDLibrary::libraryDataSourceRemovedAsset(RDLibraryDataSource& source, RDLibraryAsset const& asset)
 {
-    changeTable(source, [&](SourceTable& table) { table.remove(RDLibraryDetail::keyForAsset(asset)); });
+    changeTable(source, [&](SourceTable& table) { table.reportRemove(RDLibraryDetail::keyForAsset(asset)); });
 }
 
 void RDLibrary::libraryDataSourceRemovedAssets(RDLibraryDataSource& source, std::vector<RDAssetRef> const& assets)
@@ -405,7 +544,7 @@ void RDLibrary::libraryDataSourceRemovedAssets(RDLibraryDataSource& source, std:
         for (auto const& asset : assets) {
             if (!asset)
                 continue;
-            table.remove(RDLibraryDetail::keyForAsset(asset->libraryAsset()));
+            table.reportRemove(RDLibraryDetail::keyForAsset(asset->libraryAsset()));
         }
     });
 }
@@ -471,12 +610,13 @@ void RDLibrary::updateLibraryAssetWithID(std::string const& assetID, OsDate last
     bool known = false;
     {
         std::lock_guard lock(m_lock);
-        auto before = mergedAssets();
         auto key = RDLibraryDetail::lowercase(assetID);
-        known = std::any_of(before.begin(), before.end(), [&](auto const& asset) { return RDLibraryDetail::keyForAsset(asset) == key; });
+        auto before = winnerForKey(key);
+        known = before.has_value();
         if (known) {
             m_lastOpenDates[key] = lastOpenDate;
-            assetsDidChange(before);
+            if (winnerForKey(key) != before)
+                postChanges({});
         }
     }
     if (completion)

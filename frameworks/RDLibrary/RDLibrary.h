@@ -38,7 +38,8 @@ public:
 // (the lowest rank wins per asset identifier), follows what they report, and
 // answers look-ups. The library made last by instantiateLibraryWithDataSources
 // is the default library; it is kept there strongly, so holders elsewhere may
-// keep it weakly.
+// keep it weakly. A default library still set when the process ends is not
+// destroyed at exit.
 class RDLibrary : public OsObject, public RDLibraryAssetProvider {
 public:
     static std::shared_ptr<RDLibrary> instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>>);
@@ -120,10 +121,17 @@ private:
     RDLibrary();
     std::optional<RDLibraryAsset> firstAsset(std::function<bool(RDLibraryAsset const&)> const&) const;
     std::vector<RDLibraryAsset> mergedAssets() const;
+    // The listed asset under a model key (m_lock held): the best-ranked
+    // enabled source's, with its last-open date. With `replaced`, that table
+    // is taken as it was before its current change.
+    std::optional<RDLibraryAsset> winnerForKey(std::string const& key, SourceTable const* replaced = nullptr) const;
     std::shared_ptr<RDLibraryDataSource> sharedSource(RDLibraryDataSource&) const;
     void fetchSource(std::shared_ptr<RDLibraryDataSource> const&, std::function<void()> done);
+    // Changes one fetching source's table and announces what that changed in
+    // the library: only the books the change touched are compared.
     void changeTable(RDLibraryDataSource&, std::function<void(SourceTable&)> const&);
-    void assetsDidChange(std::vector<RDLibraryAsset> const& before);
+    void announceChanges(SourceTable&);
+    void postChanges(OsArray ownershipChanges);
 
     std::vector<std::shared_ptr<RDLibraryDataSource>> m_dataSources;
     std::weak_ptr<OsObject> m_delegate;

@@ -391,14 +391,15 @@ bool RDLibraryDataSourcePlist::isFamilyPurchaseAtPath(std::string const& path) c
 
 // Rewrites
 
-void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bool notify, std::function<void()> afterWrite, RDBoolCompletion completion)
+void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bool notify, std::function<void()> afterWrite, RDBoolCompletion completion,
+    Appended appended)
 {
     auto weak = weakAs<RDLibraryDataSourcePlist>();
     auto finish = [completion](OsStatus const& status) {
         if (completion)
             completion(bool(status), status ? std::nullopt : std::optional<OsError>(status.error()));
     };
-    OsDispatchQueue::main()->async([weak, kind, transform = std::move(transform), notify, afterWrite = std::move(afterWrite), finish] {
+    OsDispatchQueue::main()->async([weak, kind, transform = std::move(transform), notify, afterWrite = std::move(afterWrite), finish, appended] {
         auto self = weak.lock();
         if (!self)
             return finish(RDLibraryDataSourcePlistDetail::writeFailure("The library list went away before it was rewritten"));
@@ -413,8 +414,8 @@ void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bo
                     self->m_backgroundTaskCancelled = true;
             });
         }
-        self->m_ioQueue->async([self, kind, transform, notify, afterWrite, finish, application, task] {
-            auto status = self->q_rewriteOnIOQueue(kind, transform, notify, afterWrite);
+        self->m_ioQueue->async([self, kind, transform, notify, afterWrite, finish, application, task, appended] {
+            auto status = self->q_rewriteOnIOQueue(kind, transform, notify, afterWrite, appended);
             OsDispatchQueue::main()->async([status, finish, application, task] {
                 if (application && task != OsBackgroundTaskInvalid)
                     application->endBackgroundTask(task);
@@ -424,7 +425,8 @@ void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bo
     });
 }
 
-OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transform const& transform, bool notify, std::function<void()> const& afterWrite)
+OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transform const& transform, bool notify, std::function<void()> const& afterWrite,
+    Appended const& appended)
 {
     auto const& log = RDLibraryDataSourcePlistDetail::log();
     m_startQueueGeneration = m_currentQueueGeneration.load();
@@ -440,7 +442,8 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
             if (guard.locked()) {
                 // Always from the file as it is now, under the lock: entries
                 // another writer added since our last read are kept.
-                auto contents = list->readContents();
+                std::string readChecksum;
+                auto contents = list->readContents(&readChecksum);
                 auto unfiltered = kind == RewriteKind::Remove ? list->readUnfilteredContents() : contents;
                 if (!contents || !unfiltered) {
                     // Writing over a damaged list would lose whatever it still
@@ -450,6 +453,8 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
                     result = RDLibraryDataSourcePlistDetail::writeFailure("The library list " + list->path() + " cannot be read: " + error.description());
                     giveUp = true;
                 } else {
+                    if (appended)
+                        appended->clear();
                     auto changed = transform(contents->value_or(OsDictionary()), unfiltered->value_or(OsDictionary()));
                     if (!changed) {
                         result = changed.error();
@@ -458,10 +463,31 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
                         result = {};
                         succeeded = true;
                     } else {
-                        result = q_rewritePlistDictionary(**changed, list->path(), notify);
+                        // Nobody else wrote the list since this source's last
+                        // notified write: the model has every other entry, and
+                        // only the appended ones are news.
+                        bool const appendOnly = notify && appended && !m_ownWriteDigest.empty() && readChecksum == m_ownWriteDigest;
+                        std::string written;
+                        result = q_rewritePlistDictionary(**changed, list->path(), notify && !appendOnly, &written);
                         succeeded = bool(result);
+                        if (succeeded) {
+                            m_ownWriteDigest = notify ? written : std::string();
+                            if (notify) {
+                                // The model has (or is fetching) the list as written.
+                                std::lock_guard lock(m_fieldLock);
+                                m_lastReloadDigest = written;
+                            }
+                        }
                         if (succeeded && afterWrite)
                             afterWrite();
+                        if (succeeded && appendOnly) {
+                            q_plistWasAppendedByThisSource(*appended);
+                        } else if (succeeded && notify && appended && !appended->empty()) {
+                            // The library reads the whole list again; it lists
+                            // the new books already when the write completes.
+                            if (auto owner = library())
+                                owner->libraryDataSourceAddedAssets(*this, std::vector<RDAssetRef>(appended->begin(), appended->end()));
+                        }
                         // A changed download queue stays changed: no try can succeed.
                         giveUp = !succeeded && m_currentQueueGeneration != m_startQueueGeneration;
                     }
@@ -482,17 +508,26 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
     return result;
 }
 
-OsStatus RDLibraryDataSourcePlist::q_rewritePlistDictionary(OsDictionary const& contents, std::string const& path, bool notify)
+OsStatus RDLibraryDataSourcePlist::q_rewritePlistDictionary(OsDictionary const& contents, std::string const& path, bool notify, std::string* writtenChecksum)
 {
     auto const& log = RDLibraryDataSourcePlistDetail::log();
     if (m_currentQueueGeneration != m_startQueueGeneration) {
         log.error("{} Unsafe to re-write plist: {}", OsPublic(identifier()), OsPublic(path));
         return RDLibraryDataSourcePlistDetail::writeFailure("Unsafe to rewrite " + path + ": the download queue changed");
     }
-    auto folder = OsDeviceFolder::ensureFolder(OsPathParent(path));
-    if (!folder)
-        return folder;
-    auto written = OsPropertyListWriteFile(OsValue(contents), path, OsPropertyListFormat::Binary);
+    auto list = plist();
+    OsStatus written;
+    if (path == list->path()) {
+        // Through the list object, which then knows the file's digest without
+        // reading it back.
+        written = list->writeContents(contents, writtenChecksum);
+    } else if (auto folder = OsDeviceFolder::ensureFolder(OsPathParent(path)); !folder) {
+        written = folder;
+    } else {
+        written = OsPropertyListWriteFile(OsValue(contents), path, OsPropertyListFormat::Binary);
+        if (writtenChecksum)
+            writtenChecksum->clear();
+    }
     if (!written) {
         log.error("{} Failed to write {}: {}", OsPublic(identifier()), OsPublic(path), written.error().description());
         return written;
@@ -500,6 +535,20 @@ OsStatus RDLibraryDataSourcePlist::q_rewritePlistDictionary(OsDictionary const& 
     if (notify)
         q_plistWasChangedOnDisk();
     return {};
+}
+
+void RDLibraryDataSourcePlist::q_plistWasAppendedByThisSource(std::vector<std::shared_ptr<RDPlistAsset>> const& appended)
+{
+    if (auto owner = library(); owner && !appended.empty())
+        owner->libraryDataSourceAddedAssets(*this, std::vector<RDAssetRef>(appended.begin(), appended.end()));
+    registerCovers(appended, true);
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_fieldLock);
+        handler = m_didWritePlistHandler;
+    }
+    if (handler)
+        handler();
 }
 
 void RDLibraryDataSourcePlist::q_plistWasChangedOnDisk()
@@ -1385,26 +1434,33 @@ void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& ass
     }
     m_assetsQueue->async([self = sharedAs<RDLibraryDataSourcePlist>(), entries, entryAssetIDs, ifNeeded, completion] {
         auto list = self->plist();
+        std::vector<std::shared_ptr<RDPlistAsset>> assets;
         for (auto const& entry : entries) {
             OsDictionary working = entry;
             auto full = list->fullPathForFolderName(RDLibraryDataSourcePlistDetail::nonEmpty(QXJLibraryPlist::folderNameFromPlistEntry(&entry)));
-            if (!full.empty())
+            if (!full.empty()) {
                 working.set(fullPathKey, full);
-            self->q_cacheAsset(self->q_assetFromPlistEntry(working));
+                working.set(existsKey, true);
+            }
+            assets.push_back(self->q_assetFromPlistEntry(working));
+            self->q_cacheAsset(assets.back());
         }
+        auto appended = std::make_shared<std::vector<std::shared_ptr<RDPlistAsset>>>();
         std::vector<std::string> paths;
         for (auto const& entry : entries)
             paths.push_back(RDLibraryDataSourcePlistDetail::nonEmpty(QXJLibraryPlist::folderNameFromPlistEntry(&entry)));
         auto id = self->identifier();
         // The duplicate test reads the list under the same lock as the
         // append, so two writers adding one book cannot both add it.
-        auto transform = [entries, entryAssetIDs, ifNeeded, list, id](OsDictionary const& contents, OsDictionary const&) -> OsResult<std::optional<OsDictionary>> {
+        auto transform = [entries, entryAssetIDs, assets, appended, ifNeeded, list, id](OsDictionary const& contents,
+                             OsDictionary const&) -> OsResult<std::optional<OsDictionary>> {
             auto books = RDLibraryDataSourcePlistDetail::booksOf(contents);
             size_t added = 0;
             for (size_t index = 0; index < entries.size(); ++index) {
                 if (ifNeeded && list->entryForAssetID(entryAssetIDs[index], contents))
                     continue;
                 books.emplace_back(entries[index]);
+                appended->push_back(assets[index]);
                 ++added;
             }
             if (added == 0)
@@ -1414,7 +1470,7 @@ void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& ass
             updated.set(QXJLibraryPlist::keyNameForBooksArray(), std::move(books));
             return std::optional<OsDictionary>(std::move(updated));
         };
-        self->rewrite(RewriteKind::Add, std::move(transform), true, [list, paths] { list->removeDeletedPaths(paths); }, completion);
+        self->rewrite(RewriteKind::Add, std::move(transform), true, [list, paths] { list->removeDeletedPaths(paths); }, completion, appended);
     });
 }
 

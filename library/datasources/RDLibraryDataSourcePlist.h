@@ -87,8 +87,9 @@ public:
     void q_asyncRemovePlistPaths(std::set<std::string> folders, RDBoolCompletion completion);
     void q_asyncReplacePlistEntries(std::function<std::optional<OsDictionary>(OsDictionary const&)> replacement, bool notify,
         RDBoolCompletion completion);
-    // One guarded write (I/O queue only).
-    OsStatus q_rewritePlistDictionary(OsDictionary const&, std::string const& path, bool notify);
+    // One guarded write (I/O queue only). With `writtenChecksum`, also the
+    // digest of the bytes written.
+    OsStatus q_rewritePlistDictionary(OsDictionary const&, std::string const& path, bool notify, std::string* writtenChecksum = nullptr);
     void q_deletePlistEntries(std::vector<OsDictionary> const& entries);
     void q_plistWasChangedOnDisk();
 
@@ -174,8 +175,14 @@ private:
     // One rewrite: transform gets the list's current contents (read under the
     // lock) and answers the new contents, or nothing when no write is needed.
     using Transform = std::function<OsResult<std::optional<OsDictionary>>(OsDictionary const& contents, OsDictionary const& unfiltered)>;
-    void rewrite(RewriteKind, Transform, bool notify, std::function<void()> afterWrite, RDBoolCompletion completion);
-    OsStatus q_rewriteOnIOQueue(RewriteKind, Transform const&, bool notify, std::function<void()> const& afterWrite);
+    // The assets of the entries an add appended (filled by its transform).
+    using Appended = std::shared_ptr<std::vector<std::shared_ptr<RDPlistAsset>>>;
+    void rewrite(RewriteKind, Transform, bool notify, std::function<void()> afterWrite, RDBoolCompletion completion, Appended appended = nullptr);
+    OsStatus q_rewriteOnIOQueue(RewriteKind, Transform const&, bool notify, std::function<void()> const& afterWrite, Appended const& appended);
+    // After this source's own add to a list nobody else changed since its
+    // previous write: the model learns the new books without reading the
+    // whole list again.
+    void q_plistWasAppendedByThisSource(std::vector<std::shared_ptr<RDPlistAsset>> const& appended);
 
     void q_processAssetStateChanges(std::vector<std::shared_ptr<RDPlistAsset>> const&);
     void q_clearCaches();
@@ -192,6 +199,10 @@ private:
     std::string m_lastFetchDigest;
     bool m_hasLastFetchDigest { false };
     std::string m_lastReloadDigest;
+    // I/O queue only: the digest of the list as this source's last notified
+    // write left it (empty: unknown). A list that still reads so was not
+    // changed by anyone else since, and the model holds all of it.
+    std::string m_ownWriteDigest;
 
     std::atomic<bool> m_backgroundTaskCancelled { false };
     std::atomic<bool> m_writesFullPaths { false };

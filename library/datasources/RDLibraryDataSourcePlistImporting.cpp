@@ -361,8 +361,8 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                 }
                 log().info("[RDLibraryDataSourcePlistImporting] now calling the reloadCounterpart for asset with assetID/URL [{} | {}]",
                     OsHashed(record->identifier()), OsHashed(asset->url().absoluteString()));
-                // The list's own write already has the library fetch it again;
-                // a handler wired at launch may ask for more.
+                // The list's own write has already put the book in the
+                // library; a handler wired at launch may ask for more.
                 if (self->m_reloadCounterpartHandler)
                     self->m_reloadCounterpartHandler();
                 if (record->isZipArchive) {

@@ -1,9 +1,18 @@
 #include "RDLibrary.h"
+#include "RDLibraryDataSourceOpenInPlace.h"
+#include "RDLibraryDataSourcePlist.h"
+#include "RDLibraryDataSourceProofing.h"
 
 #include "OsNotificationCenter.h"
+#include "OsTestChildProcess.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 namespace LibraryModelTestsDetail {
 
@@ -29,6 +38,14 @@ public:
     bool isEnabled() const override { return enabled; }
     bool fetchAssetIDsWithCompletion(RDAssetIDsCompletion completion) override
     {
+        if (holding) {
+            // Answers later what the source holds now.
+            std::vector<std::string> ids;
+            for (auto const& book : books)
+                ids.push_back(book->assetID());
+            held = [completion, ids] { completion(ids, std::nullopt); };
+            return true;
+        }
         if (failing)
             completion(std::nullopt, RDLibraryDataSourceError(kRDLibraryDataSourceCompoundError, "unreadable"));
         else {
@@ -63,6 +80,8 @@ public:
     std::vector<RDAssetRef> books;
     bool enabled { true };
     bool failing { false };
+    bool holding { false };
+    std::function<void()> held;
     std::string accepts;
 
 private:
@@ -132,6 +151,26 @@ TEST(LibraryModel, FollowsWhatSourcesReport)
     EXPECT_TRUE(library->assets().empty());
 }
 
+// A fetch that read the source before a change the source then reported
+// does not take that change back.
+TEST(LibraryModel, ReportsMadeWhileAFetchIsUnderWayStand)
+{
+    auto source = ListingSource::create("racing", 100);
+    source->books = { modelAsset("old", "Old"), modelAsset("gone", "Gone") };
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    source->holding = true;
+    bool reloaded = false;
+    library->reloadDataSource(*source, [&] { reloaded = true; });
+    source->books = { modelAsset("old", "Old"), modelAsset("new", "New") };
+    library->libraryDataSourceAddedAssets(*source, { modelAsset("new", "New") });
+    library->libraryDataSourceRemovedAsset(*source, modelAsset("gone", "Gone"));
+    ASSERT_TRUE(source->held);
+    source->held();
+    ASSERT_EVENTUALLY(reloaded);
+    EXPECT_EQ(describe(library->assets()), (std::vector<std::string> { "old:Old@racing", "new:New@racing" }));
+}
+
 TEST(LibraryModel, AnnouncesChangesAndOwnership)
 {
     auto better = ListingSource::create("better", 100);
@@ -181,4 +220,45 @@ TEST(LibraryModel, PassesImportsToTheSourceThatTakesThem)
         EXPECT_EQ(answer->first ? answer->first->assetID() : "", row.assetID);
         EXPECT_EQ(answer->second ? std::optional<int64_t>(answer->second->code()) : std::nullopt, row.errorCode);
     }
+}
+
+namespace LibraryModelTestsDetail {
+constexpr char const* exitChildVariable = "FOLIRA_TEST_LIBRARY_EXIT_CHILD";
+
+// Waits for a child for at most `seconds`; a child still running then is
+// killed and reported as -1.
+int waitForChildWithin(pid_t pid, int seconds)
+{
+    for (int tick = 0; tick < seconds * 20; ++tick) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+}
+
+// A process that ends with the default library still set (its sources
+// observing notification centres and the session bus) exits, and cleanly.
+TEST(LibraryModel, AProcessLeavingTheDefaultLibrarySetExits)
+{
+    auto child = OsTestSpawnChildTest("LibraryModelChild.LeavesTheDefaultLibrarySet", { std::string(exitChildVariable) + "=1" });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(waitForChildWithin(child, 30), 0);
+}
+
+TEST(LibraryModelChild, LeavesTheDefaultLibrarySet)
+{
+    if (!getenv(exitChildVariable))
+        GTEST_SKIP() << "runs as the child of AProcessLeavingTheDefaultLibrarySetExits";
+    std::shared_ptr<RDLibraryDataSourcePlist> untethered
+        = RDLibraryDataSourcePlist::untetheredBooksPlistDataSource(nullptr, nullptr, nullptr);
+    auto stashed = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(nullptr, nullptr, nullptr);
+    auto library = RDLibrary::instantiateLibraryWithDataSources(
+        { untethered, stashed, RDLibraryDataSourceProofing::create(), RDLibraryDataSourceOpenInPlace::create() });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    // Left set on purpose: the process ends with it.
 }

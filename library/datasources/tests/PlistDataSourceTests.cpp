@@ -1,5 +1,7 @@
 #include "DWLockFile.h"
+#include "ImportTestSupport.h"
 #include "QXJLibraryPlist.h"
+#include "RDBookIdentifier.h"
 #include "RDLibrary.h"
 #include "RDLibraryDataSourcePlist.h"
 #include "RDLibraryDataSourcePlistManagedBooks.h"
@@ -615,4 +617,85 @@ TEST(PlistDataSourceKinds, SamplesMoveIntoTheStash)
     std::atomic<bool> drained = false;
     library->libraryDataSourceUpdateWithName(*sample, "drain", [&](std::shared_ptr<OsDispatchGroup> const&) { drained = true; });
     ASSERT_EVENTUALLY(drained);
+}
+
+// The source's own adds reach the library at once, the same assets a full
+// read of the list gives; a list another writer changed meanwhile is read
+// again, so that writer's books show too.
+TEST(PlistDataSource, OwnAddsReachTheLibraryAndOtherWritersStillShow)
+{
+    ListStage stage;
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ stage.source });
+    ASSERT_EVENTUALLY(library->isLoaded());
+    auto add = [&](std::string const& name) {
+        stage.makeBook(name);
+        return waitForWrite([&](RDBoolCompletion done) { stage.source->addPlistAssets({ bookAsset(name + "-id", stage.directory + "/" + name) }, done); });
+    };
+    for (auto name : { "first.epub", "second.epub", "third.epub" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(add(name).success);
+        EXPECT_TRUE(library->libraryAssetWithAssetID(std::string(name) + "-id")) << "listed when the write completes";
+    }
+    auto listed = library->assets();
+    EXPECT_EQ(listed.size(), 3u);
+    bool reloaded = false;
+    library->reloadDataSource(*stage.source, [&] { reloaded = true; });
+    ASSERT_EVENTUALLY(reloaded);
+    EXPECT_EQ(library->assets(), listed) << "a full read of the list gives the same books";
+
+    // Another writer appends an entry; the next own add reads the list again.
+    auto books = stage.books();
+    stage.makeBook("foreign.epub");
+    books.push_back(entry({ { "Path", "foreign.epub" }, { "uniqueId", "foreign-id" } }));
+    stage.write(books);
+    ASSERT_TRUE(add("fourth.epub").success);
+    EXPECT_EVENTUALLY(library->libraryAssetWithAssetID("foreign-id").has_value());
+    EXPECT_TRUE(library->libraryAssetWithAssetID("fourth.epub-id"));
+
+    // A change by another writer alone shows at the next reload.
+    books = stage.books();
+    stage.makeBook("late.epub");
+    books.push_back(entry({ { "Path", "late.epub" }, { "uniqueId", "late-id" } }));
+    stage.write(books);
+    stage.source->reloadIfChanged();
+    EXPECT_EVENTUALLY(library->libraryAssetWithAssetID("late-id").has_value());
+    EXPECT_EQ(stage.books().size(), 6u);
+    RDLibrary::resetDefaultLibrary();
+}
+
+// An imported book and a list entry that names only its file agree on the
+// book's identifier.
+TEST(PlistDataSource, AnEntryIsKnownByTheIdentifierItsImportGave)
+{
+    ListStage stage;
+    auto folder = std::filesystem::path(stage.directory);
+    ImportTestWriteEpub(folder, "strong.epub", "urn:isbn:9780000000002");
+    ImportTestWriteEpub(folder, "weak.epub", "x");
+    std::ofstream(folder / "doc.pdf") << "%PDF-1.4 a document";
+    fs::create_directories(folder / "unpacked.epub/META-INF");
+    std::ofstream(folder / "unpacked.epub/META-INF/container.xml")
+        << "<?xml version=\"1.0\"?><container xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+           "<rootfile full-path=\"content.opf\"/></rootfiles></container>";
+    std::ofstream(folder / "unpacked.epub/content.opf")
+        << "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"other\"><metadata "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:identifier>plain-id</dc:identifier><dc:identifier id=\"bookid\">book-id"
+           "</dc:identifier></metadata></package>";
+    std::vector<std::string> names { "strong.epub", "weak.epub", "doc.pdf", "unpacked.epub" };
+    OsArray books;
+    for (auto const& name : names)
+        books.push_back(entry({ { "Path", name } }));
+    stage.write(books);
+    auto fetched = fetchIDs(*stage.source);
+    ASSERT_TRUE(fetched.ids);
+    auto assets = fetchAssets(*stage.source, *fetched.ids);
+    ASSERT_EQ(assets.size(), names.size());
+    for (size_t index = 0; index < names.size(); ++index) {
+        SCOPED_TRACE(names[index]);
+        auto imported = RDBookIdentifier::identifierFromBookPath((folder / names[index]).string());
+        ASSERT_TRUE(imported);
+        ASSERT_TRUE(assets[index]);
+        EXPECT_EQ(assets[index]->assetID(), *imported);
+    }
+    EXPECT_EQ(assets[0]->assetID(), "urn:isbn:9780000000002");
+    EXPECT_EQ(assets[3]->assetID(), "book-id") << "an identifier with the id \"bookid\" beats a plain one";
 }
