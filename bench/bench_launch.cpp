@@ -85,20 +85,30 @@ double launchOnce(std::filesystem::path const& home)
 }
 }
 
+// Times one launch per iteration, each on the device folder `homeFor` gives;
+// a launch that never reaches Launched marks the benchmark failed.
+template<typename HomeFor>
+void timeLaunches(benchmark::State& state, HomeFor&& homeFor)
+{
+    for (auto _ : state) {
+        double seconds = BenchLaunchDetail::launchOnce(homeFor());
+        if (seconds < 0) {
+            state.SkipWithError("the program did not reach Launched");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 static void BM_LaunchToLaunched(benchmark::State& state)
 {
     auto root = std::filesystem::temp_directory_path() / ("folira-bench-launch-" + std::to_string(getpid()));
     int run = 0;
-    for (auto _ : state) {
+    timeLaunches(state, [&] {
         auto home = root / std::to_string(run++);
         std::filesystem::create_directories(home);
-        double seconds = BenchLaunchDetail::launchOnce(home);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not reach Launched");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+        return home;
+    });
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
@@ -119,14 +129,7 @@ static void BM_LaunchToLaunchedWith1000Books(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
-        double seconds = BenchLaunchDetail::launchOnce(home);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not reach Launched");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    timeLaunches(state, [&] { return home; });
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
