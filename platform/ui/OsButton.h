@@ -1,21 +1,39 @@
 #pragma once
 
+#include "OsFont.h"
+#include "OsImage.h"
 #include "OsView.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A tappable view with a title. A tap (or accessibilityActivate) runs its
-// actions in the order added, while the button is enabled.
+// A tappable view with a title and an optional image, drawn as the
+// platform's plain system button: the image then the title, centred, in the
+// tint colour (grey when disabled, dimmed while highlighted). A tap (or
+// accessibilityActivate) runs its actions in the order added, while the
+// button is enabled.
 class OsButton : public OsView {
 public:
     static std::shared_ptr<OsButton> create(std::string title = {}, OsRect frame = OsRectZero);
 
     std::string const& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string);
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool);
+    // Unset: the tint colour.
+    std::optional<OsColor> titleColor() const { return m_titleColor; }
+    void setTitleColor(std::optional<OsColor>);
+    // Unset: the system font of 17 points.
+    OsFont titleFont() const { return m_titleFont.value_or(OsFont::systemFontOfSize(17)); }
+    void setTitleFont(std::optional<OsFont>);
+    std::optional<OsImage> const& image() const { return m_image; }
+    void setImage(std::optional<OsImage>);
+    OsEdgeInsets contentEdgeInsets() const { return m_contentEdgeInsets; }
+    void setContentEdgeInsets(OsEdgeInsets);
 
     void addAction(std::function<void(OsButton&)>);
     // Runs the actions as a tap would; false when the button is disabled.
@@ -25,6 +43,7 @@ public:
     bool isAccessibilityElement() const override { return true; }
     bool accessibilityActivate() override;
     OsSize sizeThatFits(OsSize) const override;
+    void drawRect(OsGraphicsContext&, OsRect const& bounds) override;
     void appendDumpAttributes(std::string&) const override;
 
 protected:
@@ -33,5 +52,10 @@ protected:
 private:
     std::string m_title;
     bool m_enabled { true };
+    bool m_highlighted { false };
+    std::optional<OsColor> m_titleColor;
+    std::optional<OsFont> m_titleFont;
+    std::optional<OsImage> m_image;
+    OsEdgeInsets m_contentEdgeInsets { 6, 12, 6, 12 };
     std::vector<std::function<void(OsButton&)>> m_actions;
 };

@@ -1,7 +1,11 @@
 #include "OsView.h"
 
 #include "OsDispatch.h"
+#include "OsImageView.h"
 #include "OsLog.h"
+#include "OsRenderer.h"
+#include "OsScreen.h"
+#include "OsWindowScene.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
 
@@ -57,17 +61,21 @@ std::shared_ptr<OsView> OsView::create(OsRect frame)
 OsView::OsView(OsRect frame)
     : m_frame(frame)
     , m_bounds(OsRect({ 0, 0 }, frame.size))
+    , m_layer(OsLayer::create())
 {
+    m_layer->m_view = this;
 }
 
 OsView::~OsView()
 {
+    m_layer->m_view = nullptr;
     for (auto& subview : m_subviews)
         subview->m_superview = nullptr;
 }
 
 void OsView::setFrame(OsRect frame)
 {
+    OsRenderer::noteDisplayChanged();
     OsSize oldSize = m_bounds.size;
     m_frame = frame;
     m_bounds.size = frame.size;
@@ -81,6 +89,7 @@ void OsView::setFrame(OsRect frame)
 
 void OsView::setBounds(OsRect bounds)
 {
+    OsRenderer::noteDisplayChanged();
     OsSize oldSize = m_bounds.size;
     OsPoint center = this->center();
     m_bounds = bounds;
@@ -99,6 +108,7 @@ OsPoint OsView::center() const
 
 void OsView::setCenter(OsPoint center)
 {
+    OsRenderer::noteDisplayChanged();
     m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
 }
 
@@ -222,6 +232,7 @@ void OsView::detachSubview(OsView& view)
 void OsView::moveSubview(std::shared_ptr<OsView> const& view, size_t index)
 {
     OS_ASSERT_MAIN_THREAD();
+    OsRenderer::noteDisplayChanged();
     if (isDescendantOfView(view.get())) {
         OsViewDetail::log().error("Refusing to add {} as a subview of itself or of one of its descendants",
             OsPublic(view->className()));
@@ -268,6 +279,7 @@ void OsView::moveSubview(std::shared_ptr<OsView> const& view, size_t index)
 void OsView::removeFromSuperview()
 {
     OS_ASSERT_MAIN_THREAD();
+    OsRenderer::noteDisplayChanged();
     auto* superview = m_superview;
     if (!superview)
         return;
@@ -331,11 +343,13 @@ std::shared_ptr<OsView> OsView::viewWithTag(int64_t tag)
 void OsView::setHidden(bool hidden)
 {
     m_hidden = hidden;
+    OsRenderer::noteDisplayChanged();
 }
 
 void OsView::setAlpha(double alpha)
 {
     m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    OsRenderer::noteDisplayChanged();
 }
 
 bool OsView::accessibilityActivate()
@@ -512,4 +526,83 @@ void OsView::performWithoutAnimation(std::function<void()> const& actions)
     if (actions)
         actions();
     setAnimationsEnabled(was);
+}
+
+// Drawing.
+
+void OsView::setBackgroundColor(std::optional<OsColor> color)
+{
+    m_backgroundColor = color;
+    OsRenderer::noteDisplayChanged();
+}
+
+OsColor OsView::tintColor() const
+{
+    for (auto const* view = this; view; view = view->m_superview) {
+        if (view->m_tintColor)
+            return *view->m_tintColor;
+    }
+    return OsColor::tintColor();
+}
+
+void OsView::setTintColor(std::optional<OsColor> color)
+{
+    m_tintColor = color;
+    OsRenderer::noteDisplayChanged();
+}
+
+void OsView::setContentMode(OsViewContentMode mode)
+{
+    m_contentMode = mode;
+    OsRenderer::noteDisplayChanged();
+}
+
+void OsView::setOverrideUserInterfaceStyle(OsUserInterfaceStyle style)
+{
+    m_overrideUserInterfaceStyle = style;
+    OsRenderer::noteDisplayChanged();
+}
+
+OsTraitCollection OsView::traitCollection() const
+{
+    OsTraitCollection traits;
+    auto* window = dynamic_cast<OsWindow*>(rootAncestor());
+    auto scene = window ? window->windowScene() : nullptr;
+    traits = scene ? scene->traitCollection() : OsScreen::mainScreen()->traitCollection();
+    for (auto const* view = this; view; view = view->m_superview) {
+        if (view->m_overrideUserInterfaceStyle != OsUserInterfaceStyle::Unspecified) {
+            traits.userInterfaceStyle = view->m_overrideUserInterfaceStyle;
+            break;
+        }
+    }
+    return traits;
+}
+
+void OsView::setNeedsDisplay()
+{
+    OsRenderer::noteDisplayChanged();
+}
+
+OsImage OsView::snapshotImage(std::optional<OsRect> rect, double scale) const
+{
+    return OsRenderer::imageOfView(const_cast<OsView&>(*this), rect, scale);
+}
+
+std::shared_ptr<OsView> OsView::snapshotViewAfterScreenUpdates(bool afterUpdates)
+{
+    if (afterUpdates)
+        layoutIfNeeded();
+    auto view = OsImageView::create(snapshotImage());
+    view->setFrame(m_frame);
+    return view;
+}
+
+std::shared_ptr<OsView> OsView::resizableSnapshotViewFromRect(OsRect rect, bool afterUpdates, OsEdgeInsets capInsets)
+{
+    if (afterUpdates)
+        layoutIfNeeded();
+    auto image = snapshotImage(rect).resizableImageWithCapInsets(capInsets, OsImageResizingMode::Stretch);
+    auto view = OsImageView::create(image);
+    view->setFrame({ 0, 0, rect.width(), rect.height() });
+    return view;
 }

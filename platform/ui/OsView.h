@@ -1,8 +1,12 @@
 #pragma once
 
+#include "OsAffineTransform.h"
 #include "OsColor.h"
 #include "OsGeometry.h"
+#include "OsImage.h"
+#include "OsLayer.h"
 #include "OsObject.h"
+#include "OsTraitCollection.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class OsGraphicsContext;
 class OsViewController;
 class OsWindow;
 
@@ -74,7 +79,7 @@ public:
     double alpha() const { return m_alpha; }
     void setAlpha(double);
     std::optional<OsColor> backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(std::optional<OsColor> color) { m_backgroundColor = color; }
+    void setBackgroundColor(std::optional<OsColor>);
     bool isOpaque() const { return m_opaque; }
     void setOpaque(bool opaque) { m_opaque = opaque; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -85,6 +90,42 @@ public:
     void setAutoresizingMask(OsViewAutoresizing mask) { m_autoresizingMask = mask; }
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool value) { m_autoresizesSubviews = value; }
+
+    // Drawing: the view's layer and what the renderer draws for it.
+    // The layer carries the border, corners, shadow, mask, blend mode, blur
+    // and backdrop; background colour, alpha and hidden are shared with it.
+    std::shared_ptr<OsLayer> const& layer() const { return m_layer; }
+    // Applied about the view's centre.
+    OsAffineTransform transform() const { return m_layer->transform(); }
+    void setTransform(OsAffineTransform transform) { m_layer->setTransform(transform); }
+    bool clipsToBounds() const { return m_layer->masksToBounds(); }
+    void setClipsToBounds(bool clips) { m_layer->setMasksToBounds(clips); }
+    // The view's own tint, else its superview's, else the system tint.
+    OsColor tintColor() const;
+    void setTintColor(std::optional<OsColor>);
+    OsViewContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(OsViewContentMode);
+    OsUserInterfaceStyle overrideUserInterfaceStyle() const { return m_overrideUserInterfaceStyle; }
+    void setOverrideUserInterfaceStyle(OsUserInterfaceStyle);
+    // The window scene's traits (the screen's outside a scene), with the
+    // nearest override of the interface style.
+    OsTraitCollection traitCollection() const;
+    // Custom drawing in the view's bounds, above the background and below
+    // the subviews.
+    virtual void drawRect(OsGraphicsContext&, OsRect const& bounds) { }
+    // Asks the screen to draw the view again.
+    void setNeedsDisplay();
+    // Views whose pixels come from elsewhere (web views) answer their
+    // latest picture, which the renderer draws in their bounds, and the
+    // native widget a window places at their frame instead.
+    virtual std::optional<OsImage> contributedSnapshot() const { return std::nullopt; }
+    virtual void* contributedNativeWidget() const { return nullptr; }
+    // A picture of the view and its subviews (of rect, in the view's bounds
+    // coordinates); scale 0 is the screen's.
+    OsImage snapshotImage(std::optional<OsRect> rect = std::nullopt, double scale = 0) const;
+    // A view showing a picture of this one, of the view's size.
+    std::shared_ptr<OsView> snapshotViewAfterScreenUpdates(bool afterUpdates);
+    std::shared_ptr<OsView> resizableSnapshotViewFromRect(OsRect, bool afterUpdates, OsEdgeInsets capInsets);
 
     // Accessibility. Labels and buttons answer their text when no label was set.
     virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
@@ -190,4 +231,10 @@ private:
     std::string m_accessibilityHint;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
     uint64_t m_nextTapToken { 1 };
+
+    // Drawing.
+    std::shared_ptr<OsLayer> m_layer;
+    std::optional<OsColor> m_tintColor;
+    OsViewContentMode m_contentMode { OsViewContentMode::ScaleToFill };
+    OsUserInterfaceStyle m_overrideUserInterfaceStyle { OsUserInterfaceStyle::Unspecified };
 };
