@@ -17,21 +17,25 @@ std::shared_ptr<OsButton> OsButton::create(std::string title, OsRect frame)
     return button;
 }
 
+OsButton::OsButton(OsRect frame)
+    : OsControl(frame)
+{
+    // Touch up inside runs the button's actions, as a tap would.
+    addActionForControlEvents([](OsControl& control, OsEvent const*) { static_cast<OsButton&>(control).runActions(); }, OsControlEventTouchUpInside);
+}
+
+void OsButton::runActions()
+{
+    auto keepAlive = sharedAs<OsButton>();
+    auto actions = m_actions;
+    for (auto& action : actions)
+        action(*this);
+    OsView::accessibilityActivate();
+}
+
 void OsButton::setTitle(std::string title)
 {
     m_title = std::move(title);
-    setNeedsDisplay();
-}
-
-void OsButton::setEnabled(bool enabled)
-{
-    m_enabled = enabled;
-    setNeedsDisplay();
-}
-
-void OsButton::setHighlighted(bool highlighted)
-{
-    m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
@@ -67,14 +71,7 @@ void OsButton::addAction(std::function<void(OsButton&)> action)
 
 bool OsButton::sendActions()
 {
-    if (!m_enabled)
-        return false;
-    auto keepAlive = sharedAs<OsButton>();
-    auto actions = m_actions;
-    for (auto& action : actions)
-        action(*this);
-    OsView::accessibilityActivate();
-    return true;
+    return sendActionsForControlEvents(OsControlEventTouchUpInside | OsControlEventPrimaryActionTriggered);
 }
 
 bool OsButton::accessibilityActivate()
@@ -105,9 +102,9 @@ OsSize OsButton::sizeThatFits(OsSize) const
 
 void OsButton::drawRect(OsGraphicsContext& context, OsRect const& bounds)
 {
-    OsColor color = m_enabled ? OsRenderer::resolvedColor(m_titleColor.value_or(tintColor()))
+    OsColor color = isEnabled() ? OsRenderer::resolvedColor(m_titleColor.value_or(tintColor()))
                               : OsRenderer::resolvedColor(OsColor::tertiaryLabelColor());
-    if (m_highlighted)
+    if (isHighlighted())
         color = color.withAlphaComponent(color.alpha * 0.3);
     OsRect content = bounds.insetBy(m_contentEdgeInsets);
     if (content.isNull())
@@ -132,9 +129,9 @@ void OsButton::drawRect(OsGraphicsContext& context, OsRect const& bounds)
     if (imageSize.width > 0) {
         OsImage image = *m_image;
         context.saveGState();
-        if (m_highlighted)
+        if (isHighlighted())
             context.setAlpha(0.3);
-        if (!m_enabled && image.drawsAsTemplate())
+        if (!isEnabled() && image.drawsAsTemplate())
             image = image.imageWithTintColor(color, OsImageRenderingMode::AlwaysTemplate);
         context.drawImage(image, { x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height }, color);
         context.restoreGState();
@@ -149,6 +146,6 @@ void OsButton::appendDumpAttributes(std::string& out) const
     OsView::appendDumpAttributes(out);
     if (!m_title.empty() && m_title != accessibilityLabel())
         out += " title=" + dumpQuoted(m_title);
-    if (!m_enabled)
+    if (!isEnabled())
         out += " disabled";
 }

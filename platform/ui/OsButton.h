@@ -1,8 +1,8 @@
 #pragma once
 
+#include "OsControl.h"
 #include "OsFont.h"
 #include "OsImage.h"
-#include "OsView.h"
 
 #include <functional>
 #include <optional>
@@ -11,19 +11,15 @@
 
 // A tappable view with a title and an optional image, drawn as the
 // platform's plain system button: the image then the title, centred, in the
-// tint colour (grey when disabled, dimmed while highlighted). A tap (or
-// accessibilityActivate) runs its actions in the order added, while the
-// button is enabled.
-class OsButton : public OsView {
+// tint colour (grey when disabled, dimmed while highlighted). A touch that
+// ends inside it (or accessibilityActivate) runs its actions in the order
+// added, while the button is enabled.
+class OsButton : public OsControl {
 public:
     static std::shared_ptr<OsButton> create(std::string title = {}, OsRect frame = OsRectZero);
 
     std::string const& title() const { return m_title; }
     void setTitle(std::string);
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool);
-    bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool);
     // Unset: the tint colour.
     std::optional<OsColor> titleColor() const { return m_titleColor; }
     void setTitleColor(std::optional<OsColor>);
@@ -47,12 +43,11 @@ public:
     void appendDumpAttributes(std::string&) const override;
 
 protected:
-    explicit OsButton(OsRect frame) : OsView(frame) { }
+    explicit OsButton(OsRect frame);
 
 private:
+    void runActions();
     std::string m_title;
-    bool m_enabled { true };
-    bool m_highlighted { false };
     std::optional<OsColor> m_titleColor;
     std::optional<OsFont> m_titleFont;
     std::optional<OsImage> m_image;
