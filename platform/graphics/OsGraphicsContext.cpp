@@ -1,6 +1,6 @@
 #include "OsGraphicsContext.h"
 
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 
 #include <cairo.h>
 

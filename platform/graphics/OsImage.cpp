@@ -1,6 +1,6 @@
 #include "OsImage.h"
 
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 #include "OsLog.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -1,7 +1,7 @@
 #include "OsFont.h"
 
 #include "OsLog.h"
-#include "OsPangoSupport.h"
+#include "OsPangoPrivate.h"
 
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>

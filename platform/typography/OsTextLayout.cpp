@@ -1,8 +1,8 @@
 #include "OsTextLayout.h"
 
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 #include "OsGraphicsContext.h"
-#include "OsPangoSupport.h"
+#include "OsPangoPrivate.h"
 #include "OsUTF16.h"
 
 #include <pango/pangocairo.h>

@@ -1,6 +1,6 @@
 #include "OsLayer.h"
 
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 #include "OsRenderer.h"
 #include "OsView.h"
 

@@ -1,6 +1,6 @@
 #include "OsRenderer.h"
 
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 #include "OsGraphicsContext.h"
 #include "OsLayer.h"
 #include "OsScreen.h"

@@ -1,4 +1,4 @@
-#include "OsCairoSupport.h"
+#include "OsCairoPrivate.h"
 
 #include <algorithm>
 #include <cmath>
