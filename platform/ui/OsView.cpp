@@ -2,6 +2,7 @@
 
 #include "OsDispatch.h"
 #include "OsImageView.h"
+#include "OsGestureRecognizer.h"
 #include "OsLog.h"
 #include "OsRenderer.h"
 #include "OsScreen.h"
@@ -310,6 +311,12 @@ void OsView::notifyWillMoveToWindow(OsWindow* window)
 
 void OsView::notifyDidMoveToWindow()
 {
+    // A gesture under way ends (cancelled) when its view leaves the window,
+    // so that its actions still run exactly once to the end.
+    if (!window()) {
+        for (auto& recognizer : std::vector<std::shared_ptr<OsGestureRecognizer>>(m_gestureRecognizers))
+            recognizer->detachFromView(), recognizer->attachToView(sharedAs<OsView>());
+    }
     didMoveToWindow();
     for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
         subview->notifyDidMoveToWindow();
@@ -714,4 +721,27 @@ void OsView::touchesEnded(OsTouchSet const& touches, OsEvent const* event)
         }
     }
     OsResponder::touchesEnded(touches, event);
+}
+
+void OsView::addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    if (!recognizer)
+        return;
+    if (auto old = recognizer->view(); old && old.get() != this)
+        old->removeGestureRecognizer(recognizer);
+    if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
+        return;
+    m_gestureRecognizers.push_back(recognizer);
+    recognizer->attachToView(sharedAs<OsView>());
+}
+
+void OsView::removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
+    if (it == m_gestureRecognizers.end())
+        return;
+    auto keepAlive = recognizer;
+    m_gestureRecognizers.erase(it);
+    recognizer->detachFromView();
+    recognizer->attachToView(nullptr);
 }

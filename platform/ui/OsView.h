@@ -17,6 +17,7 @@
 #include <vector>
 
 class OsGraphicsContext;
+class OsGestureRecognizer;
 class OsViewController;
 class OsWindow;
 
@@ -209,6 +210,14 @@ public:
     void setMultipleTouchEnabled(bool value) { m_multipleTouchEnabled = value; }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
     void setExclusiveTouch(bool value) { m_exclusiveTouch = value; }
+    // Gesture recognisers see the touches of this view and its subviews
+    // before the views do.
+    void addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    void removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    std::vector<std::shared_ptr<OsGestureRecognizer>> const& gestureRecognizers() const { return m_gestureRecognizers; }
+    // Whether a recogniser of this view (or one below) may begin; the
+    // default says yes.
+    virtual bool gestureRecognizerShouldBegin(OsGestureRecognizer&) { return true; }
     // A view with tap actions runs them when a touch that began in it ends
     // inside it without having moved far.
     void touchesEnded(OsTouchSet const&, OsEvent const*) override;
@@ -258,6 +267,7 @@ private:
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
     bool m_multipleTouchEnabled { false };
     bool m_exclusiveTouch { false };
+    std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
     uint64_t m_nextTapToken { 1 };
 
     // Drawing.

@@ -2,10 +2,13 @@
 
 #include "OsApplication.h"
 #include "OsDispatch.h"
+#include "OsGestureRecognizer.h"
 #include "OsLog.h"
 #include "OsScreen.h"
 #include "OsViewController.h"
 #include "OsWindowScene.h"
+
+#include <algorithm>
 
 namespace OsWindowDetail {
 static std::weak_ptr<OsWindow>& keyWindow()
@@ -291,9 +294,35 @@ void OsWindow::deliverTouches(std::shared_ptr<OsEvent> const& event)
         auto hit = hitTest(convertPointFromView(touch->locationInWindow(), nullptr), event.get());
         touch->m_view = hit;
         touch->m_deliveredToView = bool(hit);
+        touch->m_recognizers.clear();
+        if (hit) {
+            for (auto& recognizer : OsGestureRecognizer::recognizersForTouchInView(*hit, *touch)) {
+                bool takes = isTouches || (event->type() == OsEventType::Hover ? recognizer->acceptsHoverEvents() : recognizer->acceptsScrollEvents());
+                if (takes)
+                    touch->m_recognizers.push_back(recognizer);
+            }
+        }
     }
-    if (!isTouches)
+    std::vector<std::shared_ptr<OsGestureRecognizer>> active;
+    for (auto& touch : event->allTouches()) {
+        for (auto& weak : touch->m_recognizers) {
+            auto recognizer = weak.lock();
+            if (recognizer && std::find(active.begin(), active.end(), recognizer) == active.end())
+                active.push_back(recognizer);
+        }
+    }
+    if (!isTouches) {
+        for (auto& touch : event->allTouches()) {
+            for (auto& recognizer : active) {
+                if (event->type() == OsEventType::Hover)
+                    recognizer->hoverEvent(*touch, *event);
+                else
+                    recognizer->scrollEvent(*touch, *event);
+            }
+        }
         return;
+    }
+    OsGestureRecognizer::deliverTouchEvent(*event, active);
     // Group the touches by their view, keeping the event's order of views.
     std::vector<std::pair<std::shared_ptr<OsView>, OsTouchSet>> groups;
     for (auto& touch : event->allTouches()) {
