@@ -431,9 +431,10 @@ std::optional<OsURL> PLBookInfo::url()
 
 std::string PLBookInfo::baseURLString() const
 {
-    // The key is the URL's host: anything a host cannot hold is escaped, so
-    // that an odd key still names this book and nothing else.
-    return "folira://" + OsPercentEncode(databaseKey(), OsURLCharacterSet::HostAllowed);
+    // The key is the URL's host: anything a host name cannot hold is escaped
+    // (":" too, which would start a port: keys such as "urn:uuid:..." are
+    // common), so that every key gives a URL naming this book alone.
+    return "folira://" + OsPercentEncode(databaseKey(), OsURLCharacterSet::UserAllowed);
 }
 
 void PLBookInfo::setupBaseURL()
