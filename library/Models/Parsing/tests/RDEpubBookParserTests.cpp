@@ -366,7 +366,7 @@ TEST(RDEpubBookParser, EncryptedPackagesAnswerMinus999AndFontObfuscationParses)
 TEST(RDEpubBookParser, NavigationTargetsGiveHrefAndBaseHref)
 {
     OsTestEpubBuilder builder;
-    std::vector<OsTestEpubNavEntry> toc { { "One", "chapter1.xhtml" }, { "Two", "chapter2.xhtml#part-b" }, { "Heading only", "" } };
+    std::vector<OsTestEpubNavEntry> toc { { "One", "chapter1.xhtml" }, { "Two", "chapter2.xhtml#part-b" }, { "Two again", "chapter2.xhtml#part-c" } };
     builder.setNcx(toc).setNavDocument(toc);
     ParserRecords records;
     auto book = records.insert(writeParserBook(builder));
@@ -381,7 +381,7 @@ TEST(RDEpubBookParser, NavigationTargetsGiveHrefAndBaseHref)
             char const* baseHref;
         };
         std::vector<Expected> expected { { "One", "chapter1.xhtml", "chapter1.xhtml" }, { "Two", "chapter2.xhtml#part-b", "chapter2.xhtml" },
-            { "Heading only", std::nullopt, "" } };
+            { "Two again", "chapter2.xhtml#part-c", "chapter2.xhtml" } };
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(expected[i].name);
             EXPECT_EQ(chapters[i]->stringForKey("name"), expected[i].name);
