@@ -142,6 +142,48 @@ std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenter() const
     return m_serviceCenter;
 }
 
+std::shared_ptr<RDLibrary> RDAppDelegate::library() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_library.lock();
+}
+
+std::shared_ptr<RDLibraryItemStateProvider> RDAppDelegate::libraryItemStateProvider() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_libraryItemStateProvider;
+}
+
+std::shared_ptr<RDStoreController> RDAppDelegate::storeController() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_storeController;
+}
+
+std::shared_ptr<RDEngagementManager> RDAppDelegate::engagementManager() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_engagementManager;
+}
+
+std::shared_ptr<RDAssetMetadataCache> RDAppDelegate::assetMetadataCache() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_assetMetadataCache;
+}
+
+std::shared_ptr<RDLibraryDataSource> RDAppDelegate::proofingMgr() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_proofingMgr;
+}
+
+std::shared_ptr<PLAnnotationProvider> RDAppDelegate::sharedAnnotationProvider() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_sharedAnnotationProvider;
+}
+
 std::shared_ptr<RDLaunchOperationQueue> RDAppDelegate::preLaunchQueue() const
 {
     std::lock_guard lock(m_queuesLock);

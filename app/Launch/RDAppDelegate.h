@@ -56,17 +56,15 @@ public:
     std::shared_ptr<RDAppLaunchCoordinator> appLaunchCoordinator() const { return m_appLaunchCoordinator; }
     std::shared_ptr<RDAppSceneManager> ownedSceneManager() const { return m_sceneManager; }
     std::shared_ptr<ServiceCenter> serviceCenter() const;
-    std::shared_ptr<RDLibrary> library() const { return m_library.lock(); }
-    std::shared_ptr<RDLibraryItemStateProvider> libraryItemStateProvider() const { return m_libraryItemStateProvider; }
-    std::shared_ptr<RDStoreController> storeController() const { return m_storeController; }
-    std::shared_ptr<RDEngagementManager> engagementManager() const { return m_engagementManager; }
-    std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const { return m_assetMetadataCache; }
-    std::shared_ptr<RDLibraryDataSource> proofingMgr() const { return m_proofingMgr; }
-    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const
-    {
-        std::lock_guard lock(m_objectsLock);
-        return m_sharedAnnotationProvider;
-    }
+    // The objects below are written on the launch queues and read from any
+    // thread: every read takes the lock that guards their writes.
+    std::shared_ptr<RDLibrary> library() const;
+    std::shared_ptr<RDLibraryItemStateProvider> libraryItemStateProvider() const;
+    std::shared_ptr<RDStoreController> storeController() const;
+    std::shared_ptr<RDEngagementManager> engagementManager() const;
+    std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const;
+    std::shared_ptr<RDLibraryDataSource> proofingMgr() const;
+    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const;
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;

@@ -83,10 +83,14 @@ public:
     // (may be empty) on the main queue.
     void reloadDataSource(RDLibraryDataSource&, std::function<void()> completion = {});
     // Runs the block with a group that the update's work enters; updates of
-    // one library run one after another.
+    // one library run one after another. An update whose group is not done
+    // within updateGroupTimeout is logged and the next update starts.
     void libraryDataSourceUpdateWithName(RDLibraryDataSource&, std::string const& name,
         std::function<void(std::shared_ptr<OsDispatchGroup> const&)> block);
     void libraryDataSourceReloadInGroup(RDLibraryDataSource&, std::shared_ptr<OsDispatchGroup> const&);
+    static constexpr double defaultUpdateGroupTimeoutSeconds = 60;
+    void setUpdateGroupTimeout(OsDuration);
+    OsDuration updateGroupTimeout() const;
     // Runs the block on the main queue once the group is done.
     void libraryDataSourceNotifyBlockInGroup(RDLibraryDataSource&, std::function<void()> block, std::shared_ptr<OsDispatchGroup> const&);
     // Runs the block on the main queue after the model's pending updates.
@@ -141,6 +145,7 @@ private:
     std::map<std::string, std::shared_ptr<SourceTable>> m_tables;
     std::map<std::string, OsDate> m_lastOpenDates;
     bool m_loaded { false };
+    OsDuration m_updateGroupTimeout { OsSeconds(defaultUpdateGroupTimeoutSeconds) };
     std::vector<std::function<void()>> m_whenLoaded;
 };
 
