@@ -163,7 +163,7 @@ int main()
     for (int first = 1, index = 1; first <= total; first += perRun, ++index) {
         int const last = std::min(total, first + perRun - 1);
         auto const folder = root / ("run-" + std::to_string(index));
-        std::vector<std::string> arguments { program.string() };
+        std::vector<std::string> arguments { program.string(), "--headless" };
         for (int number = first; number <= last; ++number) {
             auto path = BenchBookGenerator::writeBook(folder, number);
             sourceBytes += fs::file_size(path);
@@ -183,7 +183,7 @@ int main()
         std::printf("%5d %8d %10.2f %10.1f %12.1f", index, books, outcome.seconds, row.rate, row.megabytes);
         if (peer) {
             std::vector<std::string> peerArguments { peer->string(), "add", "--with-library", peerLibrary.string() };
-            for (size_t a = 1; a < arguments.size(); ++a)
+            for (size_t a = 2; a < arguments.size(); ++a)
                 peerArguments.push_back(arguments[a]);
             auto peerOutcome = run(peerArguments, {}, root / ("peer-" + std::to_string(index) + ".log"));
             if (peerOutcome.ok) {

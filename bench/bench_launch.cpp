@@ -32,7 +32,8 @@ double launchOnce(std::filesystem::path const& home)
     if (pipe(pipeFDs) != 0)
         return -1;
     std::string program = programPath().string();
-    std::vector<char*> argv { program.data(), nullptr };
+    std::string headless = "--headless";
+    std::vector<char*> argv { program.data(), headless.data(), nullptr };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <sys/stat.h>
 
 namespace OsApplicationCommandLineDetail {
@@ -22,7 +24,57 @@ static OsError usageError(std::string message)
 {
     return OsError(OsPlatformError::InvalidArgument, message);
 }
+
+static bool parsePoint(std::string const& text, double& x, double& y)
+{
+    auto comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    try {
+        size_t used = 0;
+        x = std::stod(text.substr(0, comma), &used);
+        if (used != comma)
+            return false;
+        std::string rest = text.substr(comma + 1);
+        y = std::stod(rest, &used);
+        return used == rest.size() && std::isfinite(x) && std::isfinite(y);
+    } catch (...) {
+        return false;
+    }
+}
+
+static std::optional<std::string> checkAction(OsApplicationCommandLine::Action const& action)
+{
+    using Kind = OsApplicationCommandLine::Action::Kind;
+    double x, y;
+    switch (action.kind) {
+    case Kind::Tap:
+        if (!parsePoint(action.value, x, y))
+            return "--tap wants X,Y, not \"" + action.value + "\"";
+        break;
+    case Kind::Drag: {
+        auto colon = action.value.find(':');
+        if (colon == std::string::npos || !parsePoint(action.value.substr(0, colon), x, y) || !parsePoint(action.value.substr(colon + 1), x, y))
+            return "--drag wants X1,Y1:X2,Y2, not \"" + action.value + "\"";
+        break;
+    }
+    case Kind::Press:
+        if (action.value.empty())
+            return std::string("--press wants a key");
+        break;
+    case Kind::Screenshot:
+        if (action.value.empty())
+            return std::string("--screenshot wants a file name");
+        break;
+    }
+    return std::nullopt;
+}
 } // namespace OsApplicationCommandLineDetail
+
+bool OsApplicationCommandLine::parsePointText(std::string const& text, double& x, double& y)
+{
+    return OsApplicationCommandLineDetail::parsePoint(text, x, y);
+}
 
 OsResult<OsApplicationCommandLine> OsApplicationCommandLine::parse(std::vector<std::string> const& arguments,
     std::vector<std::string> const& knownOptions)
@@ -30,7 +82,8 @@ OsResult<OsApplicationCommandLine> OsApplicationCommandLine::parse(std::vector<s
     using namespace OsApplicationCommandLineDetail;
     OsApplicationCommandLine result;
     bool optionsEnded = false;
-    for (auto const& argument : arguments) {
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        auto const& argument = arguments[index];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
@@ -46,10 +99,26 @@ OsResult<OsApplicationCommandLine> OsApplicationCommandLine::parse(std::vector<s
             std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             bool hasValue = equals != std::string::npos;
             std::string value = hasValue ? argument.substr(equals + 1) : std::string();
-            if (name == "stay" || name == "dump-screen") {
+            if (name == "stay" || name == "dump-screen" || name == "headless") {
                 if (hasValue)
                     return usageError("option --" + name + " takes no value");
-                (name == "stay" ? result.stay : result.dumpScreen) = true;
+                (name == "stay" ? result.stay : name == "headless" ? result.headless : result.dumpScreen) = true;
+                continue;
+            }
+            using Kind = Action::Kind;
+            static std::pair<char const*, Kind> const driverOptions[] = { { "tap", Kind::Tap }, { "drag", Kind::Drag },
+                { "press", Kind::Press }, { "screenshot", Kind::Screenshot } };
+            auto driver = std::find_if(std::begin(driverOptions), std::end(driverOptions), [&](auto const& o) { return name == o.first; });
+            if (driver != std::end(driverOptions)) {
+                if (!hasValue) {
+                    if (index + 1 >= arguments.size())
+                        return usageError("option --" + name + " needs a value");
+                    value = arguments[++index];
+                }
+                Action action { driver->second, value };
+                if (auto problem = checkAction(action))
+                    return usageError(*problem);
+                result.actions.push_back(action);
                 continue;
             }
             if (std::find(knownOptions.begin(), knownOptions.end(), name) == knownOptions.end())

@@ -8,6 +8,7 @@
 #include "OsLog.h"
 #include "OsProcessInfo.h"
 #include "OsRunLoop.h"
+#include "OsScreenDriver.h"
 #include "OsWindow.h"
 
 #include <glib-unix.h>
@@ -64,6 +65,8 @@ struct State {
     int exitStatus { 0 };
     int signalCount { 0 };
     int quietChecks { 0 };
+    size_t nextAction { 0 };
+    bool windowShown { false };
     gint64 launchStarted { 0 };
     gint64 deadline { 0 };
     std::vector<GSource*> sources;
@@ -86,6 +89,44 @@ static gint64 microseconds(OsDuration duration)
 static void finishRunning(State&);
 static void terminate(State&);
 
+// One step of the command line's driver; an error is reported and makes
+// the exit status 1, and the next steps still run.
+static void performAction(State& state, OsApplicationCommandLine::Action const& action)
+{
+    using Kind = OsApplicationCommandLine::Action::Kind;
+    OsStatus status;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    switch (action.kind) {
+    case Kind::Tap:
+        OsApplicationCommandLine::parsePointText(action.value, x1, y1);
+        log().info("Tapping at {},{}", x1, y1);
+        status = OsScreenDriver::tapAt({ x1, y1 });
+        break;
+    case Kind::Drag: {
+        auto colon = action.value.find(':');
+        OsApplicationCommandLine::parsePointText(action.value.substr(0, colon), x1, y1);
+        OsApplicationCommandLine::parsePointText(action.value.substr(colon + 1), x2, y2);
+        log().info("Dragging from {},{} to {},{}", x1, y1, x2, y2);
+        status = OsScreenDriver::dragFromTo({ x1, y1 }, { x2, y2 });
+        break;
+    }
+    case Kind::Press:
+        log().info("Pressing {}", OsPublic(action.value));
+        status = OsScreenDriver::pressKey(action.value);
+        break;
+    case Kind::Screenshot:
+        status = OsScreenDriver::writeScreenshot(action.value);
+        if (status)
+            log().info("Wrote a picture of the screen to {}", OsPublic(action.value));
+        break;
+    }
+    if (!status) {
+        static char const* const names[] = { "tap", "drag", "press", "screenshot" };
+        state.err("--" + std::string(names[int(action.kind)]) + " " + action.value + ": " + status.error().localizedDescription() + "\n");
+        state.exitStatus = 1;
+    }
+}
+
 static void poll(State& state)
 {
     gint64 now = g_get_monotonic_time();
@@ -95,7 +136,13 @@ static void poll(State& state)
     switch (state.stage) {
     case Stage::Launching:
     case Stage::Running:
-        if (state.commandLine.stay)
+        if (settled && state.nextAction < state.commandLine.actions.size()) {
+            // Each step acts once the previous one has settled.
+            performAction(state, state.commandLine.actions[state.nextAction++]);
+            state.quietChecks = 0;
+            return;
+        }
+        if (state.commandLine.stay || state.windowShown)
             return;
         if (settled) {
             log().info("The application is quiescent; terminating");
@@ -330,6 +377,12 @@ std::string OsApplicationHost::usage(std::string const& program)
         "Options:\n"
         "  --stay           keep running until interrupted\n"
         "  --dump-screen    print the view tree of the key window before ending\n"
+        "  --headless       show no window, and end once everything is done\n"
+        "  --tap X,Y        tap the screen at the point (in points)\n"
+        "  --drag X1,Y1:X2,Y2  drag from one point to the other\n"
+        "  --press KEY      press a key: Right, Escape, Return, cmd+f...\n"
+        "  --screenshot FILE.png  write a picture of the screen\n"
+        "The last four act in the order given, each once the application has settled.\n"
         "  --help           print this text\n";
     auto& registry = OsApplicationHostDetail::registry();
     std::lock_guard lock(registry.lock);
@@ -427,8 +480,23 @@ int OsApplicationHost::run(Configuration configuration)
         OsDispatchQueue::main()->async([] { deliverItem(0); });
     });
 
+    if (state.configuration.opensWindow && !state.commandLine.headless && OsDisplayWindow::isDisplayAvailable()) {
+        // Closing the window ends the program as a termination request does.
+        state.windowShown = OsDisplayWindow::open([] {
+            auto* state = current();
+            if (!state)
+                return;
+            state->windowShown = false;
+            if (state->stage == Stage::Launching || state->stage == Stage::Running) {
+                log().notice("The window was closed; terminating");
+                finishRunning(*state);
+            }
+        });
+    }
+
     OsRunLoop::main().run();
 
+    OsDisplayWindow::close();
     detachSources(state);
     current() = nullptr;
     OsApplication::setSharedApplication(nullptr);

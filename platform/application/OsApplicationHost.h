@@ -42,6 +42,9 @@ public:
         OsDuration backgroundDrainCap { OsSeconds(35) };
         OsDuration terminationDrainCap { OsSeconds(5) };
         OsDuration signalDrainCap { OsSeconds(5) };
+        // With a display and without --headless, the key window is shown in
+        // a window on it, and the program runs until a person closes it.
+        bool opensWindow { false };
         // Where the dump, the usage and messages go; standard output and
         // standard error by default.
         std::function<void(std::string const&)> standardOutput;

@@ -9,5 +9,6 @@ int OsApplicationMain(int argc, char** argv, char const* applicationClassName, c
         configuration.arguments.emplace_back(argv[i] ? argv[i] : "");
     configuration.applicationClassName = applicationClassName ? applicationClassName : "";
     configuration.delegateClassName = delegateClassName ? delegateClassName : "";
+    configuration.opensWindow = true;
     return OsApplicationHost::run(std::move(configuration));
 }

@@ -40,6 +40,7 @@ Run runProgram(std::filesystem::path const& home, std::vector<std::string> argum
     options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
     options.standardOutputPath = (logs / "out").string();
     options.standardErrorPath = (logs / "err").string();
+    arguments.insert(arguments.begin(), "--headless");
     pid_t pid = OsTestSpawnProgram(program.string(), arguments, options);
     Run run;
     if (pid < 0)

@@ -41,7 +41,9 @@ pid_t start(std::filesystem::path const& home, std::vector<std::string> const& a
     options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
     options.standardOutputPath = output.string();
     options.standardErrorPath = output.string();
-    return OsTestSpawnProgram(programPath().string(), arguments, options);
+    std::vector<std::string> headless { "--headless" };
+    headless.insert(headless.end(), arguments.begin(), arguments.end());
+    return OsTestSpawnProgram(programPath().string(), headless, options);
 }
 
 Run run(std::filesystem::path const& home, std::vector<std::string> const& arguments)

@@ -1,0 +1,186 @@
+#include "OsApplicationCommandLine.h"
+#include "OsButton.h"
+#include "OsEventDriver.h"
+#include "OsImageView.h"
+#include "OsLabel.h"
+#include "OsMenu.h"
+#include "OsRenderer.h"
+#include "OsScreenDriver.h"
+#include "OsTestScreen.h"
+#include "OsViewController.h"
+#include "OsWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace OsRenderingTestsDetail {
+std::shared_ptr<OsWindow> keyWindow(OsRect frame = { 0, 0, 400, 300 })
+{
+    auto window = OsWindow::create(frame);
+    window->setBackgroundColor(OsColor::whiteColor());
+    window->makeKeyAndVisible();
+    return window;
+}
+} // namespace OsRenderingTestsDetail
+
+TEST(OsRendering, CornersBorderAndShadowLandWhereExpected)
+{
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto card = OsView::create({ 100, 50, 200, 100 });
+    card->setBackgroundColor(OsColor::blueColor());
+    card->layer()->setCornerRadius(30);
+    card->layer()->setBorderWidth(6);
+    card->layer()->setBorderColor(OsColor::redColor());
+    card->layer()->setShadowOpacity(1);
+    card->layer()->setShadowColor(OsColor::blackColor());
+    card->layer()->setShadowOffset({ 0, 20 });
+    card->layer()->setShadowRadius(0);
+    window->addSubview(card);
+
+    auto picture = OsTestScreen::picture();
+    ASSERT_EQ(picture.pixelWidth(), 400);
+    struct Probe {
+        char const* where;
+        OsPoint point;
+        OsColor expected;
+    } probes[] = {
+        { "middle of the card", { 200, 100 }, OsColor::blueColor() },
+        { "left border", { 102, 100 }, OsColor::redColor() },
+        { "top border", { 200, 52 }, OsColor::redColor() },
+        { "outside the rounded corner", { 102, 52 }, OsColor::whiteColor() },
+        { "shadow below the card", { 200, 160 }, OsColor::blackColor() },
+        { "no shadow above", { 200, 45 }, OsColor::whiteColor() },
+    };
+    for (auto const& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        auto actual = OsTestColorAt(picture, probe.point);
+        EXPECT_TRUE(OsTestColorsClose(actual, probe.expected, 0.05)) << actual.hexString();
+    }
+
+    // Opacity and a transform: half-transparent blue over white, moved.
+    card->layer()->setShadowOpacity(0);
+    card->setAlpha(0.5);
+    card->setTransform(OsAffineTransform::translation(0, 100));
+    picture = OsTestScreen::picture();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 200, 200 }), OsColor::colorWithRGBA(0.5, 0.5, 1), 0.05));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 200, 100 }), OsColor::whiteColor(), 0.02));
+}
+
+TEST(OsRendering, LabelsDrawTextAndTruncate)
+{
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto label = OsLabel::create("A label that is far too long for its frame", { 20, 20, 120, 30 });
+    window->addSubview(label);
+    EXPECT_TRUE(label->isTextTruncated());
+    auto fits = label->sizeThatFits({});
+    EXPECT_GT(fits.width, 120);
+    label->setFrame({ 20, 20, fits.width, fits.height });
+    EXPECT_FALSE(label->isTextTruncated());
+
+    label->setFrame({ 20, 20, 120, 30 });
+    auto picture = OsTestScreen::picture();
+    EXPECT_TRUE(OsTestRegionHasText(picture, { 20, 20, 120, 30 }));
+    EXPECT_FALSE(OsTestRegionHasText(picture, { 150, 20, 200, 30 })) << "truncated text stays in its frame";
+
+    // Two lines wrap instead of truncating the first.
+    label->setNumberOfLines(2);
+    label->setFrame({ 20, 20, 200, 60 });
+    EXPECT_GT(label->sizeThatFits({ 200, 0 }).height, 30);
+}
+
+TEST(OsRendering, ATapFiresTheButtonUnderItOnly)
+{
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto button = OsButton::create("Open", { 50, 50, 100, 44 });
+    int fired = 0;
+    button->addAction([&](OsButton&) { ++fired; });
+    window->addSubview(button);
+
+    OsTestScreen::tap({ 100, 72 });
+    EXPECT_EQ(fired, 1);
+    OsTestScreen::tap({ 300, 200 });
+    OsTestScreen::tap({ 100, 150 });
+    EXPECT_EQ(fired, 1);
+    // A drag that leaves the button does not fire it.
+    OsTestScreen::drag({ 100, 72 }, { 390, 290 });
+    EXPECT_EQ(fired, 1);
+
+    // The title is drawn in the tint colour.
+    auto picture = OsTestScreen::picture();
+    EXPECT_TRUE(OsTestRegionHasText(picture, { 50, 50, 100, 44 }));
+}
+
+namespace OsRenderingTestsDetail {
+class CommandController : public OsViewController {
+public:
+    static std::shared_ptr<CommandController> create() { return std::shared_ptr<CommandController>(new CommandController); }
+    std::vector<std::shared_ptr<OsKeyCommand>> keyCommands() const override
+    {
+        return { OsKeyCommand::create(OsKeyInputRightArrow, OsKeyModifierNone, "folira_next:"),
+            OsKeyCommand::create("f", OsKeyModifierCommand, "folira_find:") };
+    }
+
+private:
+    CommandController() = default;
+};
+} // namespace OsRenderingTestsDetail
+
+TEST(OsRendering, KeyPressesReachKeyCommands)
+{
+    using namespace OsRenderingTestsDetail;
+    auto window = keyWindow();
+    auto controller = CommandController::create();
+    std::vector<std::string> performed;
+    controller->registerAction("folira_next:", [&](auto const&) { performed.push_back("next"); });
+    controller->registerAction("folira_find:", [&](auto const&) { performed.push_back("find"); });
+    window->setRootViewController(controller);
+
+    for (char const* key : { "Right", "cmd+f", "f" })
+        EXPECT_TRUE(OsScreenDriver::pressKey(key)) << key;
+    EXPECT_EQ(performed, (std::vector<std::string> { "next", "find" }));
+    EXPECT_FALSE(OsScreenDriver::pressKey("hyper+x"));
+    EXPECT_FALSE(OsScreenDriver::pressKey("NoSuchKey"));
+}
+
+TEST(OsRendering, SnapshotsImagesAndIndicators)
+{
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto imageView = OsImageView::create(OsImage::systemImageNamed("xmark", 30), { 10, 10, 60, 60 });
+    imageView->setContentMode(OsViewContentMode::ScaleAspectFit);
+    imageView->setTintColor(OsColor::systemRedColor());
+    window->addSubview(imageView);
+    auto spinner = OsActivityIndicatorView::create(OsActivityIndicatorViewStyle::Large);
+    spinner->setFrame({ 100, 10, 40, 40 });
+    window->addSubview(spinner);
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->startAnimating();
+    EXPECT_TRUE(OsRenderer::wantsContinuousRedraw());
+
+    auto snapshot = imageView->snapshotImage(std::nullopt, 1);
+    ASSERT_EQ(snapshot.pixelWidth(), 60);
+    // The cross passes through the centre, in the tint colour.
+    auto centre = snapshot.colorAtPixel(30, 30);
+    EXPECT_TRUE(OsTestColorsClose(centre, OsColor::systemRedColor(), 0.1)) << centre.hexString();
+    EXPECT_LT(snapshot.colorAtPixel(30, 2).alpha, 0.1);
+
+    auto picture = OsTestScreen::picture();
+    EXPECT_TRUE(OsTestRegionHasText(picture, { 100, 10, 40, 40 }));
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(OsRenderer::wantsContinuousRedraw());
+}
+
+TEST(OsRendering, CommandLineDriverSteps)
+{
+    using Kind = OsApplicationCommandLine::Action::Kind;
+    auto parsed = OsApplicationCommandLine::parse(
+        { "--headless", "--tap", "10,20", "--drag=1,2:3,4", "--press", "cmd+f", "--screenshot", "/tmp/x.png" }, {});
+    ASSERT_TRUE(parsed) << parsed.error().localizedDescription();
+    EXPECT_TRUE(parsed->headless);
+    EXPECT_EQ(parsed->actions, (std::vector<OsApplicationCommandLine::Action> { { Kind::Tap, "10,20" }, { Kind::Drag, "1,2:3,4" },
+                                   { Kind::Press, "cmd+f" }, { Kind::Screenshot, "/tmp/x.png" } }));
+    for (auto const& bad : std::vector<std::vector<std::string>> { { "--tap", "10" }, { "--tap" }, { "--drag", "1,2" },
+             { "--tap", "x,y" }, { "--headless=1" } }) {
+        SCOPED_TRACE(bad.front());
+        EXPECT_FALSE(OsApplicationCommandLine::parse(bad, {}));
+    }
+}
