@@ -38,6 +38,7 @@ struct LoaderState {
     int height { 0 };
     bool prepared { false };
     bool tooLarge { false };
+    bool sizeOnly { false };
     int64_t maxPixels { 0 };
 };
 
@@ -49,10 +50,10 @@ static void sizePrepared(GdkPixbufLoader* loader, int width, int height, gpointe
     state->prepared = true;
     if (state->maxPixels > 0 && int64_t(width) * int64_t(height) > state->maxPixels) {
         state->tooLarge = true;
-        // Loaders that can decode small do so; the rest are stopped by the
-        // caller before they see the pixel data.
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
     }
+    // A size of zero makes the loaders stop before they allocate the pixels.
+    if (state->tooLarge || state->sizeOnly)
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
 // Feeds the loader slice by slice; stops early once the size is known and
@@ -296,6 +297,7 @@ OsResult<OsSize> OsImage::pixelSizeOfData(OsData const& data)
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoaderState state;
+    state.sizeOnly = true;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(sizePrepared), &state);
     GError* gerror = nullptr;
     feed(loader, state, data, true, &gerror);

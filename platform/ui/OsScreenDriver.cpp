@@ -318,7 +318,7 @@ static void sizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer)
 static gboolean deleteEvent(GtkWidget*, GdkEvent*, gpointer)
 {
     auto& s = state();
-    log().notice("The window was closed");
+    OsScreenDriverDetail::log().notice("The window was closed");
     auto onClose = std::move(s.onClose);
     s.onClose = nullptr;
     OsDisplayWindow::close();
@@ -367,7 +367,7 @@ bool OsDisplayWindow::open(std::function<void()> onClose)
     s.height = int(screen.height());
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
-    log().info("Opened a window of {}x{} points", int(screen.width()), int(screen.height()));
+    OsScreenDriverDetail::log().info("Opened a window of {}x{} points", int(screen.width()), int(screen.height()));
     return true;
 }
 

@@ -36,6 +36,11 @@ OsData hugeHeaderPNG(uint32_t width, uint32_t height)
     appendBigEndian(data, 13);
     data.insert(data.end(), chunk.begin(), chunk.end());
     appendBigEndian(data, uint32_t(crc32(0, chunk.data(), uInt(chunk.size()))));
+    // The decoder reports the header once it sees the next chunk begin.
+    OsData end { 'I', 'D', 'A', 'T' };
+    appendBigEndian(data, 0);
+    data.insert(data.end(), end.begin(), end.end());
+    appendBigEndian(data, uint32_t(crc32(0, end.data(), uInt(end.size()))));
     return data;
 }
 
