@@ -1,5 +1,7 @@
 #include "OsDeclCore.h"
 
+#include "OsTimingParameters.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,22 +95,7 @@ double OsDeclSpringSettlingDuration(double response, double dampingFraction)
 {
     if (!(response > 0))
         return 0;
-    double omega = 2 * M_PI / response;
-    double zeta = std::clamp(dampingFraction, 1e-3, 10.0);
-    // The envelope e^(-zeta*omega*t) (times (1 + omega t) when critically
-    // damped or more) falls below a thousandth of the start.
-    constexpr double epsilon = 1e-3;
-    if (zeta < 1)
-        return -std::log(epsilon) / (zeta * omega);
-    // Overdamped: the slow root dominates.
-    double slow = omega * (zeta - std::sqrt(zeta * zeta - 1));
-    if (zeta == 1 || slow <= 0)
-        slow = omega;
-    double t = -std::log(epsilon) / slow;
-    // Critically damped motion carries a (1 + ωt) factor; refine a little.
-    for (int i = 0; i < 8 && zeta == 1; ++i)
-        t = (std::log(1 + omega * t) - std::log(epsilon)) / omega;
-    return t;
+    return OsSpringTimingParameters::withDampingRatio(dampingFraction, response).settlingDuration();
 }
 
 double OsDeclAnimation::totalDuration() const
@@ -125,27 +112,19 @@ double OsDeclAnimation::progressAt(double elapsed) const
         return 0;
     if (duration <= 0 || t >= duration)
         return 1;
-    double x = t / duration;
     switch (curve) {
     case Curve::Linear:
-        return x;
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::Linear).progressAt(t / duration);
     case Curve::EaseIn:
-        return x * x * x;
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseIn).progressAt(t / duration);
     case Curve::EaseOut:
-        return 1 - std::pow(1 - x, 3);
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseOut).progressAt(t / duration);
     case Curve::EaseInOut:
-        return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
-    case Curve::Spring: {
-        double omega = 2 * M_PI / response;
-        double zeta = dampingFraction;
-        if (zeta < 1) {
-            double wd = omega * std::sqrt(1 - zeta * zeta);
-            return 1 - std::exp(-zeta * omega * t) * (std::cos(wd * t) + zeta * omega / wd * std::sin(wd * t));
-        }
-        return 1 - std::exp(-omega * t) * (1 + omega * t);
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseInOut).progressAt(t / duration);
+    case Curve::Spring:
+        return OsSpringTimingParameters::withDampingRatio(dampingFraction, response).progressAt(t);
     }
-    }
-    return x;
+    return t / duration;
 }
 
 bool OsDeclEnvironment::operator==(OsDeclEnvironment const& other) const
