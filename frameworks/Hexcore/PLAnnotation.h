@@ -15,6 +15,10 @@ inline constexpr char const* kPLAnnotationCreatorIdentifier_Folira = "com.kestra
 inline constexpr char const* kPLAnnotationVersion_4 = "4";
 inline constexpr char const* kPLAnnotationVersion_5 = "5";
 inline constexpr char const* kPLAnnotationSpineIndexUpdated = "spineIndexUpdated";
+// The reading progress of a book's global annotation (type 3) and its
+// high-water mark, fractions of the book kept as decimal strings.
+inline constexpr char const* kPLAnnotationReadingProgress = "annotationReadingProgress";
+inline constexpr char const* kPLAnnotationReadingProgressHighWaterMark = "annotationReadingProgressHighWaterMark";
 
 // One highlight, note, bookmark or reading position of a book, stored by the
 // annotation provider. Types: 1 bookmark, 2 highlight (a note when it has
