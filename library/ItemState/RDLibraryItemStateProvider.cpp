@@ -190,11 +190,11 @@ bool RDLibraryItemStateProvider::mediaLibraryCheck(std::string const& identifier
             bool family = item.storeFamilyAccountID != 0;
             if (item.isCloud) {
                 streamPossible = !item.hlsPlaylistURL.empty() && m_streamingEnabled;
-                log.info("Found a cloud audiobook media item with a valid playlist? %d, is family? %d.", int(streamPossible), int(family));
+                log.info("Found a cloud audiobook media item with a valid playlist? {}, is family? {}.", int(streamPossible), int(family));
             } else {
                 notLocal = !item.isLocal;
                 foundNonCloud = true;
-                log.info("Found a non-cloud audiobook media item that is local? %d, is family? %d.", int(item.isLocal), int(family));
+                log.info("Found a non-cloud audiobook media item that is local? {}, is family? {}.", int(item.isLocal), int(family));
             }
             state.isFamilyPurchase = family;
         }
@@ -249,20 +249,20 @@ RDLibraryItemState RDLibraryItemStateProvider::stateForIdentifier(std::string co
                 state = checked;
                 if (!found) {
                     state.library = MWUILibraryItemState::Purchasing;
-                    log.info("Set item (%@) to purchasing state as it had not landed in media library", identifier);
+                    log.info("Set item ({}) to purchasing state as it had not landed in media library", identifier);
                 } else if (state.download == MWUILibraryItemState::Local) {
                     std::lock_guard lock(m_accessLock);
                     m_storeIDsPurchasing.erase(identifier);
-                    log.info("Removing item (%@) from purchasing store IDs as it is local in the media library", identifier);
+                    log.info("Removing item ({}) from purchasing store IDs as it is local in the media library", identifier);
                 } else if (state.isFamilyPurchase) {
-                    log.info("Item (%@) belongs to a family member, allow download progress and no streaming", identifier);
+                    log.info("Item ({}) belongs to a family member, allow download progress and no streaming", identifier);
                 } else if (state.isStreamable) {
                     std::lock_guard lock(m_accessLock);
                     m_storeIDsPurchasing.erase(identifier);
-                    log.info("Removing item (%@) from purchasing store IDs as it is streamable in the media library", identifier);
+                    log.info("Removing item ({}) from purchasing store IDs as it is streamable in the media library", identifier);
                 } else {
                     state.library = MWUILibraryItemState::Purchasing;
-                    log.info("Set item (%@) to purchasing state as it is not yet playable and is not a family purchase", identifier);
+                    log.info("Set item ({}) to purchasing state as it is not yet playable and is not a family purchase", identifier);
                 }
             } else {
                 state.isStreamable = true;
@@ -276,7 +276,7 @@ RDLibraryItemState RDLibraryItemStateProvider::stateForIdentifier(std::string co
             state.download = MWUILibraryItemState::Downloading;
 
         state.readingProgress = hx_formattedReadingProgress(asset->readingProgress);
-        log.debug("readingProgress updated for assetID: %@, progress: %@", identifier, state.readingProgress);
+        log.debug("readingProgress updated for assetID: {}, progress: {}", identifier, state.readingProgress);
 
         for (auto const& collectionID : asset->collectionMemberIDs)
             if (collectionID == kRDCollectionDefaultIDWantToRead) {
@@ -333,7 +333,7 @@ void RDLibraryItemStateProvider::updateItemStatesForAssetIDs(std::vector<std::st
             std::string list;
             for (auto const& identifier : identifiers)
                 list += (list.empty() ? "" : ", ") + identifier;
-            RDLibraryItemStateProviderDetail::log().debug("_updateItemStatesForAssetIDs: %@", list);
+            RDLibraryItemStateProviderDetail::log().debug("_updateItemStatesForAssetIDs: {}", list);
         }
         if (done)
             done();
@@ -548,7 +548,7 @@ void RDLibraryItemStateProvider::managedObjectBackgroundMonitorDidSaveNotify(HXM
                 if (m_itemIdentifiers.count(identifier))
                     identifiers.push_back(identifier);
     }
-    RDLibraryItemStateProviderDetail::log().debug("managedObjectBackgroundMonitor didSaveNotify with changes.added: %@, changes.deleted %@, changes.updated: %@, updatedAssetdIDs: %@",
+    RDLibraryItemStateProviderDetail::log().debug("managedObjectBackgroundMonitor didSaveNotify with changes.added: {}, changes.deleted {}, changes.updated: {}, updatedAssetdIDs: {}",
         changes.addedObjects.size(), changes.deletedObjects.size(), changes.updatedObjects.size(), identifiers.size());
     updateItemStatesForAssetIDs(identifiers);
 }

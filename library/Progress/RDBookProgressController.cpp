@@ -138,7 +138,7 @@ double RDBookProgressController::_progressForAssetID(std::string const& assetID,
     request.setResultType(OsFetchRequestResultType::Dictionary);
     auto results = moc->executeFetchRequestForDictionaries(request);
     if (!results) {
-        OsLog::defaultLog().error("RDBookProgressController: annotation fetch failed: %@", results.error().description());
+        OsLog::defaultLog().error("RDBookProgressController: annotation fetch failed: {}", results.error().description());
         return 0;
     }
     if (results->size() != 1)

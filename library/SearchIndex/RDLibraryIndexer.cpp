@@ -196,15 +196,20 @@ std::set<std::string> RDLibraryIndexer::retryAssetIDs() const
     return identifiers;
 }
 
-bool RDLibraryIndexer::waitForIndex(std::string const& what, std::function<void(OsSearchableIndex::Completion)> call)
+bool RDLibraryIndexerWaitForIndex(std::string const& what, double seconds, std::function<void(std::function<void(std::optional<OsError>)>)> const& call)
 {
     auto semaphore = OsDispatchSemaphore::create(0);
     call([semaphore](std::optional<OsError>) { semaphore->signal(); });
     OsBlockingScope blocking;
-    if (semaphore->wait(OsDispatchTimeout::seconds(m_configuration.indexWaitSeconds)))
+    if (semaphore->wait(OsDispatchTimeout::seconds(seconds)))
         return true;
-    RDLibraryIndexerDetail::log().error("The search index did not confirm %@ in time; going on without it", what);
+    RDLibraryIndexerDetail::log().error("The search index did not confirm {} in time; going on without it", OsPublic(what));
     return false;
+}
+
+bool RDLibraryIndexer::waitForIndex(std::string const& what, std::function<void(OsSearchableIndex::Completion)> call)
+{
+    return RDLibraryIndexerWaitForIndex(what, m_configuration.indexWaitSeconds, call);
 }
 
 void RDLibraryIndexer::deleteFromIndex(std::vector<std::string> identifiers)
@@ -219,7 +224,7 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
 {
     auto opened = OsSearchableIndex::open("Library", m_configuration.indexFolder);
     if (!opened) {
-        RDLibraryIndexerDetail::log().error("The search index could not be opened: %@", opened.error().description());
+        RDLibraryIndexerDetail::log().error("The search index could not be opened: {}", opened.error().description());
         if (done)
             done(opened.error());
         return;
@@ -246,8 +251,8 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
                 if (parsed && parsed->isDictionary())
                     decoded = parsed->dictionaryValue();
                 else {
-                    RDLibraryIndexerDetail::log().info("%s %s:%d", "continueIndexing", "RDLibraryIndexer.cpp", __LINE__);
-                    RDLibraryIndexerDetail::log().info("couldn't decode clientData - %@",
+                    RDLibraryIndexerDetail::log().info("{} {}:{}", "continueIndexing", "RDLibraryIndexer.cpp", __LINE__);
+                    RDLibraryIndexerDetail::log().info("couldn't decode clientData - {}",
                         parsed ? std::string("not a JSON object") : parsed.error().description());
                 }
             }
@@ -257,7 +262,7 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
                     for (auto const& element : *array)
                         if (auto const* text = element.ifString())
                             retry.insert(*text);
-                RDLibraryIndexerDetail::log().debug("Restored retryAssetIDs:%@.", RDLibraryIndexerDetail::listText(retry));
+                RDLibraryIndexerDetail::log().debug("Restored retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(retry));
                 auto const* date = decoded->find("date");
                 std::optional<double> lastDate;
                 self->m_indexSync->sync([&] {
@@ -318,7 +323,7 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
         self->m_indexSync->async([self, identifiers, unindexed, completion]() mutable {
             std::set<std::string> seen(identifiers.begin(), identifiers.end());
             if (!self->m_retryAssetIDs.empty())
-                RDLibraryIndexerDetail::log().debug("Retrying retryAssetIDs:%@.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
+                RDLibraryIndexerDetail::log().debug("Retrying retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
             for (auto const* extra : { &self->m_retryAssetIDs, &unindexed })
                 for (auto const& identifier : *extra)
                     if (seen.insert(identifier).second)
@@ -335,7 +340,7 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
 void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion)
 {
     auto const& log = RDLibraryIndexerDetail::log();
-    log.debug("Request to reindex books. shouldBatch:%@. %@", shouldBatch ? "YES" : "NO", RDLibraryIndexerDetail::listText(assetIDs));
+    log.debug("Request to reindex books. shouldBatch:{}. {}", shouldBatch ? "YES" : "NO", RDLibraryIndexerDetail::listText(assetIDs));
     auto library = this->library();
     std::vector<RDLibraryAsset> assets;
     if (library) {
@@ -352,7 +357,7 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
     if (assets.empty()) {
         if (!run->unhandled.empty()) {
-            log.info("Unprocessed ids: %@", RDLibraryIndexerDetail::listText(run->unhandled));
+            log.info("Unprocessed ids: {}", RDLibraryIndexerDetail::listText(run->unhandled));
             deleteFromIndex({ run->unhandled.begin(), run->unhandled.end() });
         }
         if (completion)
@@ -372,7 +377,7 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
 
     for (size_t position = 0; position < assets.size(); ++position) {
         auto const& asset = assets[position];
-        log.debug("indexing %@ - %@", asset.assetID, asset.title);
+        log.debug("indexing {} - {}", asset.assetID, asset.title);
         run->group->enter();
         searchableItemAttributeSetForBook(asset, [self, run, position, assetID = asset.assetID](OsSearchableItemAttributeSet set) {
             bool hasThumbnail = set.thumbnailURL.has_value();
@@ -391,7 +396,7 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
                     ++run->nextToTake;
                     if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
                         if (next.addedDate == run->pending.back().addedDate) {
-                            RDLibraryIndexerDetail::log().info("Skipping update for  %@.", next.identifier.value_or(""));
+                            RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
                         } else {
                             RDLibraryIndexerDetail::log().debug("Batching the change");
                             self->commitAttributeSets(run, std::move(run->pending), false);
@@ -401,7 +406,7 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
                     if (next.identifier)
                         run->unhandled.erase(*next.identifier);
                     else
-                        OsLog::defaultLog().error("Indexing book without assetID: %@", next.title.value_or(""));
+                        OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
                     run->pending.push_back(std::move(next));
                 }
                 run->group->leave();
@@ -416,12 +421,12 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
             run->pending.clear();
         }
         if (!run->unhandled.empty()) {
-            log.info("Unprocessed ids: %@", RDLibraryIndexerDetail::listText(run->unhandled));
+            log.info("Unprocessed ids: {}", RDLibraryIndexerDetail::listText(run->unhandled));
             self->deleteFromIndex({ run->unhandled.begin(), run->unhandled.end() });
         }
         // The completion follows every commit queued by this run.
         self->m_indexSync->async([self, completion] {
-            RDLibraryIndexerDetail::log().debug("Gathered retryAssetIDs:%@.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
+            RDLibraryIndexerDetail::log().debug("Gathered retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
             auto index = self->index();
             if (index)
                 index->waitUntilIdle();
@@ -487,7 +492,7 @@ OsData RDLibraryIndexer::clientStateFromLastItem(std::optional<OsSearchableItem>
     OsArray retry;
     for (auto const& identifier : m_retryAssetIDs)
         retry.push_back(OsValue(identifier));
-    RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:%@.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
+    RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
     OsDictionary state { { "hash", indexFingerprint() }, { "date", date }, { "assetIDs", retry } };
     auto json = OsJSONSerialize(OsValue(state));
     std::string text = json ? *json : std::string("{}");
@@ -507,7 +512,7 @@ void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std:
             return;
         auto indexCompletion = [items](bool batching, bool end) {
             return [items, batching, end](std::optional<OsError>) {
-                RDLibraryIndexerDetail::log().debug("Index completed items. shouldBatch:%@, isBatchEnd:%@. %@", batching ? "YES" : "NO",
+                RDLibraryIndexerDetail::log().debug("Index completed items. shouldBatch:{}, isBatchEnd:{}. {}", batching ? "YES" : "NO",
                     end ? "YES" : "NO", std::to_string(items.size()));
                 if (batching != end)
                     return;
@@ -599,9 +604,9 @@ void RDLibraryIndexer::managedObjectBackgroundMonitorWillSaveNotify(HXManagedObj
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
     m_changeProcessingQueue->async([self, changes] {
         auto const& log = RDLibraryIndexerDetail::log();
-        log.debug("updatedIDs = %@", RDLibraryIndexerDetail::listText(changes.updatedObjects));
-        log.debug("addedIDs = %@", RDLibraryIndexerDetail::listText(changes.addedObjects));
-        log.debug("deletedIDs = %@", RDLibraryIndexerDetail::listText(changes.deletedObjects));
+        log.debug("updatedIDs = {}", RDLibraryIndexerDetail::listText(changes.updatedObjects));
+        log.debug("addedIDs = {}", RDLibraryIndexerDetail::listText(changes.addedObjects));
+        log.debug("deletedIDs = {}", RDLibraryIndexerDetail::listText(changes.deletedObjects));
         self->m_indexSync->sync([&] {
             auto index = self->index();
             if (!index)
@@ -686,7 +691,7 @@ void RDLibraryIndexer::searchableIndexReindexAllSearchableItems(std::function<vo
 void RDLibraryIndexer::searchableIndexReindexSearchableItemsWithIdentifiers(std::vector<std::string> identifiers,
     std::function<void()> acknowledgementHandler)
 {
-    RDLibraryIndexerDetail::log().info("Requested to reindex some searchable items: %@", RDLibraryIndexerDetail::listText(identifiers));
+    RDLibraryIndexerDetail::log().info("Requested to reindex some searchable items: {}", RDLibraryIndexerDetail::listText(identifiers));
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
     m_workQueue->async([self, identifiers, acknowledgementHandler] {
         self->m_workQueue->suspend();

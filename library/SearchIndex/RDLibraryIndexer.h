@@ -20,6 +20,11 @@ class RDLibrary;
 inline constexpr char const* kRDLibraryIndexStoreURLKey = "com_kestrane_Folira_storeURL";
 inline constexpr char const* kRDLibraryIndexLocalFileURLKey = "com_kestrane_Folira_localFileURL";
 
+// Makes an index call and waits for its confirmation at most `seconds`: a
+// confirmation that never comes is logged and answered false instead of
+// holding the caller's queue for ever.
+bool RDLibraryIndexerWaitForIndex(std::string const& what, double seconds, std::function<void(std::function<void(std::optional<OsError>)>)> const& call);
+
 // Keeps the system search index named "Library" in step with the library:
 // resumes at launch from the client state of the last committed batch,
 // re-indexes changed books, removes deleted ones and serves the index's
@@ -94,8 +99,6 @@ private:
     std::vector<OsSearchableItem> searchableItemsWithStoreURLs(std::vector<OsSearchableItemAttributeSet> sets);
     OsData clientStateFromLastItem(std::optional<OsSearchableItem> const& item);
     void processChangedBooks(Completion completion);
-    // Runs an index call on _indexSync and waits for its confirmation, at
-    // most indexWaitSeconds; false (logged) when the index never answered.
     bool waitForIndex(std::string const& what, std::function<void(OsSearchableIndex::Completion)> call);
     void deleteFromIndex(std::vector<std::string> identifiers);
     std::shared_ptr<RDLibrary> library() const;
