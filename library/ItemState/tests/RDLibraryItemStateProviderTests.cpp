@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 namespace ItemStateTestsDetail {
-class Source : public RDLibraryDataSource {
+class ItemStateSource : public RDLibraryDataSource {
 public:
-    static std::shared_ptr<Source> create() { return std::shared_ptr<Source>(new Source); }
+    static std::shared_ptr<ItemStateSource> create() { return std::shared_ptr<ItemStateSource>(new ItemStateSource); }
     void hold(std::vector<RDLibraryAsset> assets) { setAssets(std::move(assets)); }
 
 private:
-    Source() : RDLibraryDataSource("com.kestrane.folira.test.items") { }
+    ItemStateSource() : RDLibraryDataSource("com.kestrane.folira.test.items") { }
 };
 
-RDLibraryAsset book(std::string id)
+RDLibraryAsset itemBook(std::string id)
 {
     RDLibraryAsset asset;
     asset.assetID = std::move(id);
@@ -29,19 +29,19 @@ RDLibraryAsset book(std::string id)
     return asset;
 }
 
-struct Fixture {
-    std::shared_ptr<Source> source = Source::create();
+struct ItemStateFixture {
+    std::shared_ptr<ItemStateSource> source = ItemStateSource::create();
     std::shared_ptr<OsNotificationCenter> center = OsNotificationCenter::create();
     std::shared_ptr<RDLibrary> library;
     std::shared_ptr<RDLibraryItemStateProvider> provider;
 
-    explicit Fixture(std::vector<RDLibraryAsset> assets)
+    explicit ItemStateFixture(std::vector<RDLibraryAsset> assets)
     {
         source->hold(std::move(assets));
         library = RDLibrary::instantiateLibraryWithDataSources({ source });
         provider = RDLibraryItemStateProvider::create(library, center);
     }
-    ~Fixture() { RDLibrary::resetDefaultLibrary(); }
+    ~ItemStateFixture() { RDLibrary::resetDefaultLibrary(); }
 };
 }
 
@@ -69,9 +69,9 @@ TEST(RDLibraryItemStateProvider, DerivesStatesFromTheBookFlags)
         { "series type 4 counts as none", [](RDLibraryAsset& a) { a.seriesType = 4; }, S::Sideloaded, S::Cloud, false, false, 0 },
     };
     for (auto const& c : cases) {
-        auto asset = book("A");
+        auto asset = itemBook("A");
         c.flags(asset);
-        Fixture fixture({ asset });
+        ItemStateFixture fixture({ asset });
         auto state = fixture.provider->libraryItemStateWithIdentifier("A");
         EXPECT_EQ(state.library, c.library) << c.name;
         EXPECT_EQ(state.download, c.download) << c.name;
@@ -83,7 +83,7 @@ TEST(RDLibraryItemStateProvider, DerivesStatesFromTheBookFlags)
 
 TEST(RDLibraryItemStateProvider, PurchasesInFlightFollowTheLibraryAndTheMediaLibrary)
 {
-    auto purchasedBook = book("100");
+    auto purchasedBook = itemBook("100");
     purchasedBook.storeID = "100";
     purchasedBook.isStoreAsset = true;
     auto purchasedAudiobook = purchasedBook;
@@ -94,7 +94,7 @@ TEST(RDLibraryItemStateProvider, PurchasesInFlightFollowTheLibraryAndTheMediaLib
     streamable.streamable = true;
     auto familyStream = streamable;
     familyStream.assetID = familyStream.storeID = "400";
-    Fixture fixture({ purchasedBook, purchasedAudiobook, streamable, familyStream });
+    ItemStateFixture fixture({ purchasedBook, purchasedAudiobook, streamable, familyStream });
     fixture.provider->setMediaLibraryQuery([](std::string const& identifier) -> std::optional<std::vector<RDMediaLibraryAudiobookItem>> {
         if (identifier != "400")
             return std::vector<RDMediaLibraryAudiobookItem> {};
@@ -129,9 +129,9 @@ TEST(RDLibraryItemStateProvider, PurchasesInFlightFollowTheLibraryAndTheMediaLib
 
 TEST(RDLibraryItemStateProvider, ScriptSimulationsOverrideUntilCleared)
 {
-    auto asset = book("A");
+    auto asset = itemBook("A");
     asset.path = "/books/a.epub";
-    Fixture fixture({ asset });
+    ItemStateFixture fixture({ asset });
     auto& provider = *fixture.provider;
 
     provider.simulateLibrary(OsValue("A"), OsValue("purchased"));
@@ -165,9 +165,9 @@ TEST(RDLibraryItemStateProvider, ScriptSimulationsOverrideUntilCleared)
 
 TEST(RDLibraryItemStateProvider, LibraryChangesPushStatesOfItemsOfInterestOnly)
 {
-    auto a = book("A");
-    auto b = book("B");
-    Fixture fixture({ a, b });
+    auto a = itemBook("A");
+    auto b = itemBook("B");
+    ItemStateFixture fixture({ a, b });
     std::vector<std::pair<std::string, MWUILibraryItemState>> pushes;
     std::mutex lock;
     fixture.provider->stateCenter()->addListener([&](std::string const& id, MWUILibraryItemState const& state) {
@@ -190,7 +190,7 @@ TEST(RDLibraryItemStateProvider, LibraryChangesPushStatesOfItemsOfInterestOnly)
 
 TEST(RDLibraryItemStateProvider, UpdatesAndPlayStatesReachTheirItems)
 {
-    Fixture fixture({ book("A"), book("B") });
+    ItemStateFixture fixture({ itemBook("A"), itemBook("B") });
     auto& provider = *fixture.provider;
     provider.updateInterest({ "A", "B" });
     std::set<std::string> updates { "A" };

@@ -13,16 +13,16 @@
 #include <gtest/gtest.h>
 
 namespace IndexerTestsDetail {
-class Source : public RDLibraryDataSource {
+class IndexerSource : public RDLibraryDataSource {
 public:
-    static std::shared_ptr<Source> create() { return std::shared_ptr<Source>(new Source); }
+    static std::shared_ptr<IndexerSource> create() { return std::shared_ptr<IndexerSource>(new IndexerSource); }
     void hold(std::vector<RDLibraryAsset> assets) { setAssets(std::move(assets)); }
 
 private:
-    Source() : RDLibraryDataSource("com.kestrane.folira.test.index") { }
+    IndexerSource() : RDLibraryDataSource("com.kestrane.folira.test.index") { }
 };
 
-RDLibraryAsset book(int number, double added)
+RDLibraryAsset indexedBook(int number, double added)
 {
     RDLibraryAsset asset;
     asset.assetID = "asset-" + std::to_string(number);
@@ -35,20 +35,20 @@ RDLibraryAsset book(int number, double added)
     return asset;
 }
 
-struct Fixture {
+struct IndexerFixture {
     std::filesystem::path folder = OsTestMakeTemporaryFolder("index");
-    std::shared_ptr<Source> source = Source::create();
+    std::shared_ptr<IndexerSource> source = IndexerSource::create();
     std::shared_ptr<RDLibrary> library;
     std::vector<RDLibraryAsset> assets;
     std::set<std::string> coversCached;
     std::mutex coversLock;
 
-    explicit Fixture(std::vector<RDLibraryAsset> books) : assets(std::move(books))
+    explicit IndexerFixture(std::vector<RDLibraryAsset> books) : assets(std::move(books))
     {
         source->hold(assets);
         library = RDLibrary::instantiateLibraryWithDataSources({ source });
     }
-    ~Fixture()
+    ~IndexerFixture()
     {
         RDLibraryIndexer::setSharedInstance(nullptr);
         RDLibrary::resetDefaultLibrary();
@@ -97,7 +97,7 @@ struct Fixture {
     }
 };
 
-std::vector<std::string> ids(OsResult<std::vector<OsSearchableItem>> const& found)
+std::vector<std::string> indexedIDs(OsResult<std::vector<OsSearchableItem>> const& found)
 {
     std::vector<std::string> identifiers;
     if (found)
@@ -120,20 +120,20 @@ TEST(RDLibraryIndexer, FirstLaunchIndexesEveryBookInBatchesOfTwentyFive)
     // 30 books added at one moment, then 40 one second apart.
     std::vector<RDLibraryAsset> books;
     for (int i = 0; i < 30; ++i)
-        books.push_back(book(i, 100));
+        books.push_back(indexedBook(i, 100));
     for (int i = 30; i < 70; ++i)
-        books.push_back(book(i, 200 + i));
-    auto container = book(99, 5);
+        books.push_back(indexedBook(i, 200 + i));
+    auto container = indexedBook(99, 5);
     container.contentType = 5;
     books.push_back(container);
-    Fixture fixture(books);
+    IndexerFixture fixture(books);
     OsLogStore::clear();
     auto indexer = fixture.launch();
     auto index = indexer->index();
     ASSERT_TRUE(index);
 
     EXPECT_EQ(*index->itemCount(), 70);
-    EXPECT_EQ(ids(index->searchItems("volume7 tales")), std::vector<std::string> { "asset-7" });
+    EXPECT_EQ(indexedIDs(index->searchItems("volume7 tales")), std::vector<std::string> { "asset-7" });
     EXPECT_EQ(index->searchItems("odette", 1000)->size(), 35u);
     auto item = index->itemWithIdentifier("asset-12");
     ASSERT_TRUE(item && *item);
@@ -154,8 +154,8 @@ TEST(RDLibraryIndexer, ResumeIndexesEveryBookAStoppedRunLeftOut)
 {
     std::vector<RDLibraryAsset> books;
     for (int i = 0; i < 10; ++i)
-        books.push_back(book(i, 100 + i));
-    Fixture fixture(books);
+        books.push_back(indexedBook(i, 100 + i));
+    IndexerFixture fixture(books);
     {
         // A stopped run: books 0 to 4 and book 7 committed with a client state
         // of book 7's date; books 5 and 6 (older) and 8 and 9 are missing.
@@ -182,7 +182,7 @@ TEST(RDLibraryIndexer, ResumeIndexesEveryBookAStoppedRunLeftOut)
 
 TEST(RDLibraryIndexer, AnotherFingerprintClearsTheIndexFirst)
 {
-    Fixture fixture({ book(1, 10), book(2, 20) });
+    IndexerFixture fixture({ indexedBook(1, 10), indexedBook(2, 20) });
     {
         auto index = *OsSearchableIndex::open("Library", fixture.folder.string());
         OsSearchableItem stale;
@@ -200,7 +200,7 @@ TEST(RDLibraryIndexer, AnotherFingerprintClearsTheIndexFirst)
 
 TEST(RDLibraryIndexer, BooksWithoutCachedCoversAreRetriedAtTheNextLaunch)
 {
-    Fixture fixture({ book(1, 10), book(2, 20) });
+    IndexerFixture fixture({ indexedBook(1, 10), indexedBook(2, 20) });
     fixture.coversCached = { "asset-1" };
     auto indexer = fixture.launch();
     auto state = fixture.clientState(indexer->index());
@@ -218,7 +218,7 @@ TEST(RDLibraryIndexer, BooksWithoutCachedCoversAreRetriedAtTheNextLaunch)
 
 TEST(RDLibraryIndexer, ChangesAndReindexRequestsReachTheIndex)
 {
-    Fixture fixture({ book(1, 10), book(2, 20), book(3, 30) });
+    IndexerFixture fixture({ indexedBook(1, 10), indexedBook(2, 20), indexedBook(3, 30) });
     fixture.coversCached = { "asset-1", "asset-2", "asset-3", "asset-4" };
     auto indexer = fixture.launch();
     auto index = indexer->index();
@@ -232,12 +232,12 @@ TEST(RDLibraryIndexer, ChangesAndReindexRequestsReachTheIndex)
     indexer->processChangesNow([&] { processed = true; });
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return processed; }));
     indexer->waitUntilIdle();
-    EXPECT_EQ(ids(index->searchItems("chronicle")), std::vector<std::string> { "asset-1" });
+    EXPECT_EQ(indexedIDs(index->searchItems("chronicle")), std::vector<std::string> { "asset-1" });
     EXPECT_FALSE(*index->itemWithIdentifier("asset-3"));
     EXPECT_EQ(fixture.clientState(index)["date"].realValue(), 30);
 
     // A newer book commits a batch.
-    books.push_back(book(4, 40));
+    books.push_back(indexedBook(4, 40));
     fixture.change(books);
     processed = false;
     indexer->processChangesNow([&] { processed = true; });

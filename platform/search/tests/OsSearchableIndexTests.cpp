@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace SearchableIndexTestsDetail {
-OsSearchableItem item(std::string id, std::string title, std::string author, double added = 0)
+OsSearchableItem searchItem(std::string id, std::string title, std::string author, double added = 0)
 {
     OsSearchableItem item;
     item.uniqueIdentifier = id;
@@ -18,7 +18,7 @@ OsSearchableItem item(std::string id, std::string title, std::string author, dou
     return item;
 }
 
-std::vector<std::string> ids(OsResult<std::vector<OsSearchableItem>> const& result)
+std::vector<std::string> searchIDs(OsResult<std::vector<OsSearchableItem>> const& result)
 {
     std::vector<std::string> identifiers;
     EXPECT_TRUE(result) << (result ? "" : result.error().description());
@@ -43,8 +43,8 @@ TEST(OsSearchableIndex, TermsAreMatchedAsText)
 {
     auto index = openIndex(OsTestMakeTemporaryFolder("search"));
     ASSERT_TRUE(index);
-    index->indexSearchableItems({ item("1", "The Night Garden", "Ann Author"), item("2", "Gardens AND Rivers", "Bo \"Quoted\" Writer"),
-        item("3", "100% Pure_Fiction", "C. Näher"), item("4", "Plain", "Dee") });
+    index->indexSearchableItems({ searchItem("1", "The Night Garden", "Ann Author"), searchItem("2", "Gardens AND Rivers", "Bo \"Quoted\" Writer"),
+        searchItem("3", "100% Pure_Fiction", "C. Näher"), searchItem("4", "Plain", "Dee") });
     struct Case {
         char const* term;
         std::vector<std::string> expected;
@@ -56,7 +56,7 @@ TEST(OsSearchableIndex, TermsAreMatchedAsText)
              { "quoted\"", { "2" } }, { "AND", { "2" } },
              // LIKE wildcards match only themselves.
              { "%", { "3" } }, { "_", { "3" } }, { "%_", {} }, { "   ", {} } })
-        EXPECT_EQ(ids(index->searchItems(c.term)), c.expected) << c.term;
+        EXPECT_EQ(searchIDs(index->searchItems(c.term)), c.expected) << c.term;
     EXPECT_EQ(OsSearchableIndex::fullTextQueryForTerm("a\"b c"), "\"a\"\"b\"* \"c\"*");
     EXPECT_EQ(OsSearchableIndex::likePatternForTerm("5%_\\"), "%5\\%\\_\\\\%");
 }
@@ -67,7 +67,7 @@ TEST(OsSearchableIndex, BatchesKeepTheirItemsAndClientStateTogether)
     {
         auto index = openIndex(folder);
         index->beginIndexBatch();
-        index->indexSearchableItems({ item("1", "One", "A", 10), item("2", "Two", "B", 20) });
+        index->indexSearchableItems({ searchItem("1", "One", "A", 10), searchItem("2", "Two", "B", 20) });
         std::optional<std::optional<OsError>> ended;
         index->endIndexBatchWithClientState(OsData { 'o', 'k' }, [&](std::optional<OsError> error) { ended = error; });
         index->waitUntilIdle();
@@ -75,7 +75,7 @@ TEST(OsSearchableIndex, BatchesKeepTheirItemsAndClientStateTogether)
         EXPECT_FALSE(*ended);
         // A batch the process never ends leaves nothing behind.
         index->beginIndexBatch();
-        index->indexSearchableItems({ item("3", "Three", "C", 30) });
+        index->indexSearchableItems({ searchItem("3", "Three", "C", 30) });
         index->waitUntilIdle();
     }
     auto index = openIndex(folder);
@@ -91,11 +91,11 @@ TEST(OsSearchableIndex, BatchesKeepTheirItemsAndClientStateTogether)
     EXPECT_EQ(state, (OsData { 'o', 'k' }));
 
     // Items replace by identifier; deletes take them from the text table too.
-    index->indexSearchableItems({ item("1", "Renamed", "A", 10) });
+    index->indexSearchableItems({ searchItem("1", "Renamed", "A", 10) });
     index->deleteSearchableItemsWithIdentifiers({ "2" });
-    EXPECT_EQ(ids(index->searchItems("renamed")), std::vector<std::string> { "1" });
-    EXPECT_TRUE(ids(index->searchItems("one")).empty());
-    EXPECT_TRUE(ids(index->searchItems("two")).empty());
+    EXPECT_EQ(searchIDs(index->searchItems("renamed")), std::vector<std::string> { "1" });
+    EXPECT_TRUE(searchIDs(index->searchItems("one")).empty());
+    EXPECT_TRUE(searchIDs(index->searchItems("two")).empty());
     index->deleteAllSearchableItems();
     EXPECT_EQ(*index->itemCount(), 0);
 }
@@ -103,7 +103,7 @@ TEST(OsSearchableIndex, BatchesKeepTheirItemsAndClientStateTogether)
 TEST(OsSearchableIndex, AttributeSetsRoundTrip)
 {
     auto index = openIndex(OsTestMakeTemporaryFolder("search"));
-    auto stored = item("9", "Title", "Author", 1234);
+    auto stored = searchItem("9", "Title", "Author", 1234);
     stored.attributeSet.setValueForCustomKey(std::nullopt, { "com_kestrane_Folira_storeURL" });
     stored.attributeSet.setValueForCustomKey("file:///b.epub", { "com_kestrane_Folira_localFileURL" });
     stored.attributeSet.contentRating = 1;
