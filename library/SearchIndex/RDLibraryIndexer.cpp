@@ -3,6 +3,7 @@
 #include "GZCoalescingCallBlock.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "RDBookProgressController.h"
+#include "PLAnnotationProvider.h"
 #include "RDLibrary.h"
 
 #include "OsBase64.h"
@@ -220,8 +221,46 @@ void RDLibraryIndexer::deleteFromIndex(std::vector<std::string> identifiers)
     m_indexSync->async([index, identifiers = std::move(identifiers)] { index->deleteSearchableItemsWithIdentifiers(identifiers); });
 }
 
+void RDLibraryIndexer::scheduleIndexingAfterLaunch(std::function<void(std::function<void()>)> const& performWhenLaunched)
+{
+    performWhenLaunched([] {
+        OsDispatchQueue::global(OsQoSClass::Utility)->after(OsSeconds(10), [] {
+            RDBookProgressController::preWarmWithAnnotationProvider(PLAnnotationProvider::sharedInstance());
+            startIndexing();
+        });
+    });
+}
+
 void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError>)> done)
 {
+    {
+        std::lock_guard lock(m_indexLock);
+        if (m_launchState == LaunchState::Finished) {
+            auto error = m_launchError;
+            if (done)
+                done(error);
+            return;
+        }
+        if (done)
+            m_launchWaiters.push_back(std::move(done));
+        if (m_launchState == LaunchState::Running)
+            return;
+        m_launchState = LaunchState::Running;
+    }
+    done = [weak = std::weak_ptr<RDLibraryIndexer>(std::static_pointer_cast<RDLibraryIndexer>(shared_from_this()))](std::optional<OsError> error) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::vector<std::function<void(std::optional<OsError>)>> waiters;
+        {
+            std::lock_guard lock(self->m_indexLock);
+            self->m_launchState = LaunchState::Finished;
+            self->m_launchError = error;
+            waiters.swap(self->m_launchWaiters);
+        }
+        for (auto const& waiter : waiters)
+            waiter(error);
+    };
     auto opened = OsSearchableIndex::open("Library", m_configuration.indexFolder);
     if (!opened) {
         RDLibraryIndexerDetail::log().error("The search index could not be opened: {}", opened.error().description());

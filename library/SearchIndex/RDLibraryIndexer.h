@@ -48,6 +48,9 @@ public:
     };
 
     static void startIndexing();
+    // At launch: once the application has launched, waits 10 seconds and
+    // starts indexing on the utility queue (with the progress texts ready).
+    static void scheduleIndexingAfterLaunch(std::function<void(std::function<void()>)> const& performWhenLaunched);
     static std::shared_ptr<RDLibraryIndexer> sharedInstance();
     // Replaces the process's indexer (the application at launch, tests).
     static void setSharedInstance(std::shared_ptr<RDLibraryIndexer>);
@@ -60,7 +63,8 @@ public:
     static void processedButNoHighWaterUpdateForAssetsWithIDsShared(std::vector<std::string> const& assetIDs);
 
     // Opens the index and resumes; `done` (may be empty) runs after the
-    // launch run (or at once when there is nothing to do).
+    // launch run (or at once when there is nothing to do). A second call
+    // starts nothing: its `done` joins the first run's.
     void continueIndexing(std::function<void(std::optional<OsError>)> done = {});
     void establishBackgroundTaskForProgressUpdateOfAsset(std::string const& assetID);
     void processedButNoHighWaterUpdateForAssetsWithIDs(std::vector<std::string> const& assetIDs);
@@ -116,4 +120,8 @@ private:
     std::optional<std::string> m_assetIDNeedingProcessAssertion;
     std::set<std::string> m_retryAssetIDs;
     mutable std::mutex m_indexLock;
+    enum class LaunchState { NotStarted, Running, Finished };
+    LaunchState m_launchState { LaunchState::NotStarted };
+    std::optional<OsError> m_launchError;
+    std::vector<std::function<void(std::optional<OsError>)>> m_launchWaiters;
 };
