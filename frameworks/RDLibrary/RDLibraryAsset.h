@@ -42,6 +42,9 @@ struct RDLibraryAsset {
     std::optional<bool> isExplicit;
     int64_t fileSize { 0 };
     std::string seriesID;
+    // Orders the books of a series; a series container lists its books.
+    std::string seriesSortKey;
+    std::vector<std::string> seriesStackAssetIDs;
     std::string language;
     // Store and download facts that the store screens show.
     bool isStoreItem { false };
