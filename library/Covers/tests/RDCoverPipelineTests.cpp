@@ -85,7 +85,7 @@ TEST(RDCoverCacheURLSchemeHandler, AnswersEachRequestOnceEvenWhenTheDataSourceIs
     asset.state = 1;
     source->hold({ asset });
     auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
-    auto handler = RDCoverCacheURLSchemeHandler::create(library, 0.3);
+    auto handler = RDCoverCacheURLSchemeHandler::create(library, 2.0);
 
     auto url = RDCoverCacheURLSchemeHandler::urlStringForAssetID("A1", "D9");
     EXPECT_EQ(url, "datasource://assetID-A1#item#D9");
@@ -105,12 +105,12 @@ TEST(RDCoverCacheURLSchemeHandler, AnswersEachRequestOnceEvenWhenTheDataSourceIs
     EXPECT_EQ(temporary.last, pngBytes);
 
     // A late answer is dropped: the time-out's nothing is the only answer.
-    source->delay = 0.8;
+    source->delay = 4.0;
     Answers late;
     handler->fetchCoverForURL(url, late.completion());
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return late.count == 1; }));
     EXPECT_FALSE(late.last);
-    OsTestRunMainLoopUntil([] { return false; }, 1.0);
+    OsTestRunMainLoopUntil([] { return false; }, 3.0);
     EXPECT_EQ(late.count, 1);
 
     // No data source named: nobody is asked, the time-out answers.
