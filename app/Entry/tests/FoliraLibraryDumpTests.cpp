@@ -38,6 +38,7 @@ DumpRun runFolira(std::filesystem::path const& home, std::vector<std::string> ar
     options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
     options.standardOutputPath = (logs / "out").string();
     options.standardErrorPath = (logs / "err").string();
+    arguments.insert(arguments.begin(), "--headless");
     pid_t pid = OsTestSpawnProgram(program.string(), arguments, options);
     DumpRun run;
     if (pid < 0)
