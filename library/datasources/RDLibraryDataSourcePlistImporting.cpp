@@ -350,7 +350,8 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             auto writer = self->plistWriter();
             if (!writer)
                 return self->failImport(record, invalidAssetError("no list to record the book in"), destinationPath);
-            writer->addPlistAssets({ asset }, [weak, record, asset, destinationPath](bool success, std::optional<OsError> error) {
+            writer->addPlistAssetsUnlessListed({ asset }, [weak, record, asset, destinationPath](bool success,
+                                                              std::map<std::string, std::string> const& alreadyListed, std::optional<OsError> error) {
                 auto self = weak.lock();
                 if (!self)
                     return;
@@ -358,6 +359,18 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     // The book is not listed: nothing that depends on the entry goes ahead.
                     return self->failImport(record, error.value_or(invalidAssetError("the library list could not be written")), destinationPath,
                         false);
+                }
+                if (auto listed = alreadyListed.find(asset->assetID()); listed != alreadyListed.end()) {
+                    // Another import (another process, say) listed the book
+                    // while this one extracted it: the listed copy stays, and
+                    // this import's own copy goes.
+                    log().notice("[RDLibraryDataSourcePlistImporting] {} was listed meanwhile, keeping the listed copy.", OsHashed(asset->assetID()));
+                    if (!listed->second.empty() && listed->second != destinationPath) {
+                        deletePath(destinationPath);
+                        bool isDirectory = false;
+                        OsFileManager::defaultManager()->fileExistsAtPath(listed->second, isDirectory);
+                        asset->setUrl(OsURL::fileURL(listed->second, isDirectory));
+                    }
                 }
                 log().info("[RDLibraryDataSourcePlistImporting] now calling the reloadCounterpart for asset with assetID/URL [{} | {}]",
                     OsHashed(record->identifier()), OsHashed(asset->url().absoluteString()));
@@ -395,7 +408,9 @@ void RDLibraryDataSourcePlistImporting::extractOperationDidFail(RDExtractFileOpe
     if (record->asset && record->asset->url().isValid())
         userInfo.set("OsURLErrorKey", record->asset->url().absoluteString());
     OsError error(kRDLibraryDataSourceDomain, kRDLibraryDataSourceErrorImportFailed, userInfo);
-    failImport(record, error, operation.skipCleanupDestinationFile() ? std::nullopt : std::optional(operation.destinationPath()));
+    // A failed extraction made nothing at the destination; whatever is there
+    // belongs to someone else.
+    failImport(record, error, std::nullopt);
 }
 
 void RDLibraryDataSourcePlistImporting::failImport(std::shared_ptr<RDPlistImportingOperationAttributes> const& record, OsError const& error,
