@@ -1,6 +1,8 @@
 #include "OsView.h"
 
 #include "OsDispatch.h"
+#include "OsGestureRecognizer.h"
+#include "OsViewAnimation.h"
 #include "OsLog.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
@@ -62,12 +64,15 @@ OsView::OsView(OsRect frame)
 
 OsView::~OsView()
 {
+    OsViewAnimator::forgetView(this);
     for (auto& subview : m_subviews)
         subview->m_superview = nullptr;
 }
 
 void OsView::setFrame(OsRect frame)
 {
+    if (OsViewAnimator::isRecording())
+        recordAnimatedRect("frame", m_frame, frame);
     OsSize oldSize = m_bounds.size;
     m_frame = frame;
     m_bounds.size = frame.size;
@@ -81,6 +86,11 @@ void OsView::setFrame(OsRect frame)
 
 void OsView::setBounds(OsRect bounds)
 {
+    if (OsViewAnimator::isRecording()) {
+        recordAnimatedRect("bounds", m_bounds, bounds);
+        OsPoint c = center();
+        recordAnimatedRect("frame", m_frame, OsRect(c.x - bounds.size.width / 2, c.y - bounds.size.height / 2, bounds.size.width, bounds.size.height));
+    }
     OsSize oldSize = m_bounds.size;
     OsPoint center = this->center();
     m_bounds = bounds;
@@ -99,6 +109,8 @@ OsPoint OsView::center() const
 
 void OsView::setCenter(OsPoint center)
 {
+    if (OsViewAnimator::isRecording())
+        recordAnimatedRect("frame", m_frame, OsRect(center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2, m_frame.size.width, m_frame.size.height));
     m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
 }
 
@@ -298,6 +310,13 @@ void OsView::notifyWillMoveToWindow(OsWindow* window)
 
 void OsView::notifyDidMoveToWindow()
 {
+    // A gesture under way ends (cancelled) when its view leaves the window,
+    // so that its actions still run exactly once to the end.
+    if (!window()) {
+        OsViewAnimator::removeAllAnimations(*this);
+        for (auto& recognizer : std::vector<std::shared_ptr<OsGestureRecognizer>>(m_gestureRecognizers))
+            recognizer->detachFromView(), recognizer->attachToView(sharedAs<OsView>());
+    }
     didMoveToWindow();
     for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
         subview->notifyDidMoveToWindow();
@@ -335,7 +354,15 @@ void OsView::setHidden(bool hidden)
 
 void OsView::setAlpha(double alpha)
 {
-    m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    double value = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    if (OsViewAnimator::isRecording() && value != m_alpha) {
+        std::weak_ptr<OsView> weak = sharedAs<OsView>();
+        OsViewAnimator::recordChange(*this, "alpha", m_alpha, value, [weak](OsAnimatableValue const& v) {
+            if (auto view = weak.lock(); view && std::holds_alternative<double>(v))
+                view->m_alpha = std::get<double>(v);
+        });
+    }
+    m_alpha = value;
 }
 
 bool OsView::accessibilityActivate()
@@ -480,13 +507,26 @@ std::string OsView::dumpViewTree() const
     return out;
 }
 
-void OsView::animateWithDuration(double duration, double delay, OsViewAnimationOptions,
+namespace OsViewDetail {
+static OsTimingParameters timingForOptions(OsViewAnimationOptions options)
+{
+    switch ((options >> 16) & 0xF) {
+    case 1:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseIn);
+    case 2:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseOut);
+    case 3:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::Linear);
+    default:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseInOut);
+    }
+}
+} // namespace OsViewDetail
+
+void OsView::animateWithDuration(double duration, double delay, OsViewAnimationOptions options,
     std::function<void()> const& animations, std::function<void(bool)> completion)
 {
-    if (animations)
-        animations();
-    if (completion)
-        OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+    OsViewAnimator::animate(OsViewDetail::timingForOptions(options), duration, delay, animations, std::move(completion));
 }
 
 void OsView::animateWithDuration(double duration, std::function<void()> const& animations,
@@ -512,4 +552,221 @@ void OsView::performWithoutAnimation(std::function<void()> const& actions)
     if (actions)
         actions();
     setAnimationsEnabled(was);
+}
+
+// ---- Input: responder chain, hit testing, conversion ----
+
+std::shared_ptr<OsResponder> OsView::nextResponder() const
+{
+    if (auto vc = m_viewController.lock())
+        return vc;
+    if (m_superview)
+        return m_superview->sharedAs<OsView>();
+    return nullptr;
+}
+
+bool OsView::pointInside(OsPoint point, OsEvent const*) const
+{
+    return m_bounds.contains(point);
+}
+
+std::shared_ptr<OsView> OsView::hitTest(OsPoint point, OsEvent const* event)
+{
+    if (m_hidden || m_alpha < 0.01 || !m_userInteractionEnabled)
+        return nullptr;
+    if (!pointInside(point, event))
+        return nullptr;
+    auto subviews = m_subviews;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        auto& subview = *it;
+        OsPoint local = convertPointToView(point, subview.get());
+        if (auto hit = subview->hitTest(local, event))
+            return hit;
+    }
+    return sharedAs<OsView>();
+}
+
+namespace OsViewDetail {
+// The offset that takes a point in the view's coordinates to the root's.
+static OsPoint offsetToRoot(OsView const* view, OsView const*& root)
+{
+    OsPoint offset { 0, 0 };
+    root = view;
+    for (auto const* v = view; v; v = v->superview().get()) {
+        root = v;
+        auto superview = v->superview();
+        if (!superview)
+            break;
+        offset.x += v->frame().origin.x - v->bounds().origin.x;
+        offset.y += v->frame().origin.y - v->bounds().origin.y;
+    }
+    return offset;
+}
+} // namespace OsViewDetail
+
+OsPoint OsView::convertPointToView(OsPoint point, OsView const* view) const
+{
+    OsView const* myRoot = nullptr;
+    OsPoint mine = OsViewDetail::offsetToRoot(this, myRoot);
+    OsPoint rootPoint { point.x + mine.x, point.y + mine.y };
+    if (!view)
+        return rootPoint;
+    OsView const* theirRoot = nullptr;
+    OsPoint theirs = OsViewDetail::offsetToRoot(view, theirRoot);
+    if (theirRoot != myRoot) {
+        // Different trees: windows share the screen's coordinates.
+        OsPoint screenMine { rootPoint.x + myRoot->frame().origin.x, rootPoint.y + myRoot->frame().origin.y };
+        return { screenMine.x - theirRoot->frame().origin.x - theirs.x, screenMine.y - theirRoot->frame().origin.y - theirs.y };
+    }
+    return { rootPoint.x - theirs.x, rootPoint.y - theirs.y };
+}
+
+OsPoint OsView::convertPointFromView(OsPoint point, OsView const* view) const
+{
+    if (!view) {
+        OsView const* root = nullptr;
+        OsPoint mine = OsViewDetail::offsetToRoot(this, root);
+        return { point.x - mine.x, point.y - mine.y };
+    }
+    return view->convertPointToView(point, this);
+}
+
+OsRect OsView::convertRectToView(OsRect rect, OsView const* view) const
+{
+    if (rect.isNull())
+        return rect;
+    auto standard = rect.standardized();
+    return OsRect(convertPointToView(standard.origin, view), standard.size);
+}
+
+OsRect OsView::convertRectFromView(OsRect rect, OsView const* view) const
+{
+    if (rect.isNull())
+        return rect;
+    auto standard = rect.standardized();
+    return OsRect(convertPointFromView(standard.origin, view), standard.size);
+}
+
+void OsView::touchesEnded(OsTouchSet const& touches, OsEvent const* event)
+{
+    if (!m_tapActions.empty()) {
+        for (auto const& touch : touches) {
+            if (touch->view().get() != this)
+                continue;
+            OsPoint now = touch->locationInView(this);
+            if (pointInside(now, event) && !touch->hasMovedBeyondTapDistance()) {
+                accessibilityActivate();
+                return;
+            }
+        }
+    }
+    OsResponder::touchesEnded(touches, event);
+}
+
+void OsView::addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    if (!recognizer)
+        return;
+    if (auto old = recognizer->view(); old && old.get() != this)
+        old->removeGestureRecognizer(recognizer);
+    if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
+        return;
+    m_gestureRecognizers.push_back(recognizer);
+    recognizer->attachToView(sharedAs<OsView>());
+}
+
+void OsView::removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
+    if (it == m_gestureRecognizers.end())
+        return;
+    auto keepAlive = recognizer;
+    m_gestureRecognizers.erase(it);
+    recognizer->detachFromView();
+    recognizer->attachToView(nullptr);
+}
+
+// ---- Motion ----
+
+void OsView::recordAnimatedRect(char const* key, OsRect from, OsRect to)
+{
+    if (from == to)
+        return;
+    std::weak_ptr<OsView> weak = sharedAs<OsView>();
+    bool isFrame = std::string_view(key) == "frame";
+    OsViewAnimator::recordChange(*this, key, from, to, [weak, isFrame](OsAnimatableValue const& v) {
+        auto view = weak.lock();
+        if (!view || !std::holds_alternative<OsRect>(v))
+            return;
+        if (isFrame)
+            view->setFrame(std::get<OsRect>(v));
+        else
+            view->setBounds(std::get<OsRect>(v));
+    });
+}
+
+OsRect OsView::presentationFrame() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "frame");
+    return value && std::holds_alternative<OsRect>(*value) ? std::get<OsRect>(*value) : m_frame;
+}
+
+OsRect OsView::presentationBounds() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "bounds");
+    return value && std::holds_alternative<OsRect>(*value) ? std::get<OsRect>(*value) : m_bounds;
+}
+
+double OsView::presentationAlpha() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "alpha");
+    return value && std::holds_alternative<double>(*value) ? std::get<double>(*value) : m_alpha;
+}
+
+void OsView::animateWithDuration(double duration, double delay, double dampingRatio, double initialSpringVelocity,
+    OsViewAnimationOptions, std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    auto spring = OsSpringTimingParameters::withDampingRatio(dampingRatio, std::max(duration, 0.01), initialSpringVelocity);
+    OsViewAnimator::animate(spring, duration, delay, animations, std::move(completion));
+}
+
+void OsView::animateWithSpringParameters(OsSpringTimingParameters const& spring, double delay, OsViewAnimationOptions,
+    std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    OsViewAnimator::animate(spring, spring.settlingDuration(), delay, animations, std::move(completion));
+}
+
+void OsView::transitionWithView(std::shared_ptr<OsView> const& view, double duration, OsViewAnimationOptions options,
+    std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    if (!view || !areAnimationsEnabled() || duration <= 0) {
+        performWithoutAnimation(animations);
+        if (completion)
+            OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    // The content changes at once; the screen blends from the old content
+    // to the new over the duration (the renderer reads the "transition"
+    // progress, and the kind from the options).
+    std::weak_ptr<OsView> weak = view;
+    OsViewAnimator::animate(OsViewDetail::timingForOptions(options), duration, 0, [&] {
+        performWithoutAnimation(animations);
+        view->m_transitionOptions = options;
+        OsViewAnimator::recordChange(*view, "transition", 0.0, 1.0, [](OsAnimatableValue const&) { });
+    }, std::move(completion));
+}
+
+void OsView::transitionFromView(std::shared_ptr<OsView> const& fromView, std::shared_ptr<OsView> const& toView, double duration,
+    OsViewAnimationOptions options, std::function<void(bool)> completion)
+{
+    auto superview = fromView ? fromView->superview() : nullptr;
+    if (!superview || !toView) {
+        if (completion)
+            OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    transitionWithView(superview, duration, options, [&] {
+        superview->insertSubviewAboveSubview(toView, fromView);
+        fromView->removeFromSuperview();
+    }, std::move(completion));
 }

@@ -3,6 +3,8 @@
 #include "OsColor.h"
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsResponder.h"
+#include "OsTimingParameters.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class OsGestureRecognizer;
 class OsViewController;
 class OsWindow;
 
@@ -24,19 +27,26 @@ inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleTopMargin = 1 << 3
 inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleHeight = 1 << 4;
 inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleBottomMargin = 1 << 5;
 
-// Animation options; the raw values are the platform's. The headless screen
-// shows no frames in between, so only the flags' presence is kept.
+// Animation options; the raw values are the platform's.
 using OsViewAnimationOptions = uint64_t;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionLayoutSubviews = 1 << 0;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionAllowUserInteraction = 1 << 1;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionBeginFromCurrentState = 1 << 2;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseInOut = 0;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseIn = 1 << 16;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseOut = 2 << 16;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveLinear = 3 << 16;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionNone = 0 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionFlipFromLeft = 1 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionFlipFromRight = 2 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCurlUp = 3 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCurlDown = 4 << 20;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCrossDissolve = 5 << 20;
 
 // A rectangle of the headless screen: geometry, a place in the view tree,
 // visibility, accessibility attributes and layout hooks. Views are made and
 // changed on the main thread only.
-class OsView : public OsObject {
+class OsView : public OsResponder {
 public:
     static std::shared_ptr<OsView> create(OsRect frame = OsRectZero);
     ~OsView() override;
@@ -132,9 +142,12 @@ public:
     // Appends " key=value" attributes of this view for the dump.
     virtual void appendDumpAttributes(std::string&) const;
 
-    // Animations. The headless screen has no frames in between: the
-    // animation block runs at once, and the completion on a later turn of
-    // the main loop with finished true.
+    // Animations on OsClock: the block sets the model values at once and the
+    // screen (presentationFrame and the like) moves between the old and new
+    // values over the duration with the options' curve; the completion runs
+    // once at the end, on the main run loop, with finished false when the
+    // animation was removed first (the view left its window). With nothing
+    // to animate, or animations off, it runs on the next turn.
     static void animateWithDuration(double duration, double delay, OsViewAnimationOptions,
         std::function<void()> const& animations, std::function<void(bool finished)> completion);
     static void animateWithDuration(double duration, std::function<void()> const& animations,
@@ -145,6 +158,62 @@ public:
 
     // Whether the view is in a window that is shown.
     bool isInVisibleWindow() const;
+
+    // ---- Motion ----
+    // What the screen shows while the frame, bounds or alpha animate (the
+    // model values otherwise). Animation blocks set the model at once.
+    OsRect presentationFrame() const;
+    OsRect presentationBounds() const;
+    double presentationAlpha() const;
+    // A spring with a damping ratio (1: no overshoot) and an initial velocity
+    // (in distances per second), squeezed or stretched to the duration.
+    static void animateWithDuration(double duration, double delay, double dampingRatio, double initialSpringVelocity,
+        OsViewAnimationOptions, std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // A spring of mass, stiffness and damping, running for its own settling
+    // duration; the completion runs then.
+    static void animateWithSpringParameters(OsSpringTimingParameters const&, double delay, OsViewAnimationOptions,
+        std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // Changes the view's content at once and blends the screen over.
+    static void transitionWithView(std::shared_ptr<OsView> const&, double duration, OsViewAnimationOptions,
+        std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // Replaces one view by another in its superview, blending.
+    static void transitionFromView(std::shared_ptr<OsView> const& fromView, std::shared_ptr<OsView> const& toView, double duration,
+        OsViewAnimationOptions, std::function<void(bool finished)> completion);
+    // The options of the last transition, for the renderer.
+    OsViewAnimationOptions transitionOptions() const { return m_transitionOptions; }
+
+    // ---- Input: responder chain, hit testing, conversion ----
+    // The view controller whose root view this is, else the superview.
+    std::shared_ptr<OsResponder> nextResponder() const override;
+    std::shared_ptr<OsWindow> responderWindow() const override { return window(); }
+    // The deepest view under the point (in this view's coordinates) that
+    // takes touches: subviews front to back, then the view itself. A hidden
+    // view, one with alpha below 0.01, or one with user interaction off is
+    // skipped with its subtree; so are points outside pointInside. Override
+    // either to widen, narrow or redirect hits.
+    virtual std::shared_ptr<OsView> hitTest(OsPoint, OsEvent const*);
+    virtual bool pointInside(OsPoint, OsEvent const*) const;
+    // Conversion between the coordinates of two views of one tree (null
+    // means the window, or the root of the tree when it has no window).
+    OsPoint convertPointToView(OsPoint, OsView const* view) const;
+    OsPoint convertPointFromView(OsPoint, OsView const* view) const;
+    OsRect convertRectToView(OsRect, OsView const* view) const;
+    OsRect convertRectFromView(OsRect, OsView const* view) const;
+    bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool value) { m_multipleTouchEnabled = value; }
+    bool isExclusiveTouch() const { return m_exclusiveTouch; }
+    void setExclusiveTouch(bool value) { m_exclusiveTouch = value; }
+    // Gesture recognisers see the touches of this view and its subviews
+    // before the views do.
+    void addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    void removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    std::vector<std::shared_ptr<OsGestureRecognizer>> const& gestureRecognizers() const { return m_gestureRecognizers; }
+    // Whether a recogniser of this view (or one below) may begin; the
+    // default says yes.
+    virtual bool gestureRecognizerShouldBegin(OsGestureRecognizer&) { return true; }
+    // A view with tap actions runs them when a touch that began in it ends
+    // inside it without having moved far.
+    void touchesEnded(OsTouchSet const&, OsEvent const*) override;
 
     // Text forms used by the dump: quoted with C escapes; numbers without
     // trailing zeros ("12", "0.5").
@@ -189,5 +258,10 @@ private:
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityHint;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
+    bool m_multipleTouchEnabled { false };
+    bool m_exclusiveTouch { false };
+    OsViewAnimationOptions m_transitionOptions { 0 };
+    void recordAnimatedRect(char const* key, OsRect from, OsRect to);
+    std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
     uint64_t m_nextTapToken { 1 };
 };
