@@ -29,9 +29,9 @@ OsLog const& log()
 inline constexpr char const* untetheredIdentifier = "com.kestrane.folira.plist.untethered";
 inline constexpr char const* openInPlaceIdentifier = "com.kestrane.folira.openinplace";
 
-OsError invalidAssetError(std::string const& why)
+OsError invalidAssetError(std::string const& why, std::string const& reason = {})
 {
-    return RDLibraryDataSourceError(kRDLibraryDataSourceErrorInvalidAssetError, why);
+    return RDImportFailureError(kRDLibraryDataSourceErrorInvalidAssetError, why, reason);
 }
 }
 
@@ -237,14 +237,14 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     using namespace RDLibraryDataSourcePlistImportingDetail;
     log().notice("RDLibraryDataSourcePlistImporting: p_importBookWithAssetID: {}, srcPath: {}.", OsHashed(assetID), OsHashed(sourcePath));
     auto fileManager = OsFileManager::defaultManager();
-    auto invalid = [&](std::string const& why) {
+    auto invalid = [&](std::string const& why, std::string const& reason) {
         log().notice("RDLibraryDataSourcePlistImporting: Not a valid asset.  Removing: {}", OsHashed(sourcePath));
-        completion(nullptr, invalidAssetError(why));
+        completion(nullptr, invalidAssetError(why, reason));
         deletePath(sourcePath);
     };
     bool isDirectory = false;
     if (assetID.empty() || sourcePath.empty() || !fileManager->fileExistsAtPath(sourcePath, isDirectory))
-        return invalid("no identifier or no file");
+        return invalid("no identifier or no file", "unreadable package");
 
     // A second request for a book whose import is still running gets that
     // import's asset; the running import keeps its record.
@@ -262,13 +262,13 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
 
     std::string destinationPath = destPathFromSrcPath(sourcePath);
     if (destinationPath.empty())
-        return invalid("no library folder to import into");
+        return invalid("no library folder to import into", {});
     int16_t contentType = RDAssetUtilities::contentTypeForPath(destinationPath);
     bool isZipArchive = false;
     int16_t state = 1;
     if (!isDirectory && contentType != 3) {
         if (!OsZipArchive::isZipArchiveAtPath(sourcePath))
-            return invalid("neither a folder, a PDF nor a zip archive");
+            return invalid("neither a folder, a PDF nor a zip archive", "not an EPUB");
         isZipArchive = true;
         state = 2;
     }
@@ -374,7 +374,7 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             }
             if (!helper) {
                 // Nothing can read the book: the import ends here, as a failure.
-                return self->failImport(record, invalidAssetError("no reader opens the imported book"), destinationPath);
+                return self->failImport(record, invalidAssetError("no reader opens the imported book", "unreadable package"), destinationPath);
             }
             std::string title = record->contentType == 3 ? std::string() : helper->metadataForKey(PLHelperStringMetadataTitleKey).value_or("");
             if (title.empty())
@@ -467,8 +467,11 @@ void RDLibraryDataSourcePlistImporting::extractOperationDidFail(RDExtractFileOpe
     RDLibraryDataSourcePlistImportingDetail::log().error("[RDLibraryDataSourcePlistImporting] extractOperationDidFail with assetID/path [{} | {}]",
         OsHashed(record->identifier()), OsHashed(operation.sourcePath()));
     OsDictionary userInfo { { OsLocalizedDescriptionKey, std::string("The book could not be copied into the library.") } };
-    if (operation.error())
+    if (operation.error()) {
         userInfo.set(OsUnderlyingErrorKey, OsValue(operation.error()->description()));
+        if (auto reason = RDImportFailureReason(*operation.error()); !reason.empty())
+            userInfo.set(kRDImportFailureReasonKey, reason);
+    }
     if (record->asset && record->asset->url().isValid())
         userInfo.set("OsURLErrorKey", record->asset->url().absoluteString());
     OsError error(kRDLibraryDataSourceDomain, kRDLibraryDataSourceErrorImportFailed, userInfo);
@@ -555,6 +558,18 @@ bool RDLibraryDataSourcePlistImporting::clearAgingDocumentInbox()
         });
     });
     return true;
+}
+
+void RDLibraryDataSourcePlistImporting::removeLeftoversOfEndedImports()
+{
+    // On the importing queue: no import of this process runs meanwhile.
+    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        RDImportedFilesMaintenance::removeLeftoversOfEndedImports(self->importDestinationPath().value_or(std::string()),
+            RDImportedFilesMaintenance::cacheInboxPath());
+    });
 }
 
 bool RDLibraryDataSourcePlistImporting::hasCleanedUpImportedFiles() const

@@ -554,7 +554,7 @@ std::string OsDate::iso8601() const
     std::time_t t = std::time_t(unixSeconds);
     std::tm tm {};
     gmtime_r(&t, &tm);
-    char buffer[32];
+    char buffer[80];
     // Four digits for every year, as the form demands ("0001", not "1").
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
         tm.tm_sec);

@@ -104,8 +104,21 @@ TEST(FoliraImportProgram, ImportListReimportAndDamagedFile)
     std::ofstream(books / "Damaged.epub") << "this is not an EPUB archive";
     auto damaged = runProgram(home, { (books / "Damaged.epub").string(), "--dump-library" });
     ASSERT_EQ(damaged.status, 0) << damaged.err;
-    EXPECT_NE(damaged.err.find("folira: could not import Damaged.epub"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("folira: could not import Damaged.epub: not an EPUB\n"), std::string::npos) << damaged.err;
     EXPECT_EQ(damaged.out, listed.out);
+
+    // Refusals say why, in words a person can act on.
+    OsTestEpubBuilder escaping;
+    escaping.setFile("../outside.txt", "x");
+    escaping.writeZip(books / "Escaping.epub");
+    OsTestEpubBuilder unreadable;
+    unreadable.removePackageDocument();
+    unreadable.writeZip(books / "Unreadable.epub");
+    auto refused = runProgram(home, { (books / "Escaping.epub").string(), (books / "Unreadable.epub").string(), "--dump-library" });
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.err.find("folira: could not import Escaping.epub: unsafe path\n"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("folira: could not import Unreadable.epub: unreadable package\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, listed.out);
 }
 
 TEST(FoliraImportProgram, ManyFilesInOneRunWithProgress)
