@@ -178,7 +178,12 @@ public:
         }
         return naturalSize;
     }
-    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override { return OsDeclPlatformView::make("image"); }
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override
+    {
+        auto view = OsDeclPlatformView::make("image");
+        view->setUserInteractionEnabled(false);
+        return view;
+    }
     void updatePlatformView(OsDeclElement& e, OsView& view) const override
     {
         auto& v = static_cast<OsDeclPlatformView&>(view);
@@ -1020,7 +1025,10 @@ OsSize OsDeclTextNode::sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) cons
 
 std::shared_ptr<OsView> OsDeclTextNode::makePlatformView(OsDeclElement&) const
 {
-    return OsLabel::create();
+    // Text takes no touches: a tap on a button's title reaches the button.
+    auto label = OsLabel::create();
+    label->setUserInteractionEnabled(false);
+    return label;
 }
 
 void OsDeclTextNode::updatePlatformView(OsDeclElement& e, OsView& view) const

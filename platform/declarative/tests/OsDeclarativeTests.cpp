@@ -3,6 +3,7 @@
 #include "OsDeclHostingController.h"
 #include "OsDeclNodes.h"
 #include "OsDispatch.h"
+#include "OsEventDriver.h"
 #include "OsObservableObject.h"
 #include "OsPublished.h"
 #include "OsTestSupport.h"
@@ -346,7 +347,14 @@ TEST(OsDeclarative, HostedTreeShowsViewsAndFiresButtonsFromATap)
     controller->view()->layoutIfNeeded();
     std::string dump = OsUITestHooks::dumpKeyWindow();
     EXPECT_NE(dump.find("\"Library\""), std::string::npos) << dump;
-    EXPECT_TRUE(OsUITestHooks::tap("Open").hasValue());
+    // A tap at the button's centre, through the window's event delivery,
+    // fires it; one outside does not.
+    auto* openElement = controller->hostingView()->graph()->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
+    ASSERT_TRUE(openElement);
+    OsEventDriver events(window);
+    events.tap({ openElement->frame().midX(), openElement->frame().midY() });
+    EXPECT_EQ(fired, 1);
+    events.tap({ openElement->frame().maxX() + 20, openElement->frame().midY() });
     EXPECT_EQ(fired, 1);
     auto* button = controller->hostingView()->graph()->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
     ASSERT_TRUE(button);
