@@ -406,35 +406,60 @@ void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bo
         char const* name = kind == RewriteKind::Add ? "RDLibraryDataSourcePlist Add"
             : kind == RewriteKind::Remove           ? "RDLibraryDataSourcePlist Remove"
                                                     : "RDLibraryDataSourcePlist Replace";
-        auto application = OsApplication::sharedApplication();
         OsBackgroundTaskIdentifier task = OsBackgroundTaskInvalid;
-        if (application) {
+        if (auto application = OsApplication::sharedApplication()) {
             task = application->beginBackgroundTask(name, [weak] {
                 if (auto self = weak.lock())
                     self->m_backgroundTaskCancelled = true;
             });
         }
-        self->m_ioQueue->async([self, kind, transform, notify, afterWrite, finish, application, task, appended] {
-            auto status = self->q_rewriteOnIOQueue(kind, transform, notify, afterWrite, appended);
-            OsDispatchQueue::main()->async([status, finish, application, task] {
-                if (application && task != OsBackgroundTaskInvalid)
-                    application->endBackgroundTask(task);
-                finish(status);
-            });
-        });
+        bool schedule = false;
+        {
+            std::lock_guard lock(self->m_pendingRewritesLock);
+            self->m_pendingRewrites.push_back(PendingRewrite { kind, transform, notify, afterWrite, appended, finish, task });
+            // One drain at a time: whatever arrives while it writes waits for
+            // the next one, and is written with everything else that came.
+            schedule = !self->m_rewriteDrainScheduled;
+            self->m_rewriteDrainScheduled = true;
+        }
+        if (schedule)
+            self->m_ioQueue->async([self] { self->q_drainPendingRewrites(); });
     });
 }
 
-OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transform const& transform, bool notify, std::function<void()> const& afterWrite,
-    Appended const& appended)
+void RDLibraryDataSourcePlist::q_drainPendingRewrites()
+{
+    std::vector<PendingRewrite> batch;
+    {
+        std::lock_guard lock(m_pendingRewritesLock);
+        batch.swap(m_pendingRewrites);
+        m_rewriteDrainScheduled = false;
+    }
+    if (batch.empty())
+        return;
+    auto statuses = q_rewriteBatchOnIOQueue(batch);
+    OsDispatchQueue::main()->async([batch = std::move(batch), statuses = std::move(statuses)] {
+        auto application = OsApplication::sharedApplication();
+        for (size_t index = 0; index < batch.size(); ++index) {
+            if (application && batch[index].backgroundTask != OsBackgroundTaskInvalid)
+                application->endBackgroundTask(batch[index].backgroundTask);
+            batch[index].finish(statuses[index]);
+        }
+    });
+}
+
+std::vector<OsStatus> RDLibraryDataSourcePlist::q_rewriteBatchOnIOQueue(std::vector<PendingRewrite> const& batch)
 {
     auto const& log = RDLibraryDataSourcePlistDetail::log();
     m_startQueueGeneration = m_currentQueueGeneration.load();
     m_backgroundTaskCancelled = false;
     auto list = plist();
     auto lockFile = DWLockFile::tunoraSyncLockFile();
-    OsStatus result = RDLibraryDataSourcePlistDetail::writeFailure("The library list " + list->path() + " is held by another writer");
+    bool const needsUnfiltered = std::any_of(batch.begin(), batch.end(), [](auto const& request) { return request.kind == RewriteKind::Remove; });
+    OsStatus const held = RDLibraryDataSourcePlistDetail::writeFailure("The library list " + list->path() + " is held by another writer");
+    std::vector<OsStatus> statuses(batch.size(), held);
     for (int attempt = 1; attempt <= RDLibraryDataSourcePlistDetail::rewriteTries; ++attempt) {
+        std::fill(statuses.begin(), statuses.end(), held);
         bool succeeded = false;
         bool giveUp = false;
         {
@@ -444,49 +469,86 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
                 // another writer added since our last read are kept.
                 std::string readChecksum;
                 auto contents = list->readContents(&readChecksum);
-                auto unfiltered = kind == RewriteKind::Remove ? list->readUnfilteredContents() : contents;
+                auto unfiltered = needsUnfiltered ? list->readUnfilteredContents() : contents;
                 if (!contents || !unfiltered) {
                     // Writing over a damaged list would lose whatever it still
                     // holds: leave it for inspection and report the failure.
                     auto const& error = !contents ? contents.error() : unfiltered.error();
                     log.error("{} Not rewriting the damaged list {}: {}", OsPublic(identifier()), OsPublic(list->path()), error.description());
-                    result = RDLibraryDataSourcePlistDetail::writeFailure("The library list " + list->path() + " cannot be read: " + error.description());
+                    std::fill(statuses.begin(), statuses.end(),
+                        OsStatus(RDLibraryDataSourcePlistDetail::writeFailure("The library list " + list->path() + " cannot be read: " + error.description())));
                     giveUp = true;
                 } else {
-                    if (appended)
-                        appended->clear();
-                    auto changed = transform(contents->value_or(OsDictionary()), unfiltered->value_or(OsDictionary()));
-                    if (!changed) {
-                        result = changed.error();
-                        giveUp = true;
-                    } else if (!*changed) {
-                        result = {};
+                    // Each change applies to what the ones before it left;
+                    // one whose transform fails changes nothing and learns why.
+                    OsDictionary current = contents->value_or(OsDictionary());
+                    OsDictionary currentUnfiltered = unfiltered->value_or(OsDictionary());
+                    std::vector<size_t> changedRequests;
+                    for (size_t index = 0; index < batch.size(); ++index) {
+                        auto const& request = batch[index];
+                        if (request.appended)
+                            request.appended->clear();
+                        auto changed = request.transform(current, currentUnfiltered);
+                        if (!changed) {
+                            statuses[index] = changed.error();
+                            if (request.appended)
+                                request.appended->clear();
+                        } else {
+                            statuses[index] = OsStatus();
+                            if (*changed) {
+                                current = std::move(**changed);
+                                // What is written leaves the filtered entries out.
+                                currentUnfiltered = current;
+                                changedRequests.push_back(index);
+                            }
+                        }
+                    }
+                    if (changedRequests.empty()) {
                         succeeded = true;
                     } else {
+                        bool anyNotify = false;
+                        bool allNotify = true;
+                        bool allAppends = true;
+                        for (auto index : changedRequests) {
+                            anyNotify = anyNotify || batch[index].notify;
+                            allNotify = allNotify && batch[index].notify;
+                            allAppends = allAppends && batch[index].appended;
+                        }
                         // Nobody else wrote the list since this source's last
-                        // notified write: the model has every other entry, and
-                        // only the appended ones are news.
-                        bool const appendOnly = notify && appended && !m_ownWriteDigest.empty() && readChecksum == m_ownWriteDigest;
+                        // notified write and every change appends: the model
+                        // has every other entry, and only the appended ones
+                        // are news.
+                        bool const appendOnly = allNotify && allAppends && !m_ownWriteDigest.empty() && readChecksum == m_ownWriteDigest;
                         std::string written;
-                        result = q_rewritePlistDictionary(**changed, list->path(), notify && !appendOnly, &written);
-                        succeeded = bool(result);
+                        auto status = q_rewritePlistDictionary(current, list->path(), anyNotify && !appendOnly, &written);
+                        succeeded = bool(status);
                         if (succeeded) {
-                            m_ownWriteDigest = notify ? written : std::string();
-                            if (notify) {
-                                // The model has (or is fetching) the list as written.
+                            // The model holds the list as written only when it
+                            // was told of every change in it.
+                            m_ownWriteDigest = allNotify || (anyNotify && !appendOnly) ? written : std::string();
+                            if (anyNotify) {
                                 std::lock_guard lock(m_fieldLock);
                                 m_lastReloadDigest = written;
                             }
-                        }
-                        if (succeeded && afterWrite)
-                            afterWrite();
-                        if (succeeded && appendOnly) {
-                            q_plistWasAppendedByThisSource(*appended);
-                        } else if (succeeded && notify && appended && !appended->empty()) {
-                            // The library reads the whole list again; it lists
-                            // the new books already when the write completes.
-                            if (auto owner = library())
-                                owner->libraryDataSourceAddedAssets(*this, std::vector<RDAssetRef>(appended->begin(), appended->end()));
+                            std::vector<std::shared_ptr<RDPlistAsset>> appendedAssets;
+                            for (auto index : changedRequests) {
+                                auto const& request = batch[index];
+                                if (request.afterWrite)
+                                    request.afterWrite();
+                                if (request.notify && request.appended)
+                                    appendedAssets.insert(appendedAssets.end(), request.appended->begin(), request.appended->end());
+                            }
+                            if (appendOnly) {
+                                q_plistWasAppendedByThisSource(appendedAssets);
+                            } else if (anyNotify && !appendedAssets.empty()) {
+                                // The library reads the whole list again; it lists
+                                // the new books already when the write completes.
+                                if (auto owner = library())
+                                    owner->libraryDataSourceAddedAssets(*this, std::vector<RDAssetRef>(appendedAssets.begin(), appendedAssets.end()));
+                            }
+                        } else {
+                            for (auto index : changedRequests)
+                                statuses[index] = status;
                         }
                         // A changed download queue stays changed: no try can succeed.
                         giveUp = !succeeded && m_currentQueueGeneration != m_startQueueGeneration;
@@ -494,18 +556,19 @@ OsStatus RDLibraryDataSourcePlist::q_rewriteOnIOQueue(RewriteKind kind, Transfor
                 }
             }
         }
-        log.debug("{} -- rewrite succeeded: {} -- Try # {}", OsPublic(identifier()), succeeded, attempt);
+        log.debug("{} -- rewrite of {} changes succeeded: {} -- Try # {}", OsPublic(identifier()), int64_t(batch.size()), succeeded, attempt);
         if (succeeded || giveUp)
             break;
         if (attempt < RDLibraryDataSourcePlistDetail::rewriteTries) {
             if (m_backgroundTaskCancelled) {
                 log.error("{} -- rewrite failed -- Operation Cancelled", OsPublic(identifier()));
-                return RDLibraryDataSourcePlistDetail::writeFailure("Rewriting the library list was cancelled");
+                std::fill(statuses.begin(), statuses.end(), OsStatus(RDLibraryDataSourcePlistDetail::writeFailure("Rewriting the library list was cancelled")));
+                return statuses;
             }
             std::this_thread::sleep_for(RDLibraryDataSourcePlistDetail::retryPause);
         }
     }
-    return result;
+    return statuses;
 }
 
 OsStatus RDLibraryDataSourcePlist::q_rewritePlistDictionary(OsDictionary const& contents, std::string const& path, bool notify, std::string* writtenChecksum)

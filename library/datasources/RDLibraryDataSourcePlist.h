@@ -177,8 +177,24 @@ private:
     using Transform = std::function<OsResult<std::optional<OsDictionary>>(OsDictionary const& contents, OsDictionary const& unfiltered)>;
     // The assets of the entries an add appended (filled by its transform).
     using Appended = std::shared_ptr<std::vector<std::shared_ptr<RDPlistAsset>>>;
+    // A rewrite a caller asked for and that is not yet written. Those that
+    // arrive while an earlier write is under way are applied together, in
+    // the order they came, to one reading of the list and written once: the
+    // cost of rewriting the whole list is shared by every change in it.
+    struct PendingRewrite {
+        RewriteKind kind;
+        Transform transform;
+        bool notify;
+        std::function<void()> afterWrite;
+        Appended appended;
+        std::function<void(OsStatus const&)> finish;
+        uint64_t backgroundTask;
+    };
     void rewrite(RewriteKind, Transform, bool notify, std::function<void()> afterWrite, RDBoolCompletion completion, Appended appended = nullptr);
-    OsStatus q_rewriteOnIOQueue(RewriteKind, Transform const&, bool notify, std::function<void()> const& afterWrite, Appended const& appended);
+    // Takes every pending rewrite and writes them (I/O queue only).
+    void q_drainPendingRewrites();
+    // One status per rewrite: its own transform's failure, or the write's.
+    std::vector<OsStatus> q_rewriteBatchOnIOQueue(std::vector<PendingRewrite> const&);
     // After this source's own add to a list nobody else changed since its
     // previous write: the model learns the new books without reading the
     // whole list again.
@@ -203,6 +219,9 @@ private:
     // write left it (empty: unknown). A list that still reads so was not
     // changed by anyone else since, and the model holds all of it.
     std::string m_ownWriteDigest;
+    std::mutex m_pendingRewritesLock;
+    std::vector<PendingRewrite> m_pendingRewrites;
+    bool m_rewriteDrainScheduled { false };
 
     std::atomic<bool> m_backgroundTaskCancelled { false };
     std::atomic<bool> m_writesFullPaths { false };

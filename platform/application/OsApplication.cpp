@@ -657,3 +657,18 @@ std::shared_ptr<OsSceneSession> OsApplication::sessionToRestore() const
     }
     return nullptr;
 }
+
+bool OsApplication::sendActionToTarget(std::string const& action, std::shared_ptr<OsResponder> const& target, std::shared_ptr<OsObject> const& sender)
+{
+    if (target) {
+        auto handler = target->handlerForAction(action);
+        if (!handler)
+            return false;
+        handler(sender);
+        return true;
+    }
+    auto window = OsWindow::keyWindow();
+    if (!window)
+        return tryToPerformAction(action, sender);
+    return window->sendActionToChain(action, sender);
+}

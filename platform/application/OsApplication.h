@@ -3,6 +3,7 @@
 #include "OsApplicationShortcutItem.h"
 #include "OsClock.h"
 #include "OsObject.h"
+#include "OsResponder.h"
 #include "OsOpenURLContext.h"
 #include "OsRunLoop.h"
 #include "OsSceneConnectionOptions.h"
@@ -62,8 +63,11 @@ enum class OsSceneError : int64_t { MultipleScenesNotSupported = 0, RequestDenie
 // its delegate, to the scenes' delegates and as notifications, opens URLs,
 // and counts background tasks. Main thread only, except the background
 // tasks, which any thread may begin and end.
-class OsApplication : public OsObject {
+class OsApplication : public OsResponder {
 public:
+    // Sends an action to the target, or, without one, up the responder chain
+    // of the key window; false when no responder handled it.
+    bool sendActionToTarget(std::string const& action, std::shared_ptr<OsResponder> const& target, std::shared_ptr<OsObject> const& sender);
     static std::shared_ptr<OsApplication> create();
     ~OsApplication() override;
 

@@ -7,6 +7,22 @@ std::shared_ptr<OsButton> OsButton::create(std::string title, OsRect frame)
     return button;
 }
 
+OsButton::OsButton(OsRect frame)
+    : OsControl(frame)
+{
+    // Touch up inside runs the button's actions, as a tap would.
+    addActionForControlEvents([](OsControl& control, OsEvent const*) { static_cast<OsButton&>(control).runActions(); }, OsControlEventTouchUpInside);
+}
+
+void OsButton::runActions()
+{
+    auto keepAlive = sharedAs<OsButton>();
+    auto actions = m_actions;
+    for (auto& action : actions)
+        action(*this);
+    OsView::accessibilityActivate();
+}
+
 void OsButton::addAction(std::function<void(OsButton&)> action)
 {
     if (action)
@@ -15,14 +31,7 @@ void OsButton::addAction(std::function<void(OsButton&)> action)
 
 bool OsButton::sendActions()
 {
-    if (!m_enabled)
-        return false;
-    auto keepAlive = sharedAs<OsButton>();
-    auto actions = m_actions;
-    for (auto& action : actions)
-        action(*this);
-    OsView::accessibilityActivate();
-    return true;
+    return sendActionsForControlEvents(OsControlEventTouchUpInside | OsControlEventPrimaryActionTriggered);
 }
 
 bool OsButton::accessibilityActivate()
@@ -51,6 +60,6 @@ void OsButton::appendDumpAttributes(std::string& out) const
     OsView::appendDumpAttributes(out);
     if (!m_title.empty() && m_title != accessibilityLabel())
         out += " title=" + dumpQuoted(m_title);
-    if (!m_enabled)
+    if (!isEnabled())
         out += " disabled";
 }

@@ -1,21 +1,20 @@
 #pragma once
 
-#include "OsView.h"
+#include "OsControl.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// A tappable view with a title. A tap (or accessibilityActivate) runs its
-// actions in the order added, while the button is enabled.
-class OsButton : public OsView {
+// A tappable view with a title. A touch that ends inside it (or
+// accessibilityActivate) runs its actions in the order added, while the
+// button is enabled.
+class OsButton : public OsControl {
 public:
     static std::shared_ptr<OsButton> create(std::string title = {}, OsRect frame = OsRectZero);
 
     std::string const& title() const { return m_title; }
     void setTitle(std::string title) { m_title = std::move(title); }
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
 
     void addAction(std::function<void(OsButton&)>);
     // Runs the actions as a tap would; false when the button is disabled.
@@ -28,10 +27,10 @@ public:
     void appendDumpAttributes(std::string&) const override;
 
 protected:
-    explicit OsButton(OsRect frame) : OsView(frame) { }
+    explicit OsButton(OsRect frame);
 
 private:
+    void runActions();
     std::string m_title;
-    bool m_enabled { true };
     std::vector<std::function<void(OsButton&)>> m_actions;
 };

@@ -1,6 +1,7 @@
 #include "OsView.h"
 
 #include "OsDispatch.h"
+#include "OsGestureRecognizer.h"
 #include "OsLog.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
@@ -298,6 +299,12 @@ void OsView::notifyWillMoveToWindow(OsWindow* window)
 
 void OsView::notifyDidMoveToWindow()
 {
+    // A gesture under way ends (cancelled) when its view leaves the window,
+    // so that its actions still run exactly once to the end.
+    if (!window()) {
+        for (auto& recognizer : std::vector<std::shared_ptr<OsGestureRecognizer>>(m_gestureRecognizers))
+            recognizer->detachFromView(), recognizer->attachToView(sharedAs<OsView>());
+    }
     didMoveToWindow();
     for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
         subview->notifyDidMoveToWindow();
@@ -512,4 +519,136 @@ void OsView::performWithoutAnimation(std::function<void()> const& actions)
     if (actions)
         actions();
     setAnimationsEnabled(was);
+}
+
+// ---- Input: responder chain, hit testing, conversion ----
+
+std::shared_ptr<OsResponder> OsView::nextResponder() const
+{
+    if (auto vc = m_viewController.lock())
+        return vc;
+    if (m_superview)
+        return m_superview->sharedAs<OsView>();
+    return nullptr;
+}
+
+bool OsView::pointInside(OsPoint point, OsEvent const*) const
+{
+    return m_bounds.contains(point);
+}
+
+std::shared_ptr<OsView> OsView::hitTest(OsPoint point, OsEvent const* event)
+{
+    if (m_hidden || m_alpha < 0.01 || !m_userInteractionEnabled)
+        return nullptr;
+    if (!pointInside(point, event))
+        return nullptr;
+    auto subviews = m_subviews;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        auto& subview = *it;
+        OsPoint local = convertPointToView(point, subview.get());
+        if (auto hit = subview->hitTest(local, event))
+            return hit;
+    }
+    return sharedAs<OsView>();
+}
+
+namespace OsViewDetail {
+// The offset that takes a point in the view's coordinates to the root's.
+static OsPoint offsetToRoot(OsView const* view, OsView const*& root)
+{
+    OsPoint offset { 0, 0 };
+    root = view;
+    for (auto const* v = view; v; v = v->superview().get()) {
+        root = v;
+        auto superview = v->superview();
+        if (!superview)
+            break;
+        offset.x += v->frame().origin.x - v->bounds().origin.x;
+        offset.y += v->frame().origin.y - v->bounds().origin.y;
+    }
+    return offset;
+}
+} // namespace OsViewDetail
+
+OsPoint OsView::convertPointToView(OsPoint point, OsView const* view) const
+{
+    OsView const* myRoot = nullptr;
+    OsPoint mine = OsViewDetail::offsetToRoot(this, myRoot);
+    OsPoint rootPoint { point.x + mine.x, point.y + mine.y };
+    if (!view)
+        return rootPoint;
+    OsView const* theirRoot = nullptr;
+    OsPoint theirs = OsViewDetail::offsetToRoot(view, theirRoot);
+    if (theirRoot != myRoot) {
+        // Different trees: windows share the screen's coordinates.
+        OsPoint screenMine { rootPoint.x + myRoot->frame().origin.x, rootPoint.y + myRoot->frame().origin.y };
+        return { screenMine.x - theirRoot->frame().origin.x - theirs.x, screenMine.y - theirRoot->frame().origin.y - theirs.y };
+    }
+    return { rootPoint.x - theirs.x, rootPoint.y - theirs.y };
+}
+
+OsPoint OsView::convertPointFromView(OsPoint point, OsView const* view) const
+{
+    if (!view) {
+        OsView const* root = nullptr;
+        OsPoint mine = OsViewDetail::offsetToRoot(this, root);
+        return { point.x - mine.x, point.y - mine.y };
+    }
+    return view->convertPointToView(point, this);
+}
+
+OsRect OsView::convertRectToView(OsRect rect, OsView const* view) const
+{
+    if (rect.isNull())
+        return rect;
+    auto standard = rect.standardized();
+    return OsRect(convertPointToView(standard.origin, view), standard.size);
+}
+
+OsRect OsView::convertRectFromView(OsRect rect, OsView const* view) const
+{
+    if (rect.isNull())
+        return rect;
+    auto standard = rect.standardized();
+    return OsRect(convertPointFromView(standard.origin, view), standard.size);
+}
+
+void OsView::touchesEnded(OsTouchSet const& touches, OsEvent const* event)
+{
+    if (!m_tapActions.empty()) {
+        for (auto const& touch : touches) {
+            if (touch->view().get() != this)
+                continue;
+            OsPoint now = touch->locationInView(this);
+            if (pointInside(now, event) && !touch->hasMovedBeyondTapDistance()) {
+                accessibilityActivate();
+                return;
+            }
+        }
+    }
+    OsResponder::touchesEnded(touches, event);
+}
+
+void OsView::addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    if (!recognizer)
+        return;
+    if (auto old = recognizer->view(); old && old.get() != this)
+        old->removeGestureRecognizer(recognizer);
+    if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
+        return;
+    m_gestureRecognizers.push_back(recognizer);
+    recognizer->attachToView(sharedAs<OsView>());
+}
+
+void OsView::removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const& recognizer)
+{
+    auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
+    if (it == m_gestureRecognizers.end())
+        return;
+    auto keepAlive = recognizer;
+    m_gestureRecognizers.erase(it);
+    recognizer->detachFromView();
+    recognizer->attachToView(nullptr);
 }

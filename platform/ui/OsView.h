@@ -3,6 +3,7 @@
 #include "OsColor.h"
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsResponder.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class OsGestureRecognizer;
 class OsViewController;
 class OsWindow;
 
@@ -36,7 +38,7 @@ inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCrossDiss
 // A rectangle of the headless screen: geometry, a place in the view tree,
 // visibility, accessibility attributes and layout hooks. Views are made and
 // changed on the main thread only.
-class OsView : public OsObject {
+class OsView : public OsResponder {
 public:
     static std::shared_ptr<OsView> create(OsRect frame = OsRectZero);
     ~OsView() override;
@@ -146,6 +148,39 @@ public:
     // Whether the view is in a window that is shown.
     bool isInVisibleWindow() const;
 
+    // ---- Input: responder chain, hit testing, conversion ----
+    // The view controller whose root view this is, else the superview.
+    std::shared_ptr<OsResponder> nextResponder() const override;
+    std::shared_ptr<OsWindow> responderWindow() const override { return window(); }
+    // The deepest view under the point (in this view's coordinates) that
+    // takes touches: subviews front to back, then the view itself. A hidden
+    // view, one with alpha below 0.01, or one with user interaction off is
+    // skipped with its subtree; so are points outside pointInside. Override
+    // either to widen, narrow or redirect hits.
+    virtual std::shared_ptr<OsView> hitTest(OsPoint, OsEvent const*);
+    virtual bool pointInside(OsPoint, OsEvent const*) const;
+    // Conversion between the coordinates of two views of one tree (null
+    // means the window, or the root of the tree when it has no window).
+    OsPoint convertPointToView(OsPoint, OsView const* view) const;
+    OsPoint convertPointFromView(OsPoint, OsView const* view) const;
+    OsRect convertRectToView(OsRect, OsView const* view) const;
+    OsRect convertRectFromView(OsRect, OsView const* view) const;
+    bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool value) { m_multipleTouchEnabled = value; }
+    bool isExclusiveTouch() const { return m_exclusiveTouch; }
+    void setExclusiveTouch(bool value) { m_exclusiveTouch = value; }
+    // Gesture recognisers see the touches of this view and its subviews
+    // before the views do.
+    void addGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    void removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&);
+    std::vector<std::shared_ptr<OsGestureRecognizer>> const& gestureRecognizers() const { return m_gestureRecognizers; }
+    // Whether a recogniser of this view (or one below) may begin; the
+    // default says yes.
+    virtual bool gestureRecognizerShouldBegin(OsGestureRecognizer&) { return true; }
+    // A view with tap actions runs them when a touch that began in it ends
+    // inside it without having moved far.
+    void touchesEnded(OsTouchSet const&, OsEvent const*) override;
+
     // Text forms used by the dump: quoted with C escapes; numbers without
     // trailing zeros ("12", "0.5").
     static std::string dumpQuoted(std::string const&);
@@ -189,5 +224,8 @@ private:
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityHint;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
+    bool m_multipleTouchEnabled { false };
+    bool m_exclusiveTouch { false };
+    std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
     uint64_t m_nextTapToken { 1 };
 };

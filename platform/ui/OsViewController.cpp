@@ -461,3 +461,22 @@ void OsViewController::performDismissal(bool animated, std::function<void()> com
             window->finishTransition();
     });
 }
+
+std::shared_ptr<OsResponder> OsViewController::nextResponder() const
+{
+    if (auto view = viewIfLoaded()) {
+        if (auto superview = view->superview())
+            return superview;
+    }
+    if (auto presenting = presentingViewController())
+        return presenting;
+    if (auto parent = parentViewController())
+        return parent;
+    return nullptr;
+}
+
+std::shared_ptr<OsWindow> OsViewController::responderWindow() const
+{
+    auto view = viewIfLoaded();
+    return view ? view->window() : nullptr;
+}

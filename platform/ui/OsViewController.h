@@ -2,6 +2,7 @@
 
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsResponder.h"
 #include "OsTraitCollection.h"
 
 #include <functional>
@@ -46,8 +47,12 @@ enum class OsModalTransitionStyle : int64_t { CoverVertical = 0, FlipHorizontal 
 // of one window run one after another: a request made while another runs
 // starts when it ends. Dismissing a view controller that presents others
 // dismisses them all.
-class OsViewController : public OsObject {
+class OsViewController : public OsResponder {
 public:
+    // The responder after a view controller: its view's superview, else the
+    // controller that presented it.
+    std::shared_ptr<OsResponder> nextResponder() const override;
+    std::shared_ptr<OsWindow> responderWindow() const override;
     static std::shared_ptr<OsViewController> create();
     ~OsViewController() override;
 

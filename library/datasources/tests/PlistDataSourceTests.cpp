@@ -20,6 +20,8 @@
 #include <atomic>
 #include <fstream>
 #include <limits>
+#include <csignal>
+#include <thread>
 
 namespace PlistDataSourceTestsDetail {
 namespace fs = std::filesystem;
@@ -698,4 +700,168 @@ TEST(PlistDataSource, AnEntryIsKnownByTheIdentifierItsImportGave)
     }
     EXPECT_EQ(assets[0]->assetID(), "urn:isbn:9780000000002");
     EXPECT_EQ(assets[3]->assetID(), "book-id") << "an identifier with the id \"bookid\" beats a plain one";
+}
+
+namespace PlistDataSourceTestsDetail {
+constexpr char const* crashReportVariable = "FOLIRA_TEST_PLIST_CRASH_REPORT";
+constexpr char const* crashAfterVariable = "FOLIRA_TEST_PLIST_CRASH_AFTER";
+constexpr int crashBooks = 40;
+
+std::vector<std::string> sortedFolders(ListStage const& stage)
+{
+    auto folders = stage.folders();
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+}
+
+// Adds arriving from many threads while one rewrite waits for the list all
+// reach the file, and every caller hears once.
+TEST(PlistDataSource, ManyAddsRacingOneRewriteLoseNone)
+{
+    ListStage stage;
+    stage.makeBook("old.epub");
+    stage.write({ entry({ { "Path", "old.epub" }, { "uniqueId", "old-id" } }) });
+    ASSERT_TRUE(fetchIDs(*stage.source).ids);
+    auto lock = DWLockFile::tunoraSyncLockFile();
+    ASSERT_TRUE(lock->tryLock(false));
+    std::optional<Written> retitled;
+    stage.source->updateAssetUserEditedTitle(bookAsset("old-id", ""), "New Title",
+        [&](bool success, std::optional<OsError> error) { retitled = Written { success, error }; });
+
+    constexpr int threads = 4;
+    constexpr int perThread = 15;
+    std::vector<std::string> expected { "old.epub" };
+    for (int thread = 0; thread < threads; ++thread) {
+        for (int index = 0; index < perThread; ++index)
+            expected.push_back(stage.makeBook("t" + std::to_string(thread) + "-" + std::to_string(index) + ".epub"));
+    }
+    std::atomic<int> completions { 0 };
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < threads; ++thread) {
+        workers.emplace_back([&, thread] {
+            for (int index = 0; index < perThread; ++index) {
+                auto name = "t" + std::to_string(thread) + "-" + std::to_string(index) + ".epub";
+                stage.source->addPlistAssets({ bookAsset(name + "-id", stage.directory + "/" + name) }, [&](bool success, std::optional<OsError>) {
+                    ++completions;
+                    failures += success ? 0 : 1;
+                });
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    // The adds pile up behind the rewrite that waits for the lock.
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    lock->unlock();
+
+    ASSERT_EVENTUALLY(completions == threads * perThread && retitled.has_value());
+    OsTestRunMainLoopUntil([] { return false; }, 0.1);
+    EXPECT_EQ(completions, threads * perThread) << "each caller hears once";
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(retitled->success);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedFolders(stage), expected);
+    for (auto const& book : stage.books()) {
+        if (book["Path"].stringValue() == "old.epub")
+            EXPECT_EQ(book["itemName"].stringValue(), "New Title");
+    }
+}
+
+// A rewrite that fails fails only its own callers: the changes that arrived
+// after it are written with the next one.
+TEST(PlistDataSource, EachCallerLearnsItsOwnFailure)
+{
+    ListStage stage;
+    ASSERT_TRUE(waitForWrite([&](RDBoolCompletion done) {
+        stage.source->addPlistAssets({ bookAsset("first-id", stage.directory + "/" + stage.makeBook("first.epub")) }, done);
+    }).success);
+    auto lock = DWLockFile::tunoraSyncLockFile();
+    ASSERT_TRUE(lock->tryLock(false));
+    std::optional<Written> doomed;
+    stage.source->addPlistAssets({ bookAsset("doomed-id", stage.directory + "/" + stage.makeBook("doomed.epub")) },
+        [&](bool success, std::optional<OsError> error) { doomed = Written { success, error }; });
+    // Its rewrite is waiting for the lock when the download queue changes
+    // under it; writing then would be unsafe.
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    stage.source->setCurrentQueueGeneration(1);
+    std::vector<std::optional<Written>> later(5);
+    for (size_t index = 0; index < later.size(); ++index) {
+        auto name = "later" + std::to_string(index) + ".epub";
+        stage.source->addPlistAssets({ bookAsset(name + "-id", stage.directory + "/" + stage.makeBook(name)) },
+            [&later, index](bool success, std::optional<OsError> error) { later[index] = Written { success, error }; });
+    }
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    lock->unlock();
+    ASSERT_EVENTUALLY(doomed && std::all_of(later.begin(), later.end(), [](auto const& written) { return written.has_value(); }));
+    EXPECT_FALSE(doomed->success);
+    ASSERT_TRUE(doomed->error);
+    EXPECT_NE(doomed->error->description().find("download queue changed"), std::string::npos) << doomed->error->description();
+    for (auto const& written : later)
+        EXPECT_TRUE(written->success);
+    EXPECT_EQ(sortedFolders(stage), (std::vector<std::string> { "first.epub", "later0.epub", "later1.epub", "later2.epub", "later3.epub", "later4.epub" }));
+}
+
+// A program killed between two coalesced writes: at the next launch the list
+// holds every book whose add was reported complete, and is whole.
+TEST(PlistDataSource, AKilledWriterLosesNoReportedBook)
+{
+    ListStage stage("Crash");
+    auto report = OsTestMakeTemporaryFolder("crash") / "reported";
+    for (int after : { 1, 17 }) {
+        SCOPED_TRACE(after);
+        std::filesystem::remove(report);
+        auto child = OsTestSpawnChildTest("PlistDataSource.CrashingWriter",
+            { std::string(childListVariable) + "=" + stage.path, std::string(childHomeVariable) + "=" + OsTestDeviceFolder().string(),
+                std::string(crashReportVariable) + "=" + report.string(), std::string(crashAfterVariable) + "=" + std::to_string(after) });
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(OsTestWaitForChild(child), 128 + SIGKILL);
+        std::vector<std::string> reported;
+        std::ifstream in(report);
+        for (std::string line; std::getline(in, line);)
+            reported.push_back(line);
+        EXPECT_GE(reported.size(), size_t(after));
+
+        // The relaunch: a new list object and source over the same file.
+        auto relaunched = RDLibraryDataSourcePlist::createWithTestPlist(QXJLibraryPlist::create(stage.path, stage.directory), "test.plist.relaunch");
+        auto fetched = fetchIDs(*relaunched);
+        ASSERT_TRUE(fetched.ids) << "the list is readable";
+        for (auto const& name : reported)
+            EXPECT_NE(std::find(fetched.ids->begin(), fetched.ids->end(), name + "-id"), fetched.ids->end()) << name << " was reported complete";
+    }
+}
+
+// The program of the test above: adds books all at once and notes each
+// completed add, then dies without warning at the chosen completion.
+TEST(PlistDataSource, CrashingWriter)
+{
+    auto listPath = getenv(childListVariable);
+    auto home = getenv(childHomeVariable);
+    auto reportPath = getenv(crashReportVariable);
+    auto after = getenv(crashAfterVariable);
+    if (!listPath || !home || !reportPath || !after)
+        GTEST_SKIP() << "runs as the killed writer of AKilledWriterLosesNoReportedBook";
+    setenv("FOLIRA_HOME", home, 1);
+    std::string directory = fs::path(listPath).parent_path().string();
+    auto source = RDLibraryDataSourcePlist::createWithTestPlist(QXJLibraryPlist::create(listPath, directory), "test.plist.crashing");
+    int const crashAfter = std::atoi(after);
+    static std::string const run = std::to_string(getpid());
+    int completed = 0;
+    FILE* report = std::fopen(reportPath, "a");
+    ASSERT_TRUE(report);
+    for (int index = 0; index < crashBooks; ++index) {
+        auto name = "book-" + run + "-" + std::to_string(index) + ".epub";
+        fs::create_directories(directory + "/" + name);
+        source->addPlistAssets({ bookAsset(name + "-id", directory + "/" + name) }, [&, name](bool success, std::optional<OsError>) {
+            if (!success)
+                return;
+            std::fprintf(report, "%s\n", name.c_str());
+            std::fflush(report);
+            if (++completed == crashAfter)
+                std::raise(SIGKILL);
+        });
+    }
+    OsTestRunMainLoopUntil([] { return false; }, 30);
+    FAIL() << "not killed";
 }
