@@ -2,6 +2,7 @@
 
 #include "OsDeviceFolder.h"
 #include "OsDispatch.h"
+#include "OsLog.h"
 #include "OsWebEnginePrivate.h"
 
 #include <filesystem>

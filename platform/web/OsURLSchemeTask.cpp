@@ -16,7 +16,7 @@
 // A stream the engine reads while we feed it: reads wait (asynchronously) for
 // data, and the stream's release before the end tells us the page stopped.
 
-namespace {
+namespace OsWebFeedDetail {
 
 struct OsWebFeedState {
     std::deque<uint8_t> buffer;
@@ -93,7 +93,8 @@ struct OsWebFeedState {
     }
 };
 
-} // namespace
+} // namespace OsWebFeedDetail
+using namespace OsWebFeedDetail;
 
 struct OsWebFeedStream {
     GInputStream parent;

@@ -6,7 +6,7 @@
 #include "OsWebEnginePrivate.h"
 #include "OsWebView.h"
 
-namespace {
+namespace OsContentControllerDetail {
 
 OsLog const& osContentControllerLog()
 {
@@ -69,7 +69,8 @@ WebKitUserStyleSheet* osContentMakeSheet(OsUserStyleSheet const& sheet)
     return webkit_user_style_sheet_new_for_world(sheet.source.c_str(), frames, level, sheet.world.name().c_str(), allow, nullptr);
 }
 
-} // namespace
+} // namespace OsContentControllerDetail
+using namespace OsContentControllerDetail;
 
 struct OsUserContentController::Impl {
     std::vector<OsUserScript> scripts;

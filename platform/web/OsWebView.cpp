@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace {
+namespace OsWebViewDetail {
 
 OsLog const& osWebViewLog()
 {
@@ -178,7 +178,8 @@ std::string osWebViewFormat(double value)
     return out.str();
 }
 
-} // namespace
+} // namespace OsWebViewDetail
+using namespace OsWebViewDetail;
 
 struct OsWebView::Impl {
     OsWebView* owner { nullptr };

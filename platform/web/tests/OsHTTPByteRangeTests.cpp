@@ -33,8 +33,9 @@ TEST(OsHTTPByteRange, ReadsRangeHeadersAgainstTheResourceSize)
         SCOPED_TRACE(row.header);
         auto parsed = OsHTTPByteRange::parse(row.header, row.size);
         ASSERT_EQ(parsed.hasValue(), row.satisfiable);
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(*parsed, row.expected);
+        }
     }
     EXPECT_EQ((OsHTTPByteRange { 100, 199 }).contentRange(1000), "bytes 100-199/1000");
 }

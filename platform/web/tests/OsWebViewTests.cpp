@@ -167,8 +167,9 @@ TEST(OsWebView, EvaluationPassesArgumentsAsValuesAndReportsErrorsByCode)
         }
         ASSERT_FALSE(result);
         EXPECT_TRUE(result.error().is(OsWebErrorDomain, int64_t(*row.error))) << result.error();
-        if (row.userInfoKey)
+        if (row.userInfoKey) {
             EXPECT_TRUE(result.error().userInfo().contains(row.userInfoKey));
+        }
     }
     auto null = t.evaluate("null");
     ASSERT_TRUE(null);
