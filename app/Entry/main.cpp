@@ -15,6 +15,7 @@
 #include "OsJSON.h"
 #include "OsLog.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace FoliraMainDetail {
@@ -45,9 +46,14 @@ OsStatus dumpLibrary(std::string const&)
     return {};
 }
 
+// Files whose import ended, either way, over the whole run.
+std::atomic<int64_t> finishedImports { 0 };
+
 void reportImport(RDLibraryImportStatusController::Status const& status, RDLibraryImportStatusController::Event event, OsURL const& url)
 {
     using Event = RDLibraryImportStatusController::Event;
+    if (event != Event::Started)
+        ++finishedImports;
     if (event == Event::Failed)
         writeError("folira: could not import " + url.lastPathComponent() + "\n");
     if (event == Event::Started || status.started <= progressThreshold)
@@ -74,6 +80,8 @@ int main(int argc, char** argv)
         "print the library's books, one JSON object per line (assetID, title, author, dataSource, path)", FoliraMainDetail::dumpLibrary);
     RDLibraryImportStatusController::sharedController()->setStatusObserver(FoliraMainDetail::reportImport);
     OsApplicationHost::addQuiescenceProbe("imports", FoliraMainDetail::pendingImports);
+    // A run given books to import ends once they are imported and written.
+    OsApplicationHost::setHandledFilesProbe([] { return FoliraMainDetail::finishedImports.load(); });
     int result = OsApplicationMain(argc, argv, RDApplication::registeredClassName, RDAppDelegate::registeredClassName);
     OsSignpost::tracePoint(725353696);
     return result;

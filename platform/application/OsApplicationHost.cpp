@@ -13,6 +13,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -43,6 +44,7 @@ struct Registry {
     std::map<std::string, RegisteredOption> options;
     std::map<uint64_t, std::pair<std::string, std::function<int64_t()>>> probes;
     uint64_t nextProbe { 1 };
+    std::function<int64_t()> handledFiles;
 };
 
 static Registry& registry()
@@ -270,16 +272,36 @@ void OsApplicationHost::removeQuiescenceProbe(uint64_t token)
     registry.probes.erase(token);
 }
 
+void OsApplicationHost::setHandledFilesProbe(std::function<int64_t()> handled)
+{
+    auto& registry = OsApplicationHostDetail::registry();
+    std::lock_guard lock(registry.lock);
+    registry.handledFiles = std::move(handled);
+}
+
 std::vector<std::string> OsApplicationHost::pendingWork()
 {
     using namespace OsApplicationHostDetail;
     std::vector<std::string> pending;
-    if (int64_t count = OsRunLoop::main().pendingWork(delayedWorkHorizon))
+    // A run started to open files is done when they are handled and their
+    // work is: a deferred reload or a periodic refresh is not worth waiting for.
+    bool timersAreWork = true;
+    if (auto* state = current(); state && state->stage != Stage::Launching && !state->commandLine.stay) {
+        int64_t files = std::count_if(state->commandLine.items.begin(), state->commandLine.items.end(), [](auto const& item) { return item.isFile; });
+        std::function<int64_t()> handled;
+        {
+            auto& registry = OsApplicationHostDetail::registry();
+            std::lock_guard lock(registry.lock);
+            handled = registry.handledFiles;
+        }
+        timersAreWork = !(files > 0 && handled && handled() >= files);
+    }
+    if (int64_t count = OsRunLoop::main().pendingWork(timersAreWork ? delayedWorkHorizon : OsDuration::zero()))
         pending.push_back("main loop: " + std::to_string(count));
     if (int64_t count = OsDispatchActivity::pendingBlocks())
         pending.push_back("dispatch blocks: " + std::to_string(count));
     std::optional<OsTimePoint> earliest;
-    if (OsDispatchActivity::pendingDelayedCalls(&earliest) > 0 && earliest
+    if (timersAreWork && OsDispatchActivity::pendingDelayedCalls(&earliest) > 0 && earliest
         && *earliest - OsClock::now() <= delayedWorkHorizon)
         pending.push_back("delayed calls due within 2 s");
     if (auto* state = current(); state && state->application) {

@@ -56,6 +56,13 @@ public:
     static uint64_t addQuiescenceProbe(std::string name, std::function<int64_t()> pending);
     static void removeQuiescenceProbe(uint64_t token);
 
+    // How many of the files on the command line the program has handled
+    // (opened, imported or refused) so far. Once all are handled, a run
+    // started to open files ends as soon as the work they caused is done:
+    // timers and delayed calls, which are not work, are no longer waited for.
+    // Without a probe (or without files) the host waits for timers due soon.
+    static void setHandledFilesProbe(std::function<int64_t()> handled);
+
     // What is still pending right now, one line per source; empty when
     // quiescent.
     static std::vector<std::string> pendingWork();

@@ -2,6 +2,7 @@
 
 #include "OsDispatch.h"
 #include "OsGestureRecognizer.h"
+#include "OsViewAnimation.h"
 #include "OsLog.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
@@ -63,12 +64,15 @@ OsView::OsView(OsRect frame)
 
 OsView::~OsView()
 {
+    OsViewAnimator::forgetView(this);
     for (auto& subview : m_subviews)
         subview->m_superview = nullptr;
 }
 
 void OsView::setFrame(OsRect frame)
 {
+    if (OsViewAnimator::isRecording())
+        recordAnimatedRect("frame", m_frame, frame);
     OsSize oldSize = m_bounds.size;
     m_frame = frame;
     m_bounds.size = frame.size;
@@ -82,6 +86,11 @@ void OsView::setFrame(OsRect frame)
 
 void OsView::setBounds(OsRect bounds)
 {
+    if (OsViewAnimator::isRecording()) {
+        recordAnimatedRect("bounds", m_bounds, bounds);
+        OsPoint c = center();
+        recordAnimatedRect("frame", m_frame, OsRect(c.x - bounds.size.width / 2, c.y - bounds.size.height / 2, bounds.size.width, bounds.size.height));
+    }
     OsSize oldSize = m_bounds.size;
     OsPoint center = this->center();
     m_bounds = bounds;
@@ -100,6 +109,8 @@ OsPoint OsView::center() const
 
 void OsView::setCenter(OsPoint center)
 {
+    if (OsViewAnimator::isRecording())
+        recordAnimatedRect("frame", m_frame, OsRect(center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2, m_frame.size.width, m_frame.size.height));
     m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
 }
 
@@ -302,6 +313,7 @@ void OsView::notifyDidMoveToWindow()
     // A gesture under way ends (cancelled) when its view leaves the window,
     // so that its actions still run exactly once to the end.
     if (!window()) {
+        OsViewAnimator::removeAllAnimations(*this);
         for (auto& recognizer : std::vector<std::shared_ptr<OsGestureRecognizer>>(m_gestureRecognizers))
             recognizer->detachFromView(), recognizer->attachToView(sharedAs<OsView>());
     }
@@ -342,7 +354,15 @@ void OsView::setHidden(bool hidden)
 
 void OsView::setAlpha(double alpha)
 {
-    m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    double value = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    if (OsViewAnimator::isRecording() && value != m_alpha) {
+        std::weak_ptr<OsView> weak = sharedAs<OsView>();
+        OsViewAnimator::recordChange(*this, "alpha", m_alpha, value, [weak](OsAnimatableValue const& v) {
+            if (auto view = weak.lock(); view && std::holds_alternative<double>(v))
+                view->m_alpha = std::get<double>(v);
+        });
+    }
+    m_alpha = value;
 }
 
 bool OsView::accessibilityActivate()
@@ -487,13 +507,26 @@ std::string OsView::dumpViewTree() const
     return out;
 }
 
-void OsView::animateWithDuration(double duration, double delay, OsViewAnimationOptions,
+namespace OsViewDetail {
+static OsTimingParameters timingForOptions(OsViewAnimationOptions options)
+{
+    switch ((options >> 16) & 0xF) {
+    case 1:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseIn);
+    case 2:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseOut);
+    case 3:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::Linear);
+    default:
+        return OsCubicTimingParameters::forCurve(OsViewAnimationCurve::EaseInOut);
+    }
+}
+} // namespace OsViewDetail
+
+void OsView::animateWithDuration(double duration, double delay, OsViewAnimationOptions options,
     std::function<void()> const& animations, std::function<void(bool)> completion)
 {
-    if (animations)
-        animations();
-    if (completion)
-        OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+    OsViewAnimator::animate(OsViewDetail::timingForOptions(options), duration, delay, animations, std::move(completion));
 }
 
 void OsView::animateWithDuration(double duration, std::function<void()> const& animations,
@@ -651,4 +684,89 @@ void OsView::removeGestureRecognizer(std::shared_ptr<OsGestureRecognizer> const&
     m_gestureRecognizers.erase(it);
     recognizer->detachFromView();
     recognizer->attachToView(nullptr);
+}
+
+// ---- Motion ----
+
+void OsView::recordAnimatedRect(char const* key, OsRect from, OsRect to)
+{
+    if (from == to)
+        return;
+    std::weak_ptr<OsView> weak = sharedAs<OsView>();
+    bool isFrame = std::string_view(key) == "frame";
+    OsViewAnimator::recordChange(*this, key, from, to, [weak, isFrame](OsAnimatableValue const& v) {
+        auto view = weak.lock();
+        if (!view || !std::holds_alternative<OsRect>(v))
+            return;
+        if (isFrame)
+            view->setFrame(std::get<OsRect>(v));
+        else
+            view->setBounds(std::get<OsRect>(v));
+    });
+}
+
+OsRect OsView::presentationFrame() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "frame");
+    return value && std::holds_alternative<OsRect>(*value) ? std::get<OsRect>(*value) : m_frame;
+}
+
+OsRect OsView::presentationBounds() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "bounds");
+    return value && std::holds_alternative<OsRect>(*value) ? std::get<OsRect>(*value) : m_bounds;
+}
+
+double OsView::presentationAlpha() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "alpha");
+    return value && std::holds_alternative<double>(*value) ? std::get<double>(*value) : m_alpha;
+}
+
+void OsView::animateWithDuration(double duration, double delay, double dampingRatio, double initialSpringVelocity,
+    OsViewAnimationOptions, std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    auto spring = OsSpringTimingParameters::withDampingRatio(dampingRatio, std::max(duration, 0.01), initialSpringVelocity);
+    OsViewAnimator::animate(spring, duration, delay, animations, std::move(completion));
+}
+
+void OsView::animateWithSpringParameters(OsSpringTimingParameters const& spring, double delay, OsViewAnimationOptions,
+    std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    OsViewAnimator::animate(spring, spring.settlingDuration(), delay, animations, std::move(completion));
+}
+
+void OsView::transitionWithView(std::shared_ptr<OsView> const& view, double duration, OsViewAnimationOptions options,
+    std::function<void()> const& animations, std::function<void(bool)> completion)
+{
+    if (!view || !areAnimationsEnabled() || duration <= 0) {
+        performWithoutAnimation(animations);
+        if (completion)
+            OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    // The content changes at once; the screen blends from the old content
+    // to the new over the duration (the renderer reads the "transition"
+    // progress, and the kind from the options).
+    std::weak_ptr<OsView> weak = view;
+    OsViewAnimator::animate(OsViewDetail::timingForOptions(options), duration, 0, [&] {
+        performWithoutAnimation(animations);
+        view->m_transitionOptions = options;
+        OsViewAnimator::recordChange(*view, "transition", 0.0, 1.0, [](OsAnimatableValue const&) { });
+    }, std::move(completion));
+}
+
+void OsView::transitionFromView(std::shared_ptr<OsView> const& fromView, std::shared_ptr<OsView> const& toView, double duration,
+    OsViewAnimationOptions options, std::function<void(bool)> completion)
+{
+    auto superview = fromView ? fromView->superview() : nullptr;
+    if (!superview || !toView) {
+        if (completion)
+            OsDispatchQueue::main()->async([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    transitionWithView(superview, duration, options, [&] {
+        superview->insertSubviewAboveSubview(toView, fromView);
+        fromView->removeFromSuperview();
+    }, std::move(completion));
 }

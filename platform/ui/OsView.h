@@ -4,6 +4,7 @@
 #include "OsGeometry.h"
 #include "OsObject.h"
 #include "OsResponder.h"
+#include "OsTimingParameters.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,13 +27,20 @@ inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleTopMargin = 1 << 3
 inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleHeight = 1 << 4;
 inline constexpr OsViewAutoresizing OsViewAutoresizingFlexibleBottomMargin = 1 << 5;
 
-// Animation options; the raw values are the platform's. The headless screen
-// shows no frames in between, so only the flags' presence is kept.
+// Animation options; the raw values are the platform's.
 using OsViewAnimationOptions = uint64_t;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionLayoutSubviews = 1 << 0;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionAllowUserInteraction = 1 << 1;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionBeginFromCurrentState = 1 << 2;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseInOut = 0;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseIn = 1 << 16;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveEaseOut = 2 << 16;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionCurveLinear = 3 << 16;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionNone = 0 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionFlipFromLeft = 1 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionFlipFromRight = 2 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCurlUp = 3 << 20;
+inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCurlDown = 4 << 20;
 inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCrossDissolve = 5 << 20;
 
 // A rectangle of the headless screen: geometry, a place in the view tree,
@@ -134,9 +142,12 @@ public:
     // Appends " key=value" attributes of this view for the dump.
     virtual void appendDumpAttributes(std::string&) const;
 
-    // Animations. The headless screen has no frames in between: the
-    // animation block runs at once, and the completion on a later turn of
-    // the main loop with finished true.
+    // Animations on OsClock: the block sets the model values at once and the
+    // screen (presentationFrame and the like) moves between the old and new
+    // values over the duration with the options' curve; the completion runs
+    // once at the end, on the main run loop, with finished false when the
+    // animation was removed first (the view left its window). With nothing
+    // to animate, or animations off, it runs on the next turn.
     static void animateWithDuration(double duration, double delay, OsViewAnimationOptions,
         std::function<void()> const& animations, std::function<void(bool finished)> completion);
     static void animateWithDuration(double duration, std::function<void()> const& animations,
@@ -147,6 +158,29 @@ public:
 
     // Whether the view is in a window that is shown.
     bool isInVisibleWindow() const;
+
+    // ---- Motion ----
+    // What the screen shows while the frame, bounds or alpha animate (the
+    // model values otherwise). Animation blocks set the model at once.
+    OsRect presentationFrame() const;
+    OsRect presentationBounds() const;
+    double presentationAlpha() const;
+    // A spring with a damping ratio (1: no overshoot) and an initial velocity
+    // (in distances per second), squeezed or stretched to the duration.
+    static void animateWithDuration(double duration, double delay, double dampingRatio, double initialSpringVelocity,
+        OsViewAnimationOptions, std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // A spring of mass, stiffness and damping, running for its own settling
+    // duration; the completion runs then.
+    static void animateWithSpringParameters(OsSpringTimingParameters const&, double delay, OsViewAnimationOptions,
+        std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // Changes the view's content at once and blends the screen over.
+    static void transitionWithView(std::shared_ptr<OsView> const&, double duration, OsViewAnimationOptions,
+        std::function<void()> const& animations, std::function<void(bool finished)> completion);
+    // Replaces one view by another in its superview, blending.
+    static void transitionFromView(std::shared_ptr<OsView> const& fromView, std::shared_ptr<OsView> const& toView, double duration,
+        OsViewAnimationOptions, std::function<void(bool finished)> completion);
+    // The options of the last transition, for the renderer.
+    OsViewAnimationOptions transitionOptions() const { return m_transitionOptions; }
 
     // ---- Input: responder chain, hit testing, conversion ----
     // The view controller whose root view this is, else the superview.
@@ -226,6 +260,8 @@ private:
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
     bool m_multipleTouchEnabled { false };
     bool m_exclusiveTouch { false };
+    OsViewAnimationOptions m_transitionOptions { 0 };
+    void recordAnimatedRect(char const* key, OsRect from, OsRect to);
     std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
     uint64_t m_nextTapToken { 1 };
 };

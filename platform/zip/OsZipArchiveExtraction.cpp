@@ -4,6 +4,7 @@
 
 #include "OsZipMemberReaderPrivate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace OsZipArchiveExtractionDetail {
 
@@ -115,6 +117,21 @@ bool linkStaysInside(Components const& linkPath, std::string const& target,
 OsError ioError(std::string const& what, std::string const& path, int error)
 {
     return OsZipMakeError(OsZipError::IOError, "cannot extract the archive").withUnderlyingError(OsError::posix(error, what, path));
+}
+
+// Flushes one folder's entries (relative to the root descriptor) to disk.
+OsStatus syncFolder(int root, char const* relative)
+{
+    int fd = ::openat(root, relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ioError("open folder", relative, errno);
+    int result = ::fsync(fd);
+    int error = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; their entries are as durable as they get.
+    if (result != 0 && error != EINVAL && error != ENOTSUP)
+        return ioError("flush folder", relative, error);
+    return {};
 }
 
 // Creates the folders of a relative path below the root descriptor.
@@ -337,6 +354,10 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
             times[0].tv_nsec = 0;
             times[1] = times[0];
             ::futimens(fd, times);
+            // Only this file's own data: flushing the whole file system
+            // would wait for every other program's writes too.
+            if (options.synchronize && !writeError && ::fdatasync(fd) != 0)
+                writeError = Detail::ioError("flush file", relative, errno);
         }
         ::close(fd);
         if (writeError)
@@ -360,8 +381,14 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
     }
 
     ::fchmod(root, 0755);
-    if (options.synchronize && ::syncfs(root) != 0)
-        return Detail::ioError("flush", temporary.path(), errno);
+    if (options.synchronize) {
+        // The folders' entries, deepest first, then the top folder's.
+        std::vector<std::string> folders(madeFolders.begin(), madeFolders.end());
+        std::sort(folders.begin(), folders.end(), [](auto const& a, auto const& b) { return a.size() > b.size(); });
+        for (auto const& folder : folders)
+            TRY(Detail::syncFolder(root, folder.c_str()));
+        TRY(Detail::syncFolder(root, "."));
+    }
 
     if (!destinationExists) {
         if (::rename(temporary.path().c_str(), destination.c_str()) != 0)

@@ -434,6 +434,43 @@ TEST(OsApplicationHost, QuiescenceWaitsForBackgroundTasksAndBlockChainsButNotFor
     }
 }
 
+// A periodic refresh keeps a plain launch waiting, but a run started to open
+// files ends once the program has handled them.
+TEST(OsApplicationHost, ARunGivenFilesEndsOnceTheyAreHandledNotOnTimers)
+{
+    struct Case {
+        char const* name;
+        bool withFile;
+        int64_t handled;
+        bool endsBeforeTheCap;
+    };
+    auto folder = OsTestMakeTemporaryFolder("handled");
+    auto book = folder / "Handled.epub";
+    std::ofstream(book) << "a book";
+    for (auto row : { Case { "file handled", true, 1, true }, Case { "file not yet handled", true, 0, false },
+             Case { "no file", false, 1, false } }) {
+        SCOPED_TRACE(row.name);
+        prepare();
+        std::shared_ptr<OsTimer> refresh;
+        int refreshes = 0;
+        hooks().didFinishLaunching = [&](OsApplication&) {
+            refresh = OsTimer::scheduledTimer(std::chrono::milliseconds(300), true, [&](OsTimer&) { ++refreshes; });
+        };
+        // Only the running stage is under test.
+        hooks().didEnterBackground = [&](OsApplication&) { refresh->invalidate(); };
+        OsApplicationHost::setHandledFilesProbe([handled = row.handled] { return handled; });
+        OsLogStore::clear();
+        auto run = runHost(row.withFile ? std::vector<std::string> { book.string() } : std::vector<std::string> {}, OsSeconds(2));
+        OsApplicationHost::setHandledFilesProbe(nullptr);
+        if (refresh)
+            refresh->invalidate();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(OsLogStore::find("is not quiescent").empty(), row.endsBeforeTheCap);
+        if (row.endsBeforeTheCap)
+            EXPECT_LT(refreshes, 3) << "it did not wait for the refreshes";
+    }
+}
+
 TEST(OsApplicationHost, DumpScreenAndProgramOptionsRunBeforeTheBackground)
 {
     prepare();

@@ -13,7 +13,7 @@
 
 namespace OsGestureTestsDetail {
 // Runs what the clock made due (timers fire on the next turn of the loop).
-void settle()
+void settleGestures()
 {
     ASSERT_TRUE(OsTestRunMainLoopUntil([] { return OsRunLoop::main().pendingWork(OsDuration::zero()) == 0; }));
 }
@@ -53,12 +53,12 @@ public:
     bool simultaneous { false };
 };
 
-struct Fixture {
+struct GestureFixture {
     OsVirtualClockScope clock;
     std::shared_ptr<OsWindow> window = OsWindow::create(OsRect(0, 0, 400, 400));
     std::shared_ptr<TouchLoggingView> view = TouchLoggingView::create(OsRect(0, 0, 400, 400));
     Recorder recorder;
-    Fixture()
+    GestureFixture()
     {
         window->addSubview(view);
         window->makeKeyAndVisible();
@@ -70,7 +70,7 @@ using namespace OsGestureTestsDetail;
 
 TEST(OsGesture, SingleTapWaitsForTheDoubleTapToFail)
 {
-    Fixture f;
+    GestureFixture f;
     auto single = OsTapGestureRecognizer::create(f.recorder.action("single"));
     auto twice = OsTapGestureRecognizer::create(f.recorder.action("double"));
     twice->setNumberOfTapsRequired(2);
@@ -89,7 +89,7 @@ TEST(OsGesture, SingleTapWaitsForTheDoubleTapToFail)
     driver.tap({ 100, 100 });
     EXPECT_TRUE(f.recorder.log.empty()) << "the single tap waits while a second tap may follow";
     f.clock.advance(OsTapGestureRecognizer::maximumTapInterval + 0.01);
-    settle();
+    settleGestures();
     EXPECT_EQ(f.recorder.log, std::vector<std::string> { "single:ended" });
     EXPECT_EQ(single->state(), OsGestureRecognizerState::Possible) << "reset for the next gesture";
     EXPECT_EQ(twice->state(), OsGestureRecognizerState::Possible);
@@ -98,13 +98,13 @@ TEST(OsGesture, SingleTapWaitsForTheDoubleTapToFail)
     f.recorder.log.clear();
     driver.drag({ 100, 100 }, { 100, 140 });
     f.clock.advance(1);
-    settle();
+    settleGestures();
     EXPECT_TRUE(f.recorder.log.empty());
 }
 
 TEST(OsGesture, PanReportsTranslationAndVelocityAndBeatsALongPress)
 {
-    Fixture f;
+    GestureFixture f;
     auto pan = OsPanGestureRecognizer::create(f.recorder.action("pan"));
     auto press = OsLongPressGestureRecognizer::create(f.recorder.action("press"));
     f.view->addGestureRecognizer(pan);
@@ -127,13 +127,13 @@ TEST(OsGesture, PanReportsTranslationAndVelocityAndBeatsALongPress)
     EXPECT_NEAR(velocity.x, 800, 1);
     EXPECT_NEAR(velocity.y, 0, 1e-9);
     f.clock.advance(1);
-    settle();
+    settleGestures();
     EXPECT_EQ(std::count(f.recorder.log.begin(), f.recorder.log.end(), "press:began"), 0) << "the pan made the long press fail";
 }
 
 TEST(OsGesture, DelegateDecidesBeginningSimultaneityAndTouchTypes)
 {
-    Fixture f;
+    GestureFixture f;
     auto delegate = std::make_shared<Delegate>();
     auto pan = OsPanGestureRecognizer::create(f.recorder.action("pan"));
     auto pinch = OsPinchGestureRecognizer::create(f.recorder.action("pinch"));
@@ -180,7 +180,7 @@ TEST(OsGesture, DelegateDecidesBeginningSimultaneityAndTouchTypes)
 
 TEST(OsGesture, SwipeNeedsItsDirectionAndAGestureEndsOnceWhenItsViewLeaves)
 {
-    Fixture f;
+    GestureFixture f;
     auto swipe = OsSwipeGestureRecognizer::create(f.recorder.action("swipe"));
     swipe->setDirection(OsSwipeGestureRecognizerDirectionLeft);
     f.view->addGestureRecognizer(swipe);
@@ -194,7 +194,7 @@ TEST(OsGesture, SwipeNeedsItsDirectionAndAGestureEndsOnceWhenItsViewLeaves)
     f.recorder.log.clear();
     auto touch = driver.touchDown({ 100, 100 });
     f.clock.advance(0.6);
-    settle();
+    settleGestures();
     EXPECT_EQ(f.recorder.log, std::vector<std::string> { "press:began" });
     f.view->removeFromSuperview();
     driver.touchUp(touch);
