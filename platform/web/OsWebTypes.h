@@ -2,6 +2,7 @@
 
 #include "OsError.h"
 #include "OsGeometry.h"
+#include "OsResult.h"
 #include "OsValue.h"
 
 #include <cstdint>
