@@ -497,8 +497,16 @@ struct OsWebView::Impl {
         case WEBKIT_LOAD_FINISHED:
             if (self->loadFailed)
                 break;
-            // One measurement (geometry, and pages when paginated) before the
-            // delegate hears of the finish, so what it asks next is current.
+            if (self->paginationMode == OsWebPaginationMode::Unpaginated) {
+                // Nothing to count: report at once and refresh the geometry behind.
+                if (delegate)
+                    delegate->didFinishNavigation(*self->owner);
+                if (auto view = self->weakSelf.lock())
+                    view->updateScrollGeometry(nullptr);
+                break;
+            }
+            // The page count (and geometry) is measured before the delegate
+            // hears of the finish, so what it asks next is current.
             self->owner->updatePageCount([weak = self->weakSelf](OsResult<int64_t>) {
                 if (auto view = weak.lock()) {
                     if (auto delegate = view->impl().navDelegate())

@@ -62,7 +62,7 @@ TEST(OsWebView, ServesBookPagesThroughTheSchemeWithByteRangesAndIsolatedMessages
 
     ASSERT_TRUE(t.load("folira://book/chapter.xhtml"));
     EXPECT_EQ(t.navigation->events, (std::vector<std::string> { "start", "commit", "finish" }));
-    EXPECT_EQ(t.view->title(), "forged-blocked");
+    EXPECT_EQ(t.evaluate("document.title").value(), OsValue("forged-blocked"));
     ASSERT_EQ(engine->received.size(), 1u);
     EXPECT_EQ(engine->received[0].world, world);
     EXPECT_EQ(engine->received[0].body["kind"], OsValue("start"));
@@ -144,7 +144,7 @@ TEST(OsWebView, EvaluationPassesArgumentsAsValuesAndReportsErrorsByCode)
     EXPECT_EQ((*echoed)["sum"], OsValue(42));
     EXPECT_EQ((*echoed)["nested"], OsValue("v"));
     EXPECT_EQ((*echoed)["kind"], OsValue("object")); // null arrives as null
-    EXPECT_EQ(t.view->title(), "forged-blocked");
+    EXPECT_EQ(t.evaluate("document.title").value(), OsValue("forged-blocked"));
 
     struct Row {
         char const* script;
@@ -448,4 +448,39 @@ TEST(OsWebView, RuleListsBlockRemoteContentFromTheNextLoad)
     auto gone = osWebTestAwait<ListResult>([&](auto done) { store->lookUpContentRuleListForIdentifier("RemoteBlocked", done); });
     ASSERT_FALSE(gone);
     EXPECT_TRUE(gone.error().is(OsWebErrorDomain, int64_t(OsWebError::ContentRuleListStoreLookUpFailed)));
+}
+
+TEST(OsWebView, PoolsShareProcessesAndFixTheirSandboxOnceStarted)
+{
+    OS_WEB_TEST_REQUIRE_DISPLAY();
+    auto pool = OsWebProcessPool::poolForKey("reading");
+    EXPECT_EQ(OsWebProcessPool::poolForKey("reading"), pool);
+    EXPECT_NE(OsWebProcessPool::poolForKey("other"), pool);
+    EXPECT_TRUE(pool->addReadOnlySandboxPath(OsTestMakeTemporaryFolder("book").string()));
+    EXPECT_FALSE(pool->addReadOnlySandboxPath("/"));
+    EXPECT_FALSE(pool->addReadOnlySandboxPath("/no/such/folder"));
+
+    auto navigation = std::make_shared<OsWebTestNavigationRecorder>();
+    OsWebViewConfiguration configuration;
+    configuration.processPool = pool;
+    auto first = OsWebView::create(OsRect(0, 0, 300, 200), configuration).value();
+    first->setNavigationDelegate(navigation);
+    first->loadHTMLString("<p id=\"first\">from a string</p>", "about:blank");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return navigation->finished == 1; }, 30));
+    EXPECT_TRUE(pool->hasStartedWebProcess());
+    auto late = pool->addReadOnlySandboxPath(OsTestMakeTemporaryFolder("late").string());
+    ASSERT_FALSE(late);
+    EXPECT_TRUE(late.error().is(OsPlatformError::NotPermitted));
+
+    OsWebViewConfiguration relatedConfiguration;
+    relatedConfiguration.relatedWebView = first;
+    auto second = OsWebView::create(OsRect(0, 0, 300, 200), relatedConfiguration).value();
+    second->setNavigationDelegate(navigation);
+    std::string html = "<p id=\"first\">from data</p>";
+    second->loadData(OsData(html.begin(), html.end()), "text/html", "utf-8", "about:blank");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return navigation->finished == 2; }, 30));
+    std::optional<OsWebEvaluationResult> text;
+    second->evaluateJavaScript("document.getElementById('first').textContent", [&](OsWebEvaluationResult r) { text = r; });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(text->value(), OsValue("from data"));
 }
