@@ -5,7 +5,7 @@
 #include <string>
 
 // A provider of the user's text-size category (the platform's content-size
-// category names, such as "UICTContentSizeCategoryL") and of its changes.
+// category names, such as "OsContentSizeCategoryLarge") and of its changes.
 class ContentSizeCategoryProviding {
 public:
     virtual ~ContentSizeCategoryProviding() = default;

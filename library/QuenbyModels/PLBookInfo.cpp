@@ -11,9 +11,11 @@
 #include "PLAnnotation.h"
 #include "PLAnnotationLocation.h"
 #include "PLAnnotationProvider.h"
+#include "OsEntityDescription.h"
 #include "OsManagedObjectContext.h"
 #include "OsSortDescriptor.h"
 #include "OsStoreText.h"
+#include "PLContentPath.h"
 #include "PLLogCategories.h"
 #include "ZCEpubParsingSupport.h"
 #include "RDDocument.h"
@@ -59,20 +61,68 @@ std::shared_ptr<PLBookInfo> PLBookInfo::bookFromDatabaseKey(std::string const& k
     return std::dynamic_pointer_cast<PLBookInfo>(found->front());
 }
 
-std::vector<std::shared_ptr<PLBookInfo>> PLBookInfo::booksWithPredicate(std::optional<OsPredicate> const& predicate,
-    std::shared_ptr<OsManagedObjectContext> const& context)
+namespace PLBookInfoDetail {
+
+OsFetchRequest booksRequest(std::optional<OsPredicate> const& predicate)
+{
+    OsFetchRequest request("PLBookInfo");
+    request.setPredicate(predicate ? OsPredicate::andPredicate({ *predicate, PLBookInfo::excludeDeletedBooksPredicate() })
+                                   : PLBookInfo::excludeDeletedBooksPredicate());
+    return request;
+}
+
+std::vector<std::shared_ptr<PLBookInfo>> fetchBooks(OsFetchRequest const& request, std::shared_ptr<OsManagedObjectContext> const& context)
 {
     std::vector<std::shared_ptr<PLBookInfo>> books;
     if (!context)
         return books;
-    OsFetchRequest request("PLBookInfo");
-    request.setPredicate(predicate ? OsPredicate::andPredicate({ *predicate, excludeDeletedBooksPredicate() }) : excludeDeletedBooksPredicate());
     auto found = context->executeFetchRequest(request);
-    if (found) {
-        for (auto& object : *found)
-            books.push_back(std::static_pointer_cast<PLBookInfo>(object));
+    if (!found) {
+        PLLog().error("Could not fetch book records: {}", found.error().description());
+        return books;
     }
+    for (auto& object : *found)
+        books.push_back(std::static_pointer_cast<PLBookInfo>(object));
     return books;
+}
+
+}
+
+std::vector<std::shared_ptr<PLBookInfo>> PLBookInfo::booksWithPredicate(std::optional<OsPredicate> const& predicate,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    return PLBookInfoDetail::fetchBooks(PLBookInfoDetail::booksRequest(predicate), context);
+}
+
+std::vector<std::shared_ptr<PLBookInfo>> PLBookInfo::booksWithPredicate(std::optional<OsPredicate> const& predicate, std::string const& sortBy,
+    bool ascending, int64_t fetchLimit, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    auto request = PLBookInfoDetail::booksRequest(predicate);
+    if (!sortBy.empty())
+        request.setSortDescriptors({ OsSortDescriptor(sortBy, ascending) });
+    request.setFetchLimit(fetchLimit);
+    return PLBookInfoDetail::fetchBooks(request, context);
+}
+
+std::vector<std::shared_ptr<PLBookInfo>> PLBookInfo::booksWithPredicate(std::optional<OsPredicate> const& predicate,
+    std::vector<OsSortDescriptor> const& sortDescriptors, std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    auto request = PLBookInfoDetail::booksRequest(predicate);
+    request.setSortDescriptors(sortDescriptors);
+    return PLBookInfoDetail::fetchBooks(request, context);
+}
+
+std::vector<OsManagedObjectID> PLBookInfo::bookObjectIDsWithPredicate(std::optional<OsPredicate> const& predicate,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    if (!context)
+        return {};
+    auto found = context->executeFetchRequestForObjectIDs(PLBookInfoDetail::booksRequest(predicate));
+    if (!found) {
+        PLLog().error("Could not fetch book record identifiers: {}", found.error().description());
+        return {};
+    }
+    return *found;
 }
 
 std::optional<std::string> PLBookInfo::databaseKeyFromStoreIdAndUniqueId(OsValue const& storeId, OsValue const& uniqueId)
@@ -280,10 +330,14 @@ void PLBookInfo::clearTransient()
     std::lock_guard guard(m_transientLock);
     m_url.reset();
     m_basePlusContentPath.reset();
+    m_baseURL.reset();
     m_readingDocumentCount = 0;
     m_sortedDocuments.reset();
     m_linearDocuments.reset();
+    m_linearDocumentCount = 0;
     m_linearIndexMap.reset();
+    m_mediaOverlayDocumentCount = 0;
+    m_mediaOverlayDocumentCountValid = false;
 }
 
 void PLBookInfo::deleteSelfMaintainedRelationships()
@@ -375,6 +429,66 @@ std::optional<OsURL> PLBookInfo::url()
     return m_url;
 }
 
+std::string PLBookInfo::baseURLString() const
+{
+    // The key is the URL's host: anything a host name cannot hold is escaped
+    // (":" too, which would start a port: keys such as "urn:uuid:..." are
+    // common), so that every key gives a URL naming this book alone.
+    return "folira://" + OsPercentEncode(databaseKey(), OsURLCharacterSet::UserAllowed);
+}
+
+void PLBookInfo::setupBaseURL()
+{
+    m_baseURL = OsURL::parse(baseURLString());
+}
+
+std::optional<OsURL> PLBookInfo::baseURL()
+{
+    if (!m_baseURL)
+        setupBaseURL();
+    return m_baseURL;
+}
+
+std::optional<OsURL> PLBookInfo::urlForHref(std::optional<std::string> const& href)
+{
+    if (!href)
+        return std::nullopt;
+    auto base = baseURL();
+    if (!base)
+        return std::nullopt;
+    return OsURL::parse(stringWithPercentEscape(*href), *base);
+}
+
+std::optional<OsURL> PLBookInfo::urlForDocument(RDDocument const* document)
+{
+    if (!document || document->href().empty())
+        return std::nullopt;
+    return urlForHref(document->href());
+}
+
+OsURL PLBookInfo::makeFileUrlIfPossible(OsURL const& url)
+{
+    if (url.isFileURL())
+        return url;
+    auto path = url.path();
+    auto lowered = OsStoreText::fold(path, OsStoreText::CaseInsensitive);
+    if (lowered.find(".jpg") == std::string::npos && lowered.find(".png") == std::string::npos)
+        return url;
+    auto relative = std::string_view(path);
+    while (!relative.empty() && relative.front() == '/')
+        relative.remove_prefix(1);
+    return OsURL::fileURL(basePlusContentPath() + std::string(relative));
+}
+
+OsDictionary PLBookInfo::dictionaryRepresentation() const
+{
+    OsDictionary dictionary;
+    for (auto const& attribute : entity().attributes()) {
+        dictionary.set(attribute.name(), valueForKey(attribute.name()));
+    }
+    return dictionary;
+}
+
 std::vector<std::shared_ptr<RDDocument>> PLBookInfo::fetchDocuments(OsPredicate const& predicate) const
 {
     std::vector<std::shared_ptr<RDDocument>> documents;
@@ -419,6 +533,20 @@ std::vector<std::shared_ptr<RDDocument>> PLBookInfo::linearDocuments()
     if (!m_linearDocuments)
         m_linearDocuments = fetchDocuments(linearDocumentPredicateForDatabaseKey(databaseKey()));
     return *m_linearDocuments;
+}
+
+int64_t PLBookInfo::linearDocumentCount()
+{
+    if (m_linearDocumentCount)
+        return m_linearDocumentCount;
+    auto context = managedObjectContext();
+    if (!context)
+        return 0;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(linearDocumentPredicateForDatabaseKey(databaseKey()));
+    auto count = context->countForFetchRequest(request);
+    m_linearDocumentCount = count ? *count : 0;
+    return m_linearDocumentCount;
 }
 
 std::vector<std::shared_ptr<RDDocument>> PLBookInfo::allDocuments() const
@@ -474,6 +602,58 @@ std::shared_ptr<RDDocument> PLBookInfo::lastDocument()
 {
     auto documents = sortedDocuments();
     return documents.empty() ? nullptr : documents.back();
+}
+
+OsSize PLBookInfo::fixedLayoutSizeForDocumentWithOrdinal(int64_t ordinal)
+{
+    auto document = documentWithOrdinal(ordinal);
+    if (!document)
+        document = lastDocument();
+    return document ? document->fixedLayoutSize() : OsSize {};
+}
+
+std::optional<std::string> PLBookInfo::mimeFromHref(std::string const& href) const
+{
+    auto context = managedObjectContext();
+    if (href.empty() || !context)
+        return std::nullopt;
+    OsFetchRequest request("RDDocument");
+    request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND href == %@", { databaseKey(), href }));
+    request.setResultType(OsFetchRequestResultType::Dictionary);
+    request.setPropertiesToFetch({ "mime" });
+    auto found = context->executeFetchRequestForDictionaries(request);
+    if (!found) {
+        // The whole chain: the store's own error says which statement failed.
+        std::string chain;
+        for (auto error = std::make_shared<OsError const>(found.error()); error; error = error->underlyingError())
+            chain += (chain.empty() ? "" : " <- ") + error->description();
+        PLLog().error("Could not read the media type of a document: {}", chain);
+        return std::nullopt;
+    }
+    // Two documents with one href make the answer ambiguous.
+    if (found->size() != 1)
+        return std::nullopt;
+    auto mime = found->front().find("mime");
+    if (!mime || !mime->ifString())
+        return std::nullopt;
+    return *mime->ifString();
+}
+
+bool PLBookInfo::hasMediaOverlayElements()
+{
+    if (!m_mediaOverlayDocumentCountValid) {
+        auto context = managedObjectContext();
+        if (!context)
+            return false;
+        OsFetchRequest request("RDDocument");
+        request.setPredicate(OsPredicate::predicateWithFormat("bookDatabaseKey == %@ AND mediaOverlayHref != NULL", { databaseKey() }));
+        auto count = context->countForFetchRequest(request);
+        if (!count)
+            return false;
+        m_mediaOverlayDocumentCount = *count;
+        m_mediaOverlayDocumentCountValid = true;
+    }
+    return m_mediaOverlayDocumentCount > 0;
 }
 
 std::vector<std::shared_ptr<RDDocument>> PLBookInfo::documentsWithPath(std::string const& href, std::string const& sortKey, int64_t limit) const
@@ -552,16 +732,82 @@ void PLBookInfo::addChapters(std::vector<std::shared_ptr<OsManagedObject>> const
         addObjectForKey("chapters", object);
 }
 
+void PLBookInfo::addChaptersObject(std::shared_ptr<OsManagedObject> const& object)
+{
+    addObjectForKey("chapters", object);
+}
+
+void PLBookInfo::removeChapters(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        removeObjectForKey("chapters", object);
+}
+
 void PLBookInfo::addLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
 {
     for (auto& object : objects)
         addObjectForKey("landmarks", object);
 }
 
+void PLBookInfo::addLandmarksObject(std::shared_ptr<OsManagedObject> const& object)
+{
+    addObjectForKey("landmarks", object);
+}
+
+void PLBookInfo::removeLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        removeObjectForKey("landmarks", object);
+}
+
 void PLBookInfo::addPhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
 {
     for (auto& object : objects)
         addObjectForKey("physicalPages", object);
+}
+
+void PLBookInfo::addPhysicalPagesObject(std::shared_ptr<OsManagedObject> const& object)
+{
+    addObjectForKey("physicalPages", object);
+}
+
+void PLBookInfo::removePhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const& objects)
+{
+    for (auto& object : objects)
+        removeObjectForKey("physicalPages", object);
+}
+
+std::vector<OsDictionary> PLBookInfo::navigationEntries(char const* entity, std::string const& baseHref) const
+{
+    std::vector<OsDictionary> entries;
+    auto context = managedObjectContext();
+    if (!context)
+        return entries;
+    OsFetchRequest request(entity);
+    request.setPredicate(OsPredicate::predicateWithFormat("baseHref == %@ && bookInfo == %@", { baseHref, objectID() }));
+    request.setSortDescriptors({ OsSortDescriptor("absoluteOrder", true) });
+    auto found = context->executeFetchRequest(request);
+    if (!found) {
+        PLLog().error("Could not fetch the {} entries of a document: {}", entity, found.error().description());
+        return entries;
+    }
+    for (auto& object : *found)
+        entries.push_back(OsDictionary { { "name", object->stringForKey("name") }, { "href", object->stringForKey("href") } });
+    return entries;
+}
+
+std::optional<std::vector<OsDictionary>> PLBookInfo::physicalPageMapForDocument(RDDocument const* document) const
+{
+    if (!document || !hasPhysicalPages())
+        return std::nullopt;
+    return navigationEntries("RDPhysicalPage", document->href());
+}
+
+std::optional<std::vector<OsDictionary>> PLBookInfo::navigationInfosForDocument(RDDocument const* document) const
+{
+    if (!document)
+        return std::nullopt;
+    return navigationEntries("RDNavigationInfo", document->href());
 }
 
 std::optional<std::vector<OsDictionary>> PLBookInfo::physicalPageMap() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "OsGeometry.h"
 #include "OsManagedObject.h"
+#include "OsManagedObjectID.h"
 #include "OsPredicate.h"
+#include "OsSortDescriptor.h"
 #include "OsURL.h"
 
 #include <cstdint>
@@ -46,7 +49,14 @@ public:
     static OsPredicate excludeDeletedBooksPredicate();
     static OsPredicate linearDocumentPredicateForDatabaseKey(std::string const& key);
     static std::shared_ptr<PLBookInfo> bookFromDatabaseKey(std::string const& key, std::shared_ptr<OsManagedObjectContext> const&);
+    // The fetch forms below leave out records marked deleted; a nil predicate
+    // asks for every other record. A limit of 0 means none.
     static std::vector<std::shared_ptr<PLBookInfo>> booksWithPredicate(std::optional<OsPredicate> const&, std::shared_ptr<OsManagedObjectContext> const&);
+    static std::vector<std::shared_ptr<PLBookInfo>> booksWithPredicate(std::optional<OsPredicate> const&, std::string const& sortBy, bool ascending,
+        int64_t fetchLimit, std::shared_ptr<OsManagedObjectContext> const&);
+    static std::vector<std::shared_ptr<PLBookInfo>> booksWithPredicate(std::optional<OsPredicate> const&, std::vector<OsSortDescriptor> const&,
+        std::shared_ptr<OsManagedObjectContext> const&);
+    static std::vector<OsManagedObjectID> bookObjectIDsWithPredicate(std::optional<OsPredicate> const&, std::shared_ptr<OsManagedObjectContext> const&);
     static std::optional<std::string> databaseKeyFromStoreIdAndUniqueId(OsValue const& storeId, OsValue const& uniqueId);
     // Records whose key or bundle path equals the text case-insensitively.
     static OsPredicate databaseKeyPredicate(std::string const& key);
@@ -111,13 +121,27 @@ public:
     bool exists() const;
     // The package root: bundle path joined with the content subpath, ending in "/".
     std::string basePlusContentPath();
-    std::string baseURLString() const { return "folira://" + databaseKey(); }
+    // "folira://" and the database key (escaped where a URL host cannot hold it).
+    std::string baseURLString() const;
+    // The web base URL under which the book's files are served; made once.
+    std::optional<OsURL> baseURL();
+    void setupBaseURL();
+    // The href escaped and resolved against the base URL; nothing for nothing.
+    std::optional<OsURL> urlForHref(std::optional<std::string> const& href);
+    // Nothing for a document without href.
+    std::optional<OsURL> urlForDocument(RDDocument const*);
+    // A picture (".jpg", ".png") named by a web URL becomes the file under the
+    // content root; any other URL stays as it is.
+    OsURL makeFileUrlIfPossible(OsURL const&);
     std::optional<OsURL> url();
+    // Every stored attribute of the record, by name.
+    OsDictionary dictionaryRepresentation() const;
 
     // Documents.
     int64_t readingDocumentCount();
     std::vector<std::shared_ptr<RDDocument>> sortedDocuments();
     std::vector<std::shared_ptr<RDDocument>> linearDocuments();
+    int64_t linearDocumentCount();
     std::vector<std::shared_ptr<RDDocument>> allDocuments() const;
     bool hasDuplicatedDocument();
     int64_t linearIndexForOrdinal(int64_t ordinal);
@@ -125,6 +149,12 @@ public:
     std::shared_ptr<RDDocument> documentWithOrdinal(int64_t index);
     std::shared_ptr<RDDocument> firstDocument();
     std::shared_ptr<RDDocument> lastDocument();
+    // That document's page size, else the last document's.
+    OsSize fixedLayoutSizeForDocumentWithOrdinal(int64_t ordinal);
+    // The media type of the one document with exactly this href; nothing
+    // when none or several have it.
+    std::optional<std::string> mimeFromHref(std::string const& href) const;
+    bool hasMediaOverlayElements();
     std::vector<std::shared_ptr<RDDocument>> documentsWithPath(std::string const& href, std::string const& sortKey, int64_t limit) const;
     std::shared_ptr<RDDocument> documentAtPath(std::string const& href) const;
     std::shared_ptr<RDDocument> documentContainingLocation(RDLocation const*);
@@ -134,11 +164,22 @@ public:
 
     // Navigation (to-many relationships).
     void addChapters(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    void addChaptersObject(std::shared_ptr<OsManagedObject> const&);
+    void removeChapters(std::vector<std::shared_ptr<OsManagedObject>> const&);
     void addLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    void addLandmarksObject(std::shared_ptr<OsManagedObject> const&);
+    void removeLandmarks(std::vector<std::shared_ptr<OsManagedObject>> const&);
     void addPhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const&);
+    void addPhysicalPagesObject(std::shared_ptr<OsManagedObject> const&);
+    void removePhysicalPages(std::vector<std::shared_ptr<OsManagedObject>> const&);
     bool hasPhysicalPages() const { return !objectIDsForKey("physicalPages").empty(); }
     // "name" and "href" of every page-list entry, in order; nothing without any.
     std::optional<std::vector<OsDictionary>> physicalPageMap() const;
+    // The same for the pages inside one document; nothing without a document
+    // or without physical pages.
+    std::optional<std::vector<OsDictionary>> physicalPageMapForDocument(RDDocument const*) const;
+    // "name" and "href" of the contents entries inside one document, in order.
+    std::optional<std::vector<OsDictionary>> navigationInfosForDocument(RDDocument const*) const;
 
     std::string assetLogID() const;
 
@@ -192,15 +233,20 @@ private:
     void deleteSelfMaintainedRelationships();
     void deleteParsedRelationships();
     std::vector<std::shared_ptr<RDDocument>> fetchDocuments(OsPredicate const&) const;
+    std::vector<OsDictionary> navigationEntries(char const* entity, std::string const& baseHref) const;
     void adjustAnnotation(PLAnnotation&, RDLocation const&, std::optional<std::string> const& selectedText,
         std::optional<std::string> const& representativeText, bool updateStyle);
 
     mutable std::recursive_mutex m_transientLock;
     std::optional<OsURL> m_url;
+    std::optional<OsURL> m_baseURL;
     std::optional<std::string> m_basePlusContentPath;
     int64_t m_readingDocumentCount { 0 };
     std::optional<std::vector<std::shared_ptr<RDDocument>>> m_sortedDocuments;
     std::optional<std::vector<std::shared_ptr<RDDocument>>> m_linearDocuments;
+    int64_t m_linearDocumentCount { 0 };
+    int64_t m_mediaOverlayDocumentCount { 0 };
+    bool m_mediaOverlayDocumentCountValid { false };
     std::optional<std::map<int64_t, int64_t>> m_linearIndexMap;
     std::shared_ptr<PLAnnotationProvider> m_annotationProvider;
 };

@@ -5,7 +5,6 @@
 #include "PLBookInfo.h"
 #include "RDDocument.h"
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -51,30 +50,6 @@ std::shared_ptr<BEProtocolCacheItem> buildItem(PLBookInfo& book)
     return item;
 }
 
-bool isPathCharacter(unsigned char c)
-{
-    return std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) != std::string_view::npos;
-}
-
-// Escapes what a URL path cannot hold, leaving escapes already present.
-std::string escapedHref(std::string_view href)
-{
-    std::string out;
-    for (size_t i = 0; i < href.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(href[i]);
-        bool isEscape = c == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1])) && std::isxdigit(static_cast<unsigned char>(href[i + 2]));
-        if (isPathCharacter(c) || isEscape || c == '#') {
-            out += char(c);
-        } else {
-            static constexpr char digits[] = "0123456789ABCDEF";
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
-
 } // namespace PLBookInfoCacheItemDetail
 
 std::shared_ptr<BEProtocolCacheItem> PLBookInfoCacheItem(PLBookInfo& book)
@@ -100,13 +75,7 @@ std::shared_ptr<BEProtocolCacheItem> PLBookInfoCacheItem(PLBookInfo& book)
 
 std::optional<OsURL> PLBookInfoURLForDocument(PLBookInfo& book, RDDocument const& document)
 {
-    auto href = document.href();
-    if (href.empty())
-        return std::nullopt;
-    auto base = OsURL::parse(book.baseURLString() + "/");
-    if (!base)
-        return std::nullopt;
-    return OsURL::parse(PLBookInfoCacheItemDetail::escapedHref(href), *base);
+    return book.urlForDocument(&document);
 }
 
 int64_t PLBookInfoRDPageProgressionDirection(PLBookInfo const& book)

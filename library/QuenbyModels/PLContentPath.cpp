@@ -1,8 +1,14 @@
 #include "PLContentPath.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace PLContentPathDetail {
+
+bool isPathCharacter(unsigned char c)
+{
+    return std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) != std::string_view::npos;
+}
 
 std::string standardized(std::string const& path)
 {
@@ -28,4 +34,23 @@ std::string PLPathRelativeToContentBase(std::string const& contentBase, std::str
             return rest.substr(1);
     }
     return relativePath;
+}
+
+std::string stringWithPercentEscape(std::string_view href)
+{
+    std::string out;
+    for (size_t i = 0; i < href.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(href[i]);
+        bool isEscape = c == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1]))
+            && std::isxdigit(static_cast<unsigned char>(href[i + 2]));
+        if (PLContentPathDetail::isPathCharacter(c) || isEscape || c == '#') {
+            out += char(c);
+        } else {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
 }

@@ -62,8 +62,8 @@ void RDAssetUtilities::declareDocumentTypes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        OsUTType::declareType(kRDUTITypeEPUBFolder, { "com.apple.package", "public.composite-content" });
-        OsUTType::declareType(kRDUTITypeVerra, { "public.zip-archive", "public.composite-content" }, { "verra" });
+        OsUTType::declareType(kRDUTITypeEPUBFolder, { "os.package", "os.composite-content" });
+        OsUTType::declareType(kRDUTITypeVerra, { "os.zip-archive", "os.composite-content" }, { "verra" });
         OsUTType::declareType(kRDUTITypeVerraEPUB, { kRDUTITypeVerra });
         OsUTType::declareType(kRDUTITypeVerraAlternate, { kRDUTITypeVerra });
         OsUTType::declareType(kRDUTITypeVerraJQA, { kRDUTITypeVerra });

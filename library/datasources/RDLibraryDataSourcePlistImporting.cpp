@@ -2,7 +2,7 @@
 
 #include "HXAssertionReporting.h"
 #include "QXJLibraryPlist.h"
-#include "RDAssetMetadataCache.h"
+#include "RDAssetMetadataProvider.h"
 #include "RDAssetUtilities.h"
 #include "RDBookIdentifier.h"
 #include "RDImportBookHelper.h"
@@ -52,12 +52,59 @@ std::shared_ptr<RDPlistImportingOperationAttributes> RDPlistImportingOperationAt
     return record;
 }
 
+void RDPlistImportingOperationAttributes::complete(RDAssetRef asset, std::optional<OsError> error)
+{
+    RDAssetCompletion completion;
+    {
+        std::lock_guard guard(m_completionLock);
+        if (m_completed)
+            return;
+        m_completed = true;
+        completion = std::move(importCompletionBlock);
+        importCompletionBlock = nullptr;
+    }
+    if (completion)
+        completion(std::move(asset), std::move(error));
+}
+
+namespace RDLibraryDataSourcePlistImportingDetail {
+
+// The requester's completion, called once: by the import, or, when every
+// step that could call it was dropped (the data source and its queues went
+// away), with an error as the last copy is released.
+class CompletionOnce {
+public:
+    explicit CompletionOnce(RDAssetCompletion completion) : m_completion(std::move(completion)) { }
+    ~CompletionOnce()
+    {
+        if (m_completion)
+            m_completion(nullptr, invalidAssetError("the import was dropped before it finished"));
+    }
+    void operator()(RDAssetRef asset, std::optional<OsError> error)
+    {
+        RDAssetCompletion completion;
+        {
+            std::lock_guard guard(m_lock);
+            completion = std::move(m_completion);
+            m_completion = nullptr;
+        }
+        if (completion)
+            completion(std::move(asset), std::move(error));
+    }
+
+private:
+    std::mutex m_lock;
+    RDAssetCompletion m_completion;
+};
+
+}
+
 RDLibraryDataSourcePlistImporting::RDLibraryDataSourcePlistImporting()
     : RDLibraryDataSource(RDLibraryDataSourcePlistImportingIdentifier)
 {
 }
 
-std::shared_ptr<RDLibraryDataSourcePlistImporting> RDLibraryDataSourcePlistImporting::create(std::shared_ptr<RDAssetMetadataCache> metadataCache,
+std::shared_ptr<RDLibraryDataSourcePlistImporting> RDLibraryDataSourcePlistImporting::create(std::shared_ptr<RDAssetMetadataCaching> metadataCache,
     std::function<std::optional<std::string>()> importDestinationPath)
 {
     OsSignpost::tracePoint(725353716, 22);
@@ -133,10 +180,8 @@ bool RDLibraryDataSourcePlistImporting::importURL(OsURL const& url, bool openInP
     if (!canImportURL(url, openInPlace, options))
         return false;
     log().notice("RDLibraryDataSourcePlistImporting: importURL:{}", OsHashed(url.absoluteString()));
-    auto complete = [completion](RDAssetRef asset, std::optional<OsError> error) {
-        if (completion)
-            completion(std::move(asset), std::move(error));
-    };
+    auto once = std::make_shared<CompletionOnce>(std::move(completion));
+    auto complete = [once](RDAssetRef asset, std::optional<OsError> error) { (*once)(std::move(asset), std::move(error)); };
     m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>(), url, complete] {
         auto self = weak.lock();
         if (!self)
@@ -274,7 +319,9 @@ void RDLibraryDataSourcePlistImporting::extractOperationDidFinish(RDExtractFileO
     auto strong = operation.sharedAs<RDExtractFileOperation>();
     m_workQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), strong] {
         if (auto self = weak.lock())
-            self->finishExtraction(strong);
+            return self->finishExtraction(strong);
+        if (auto record = std::dynamic_pointer_cast<RDPlistImportingOperationAttributes>(strong->userContext()))
+            record->complete(nullptr, RDLibraryDataSourcePlistImportingDetail::invalidAssetError("the importing data source went away"));
     });
 }
 
@@ -296,7 +343,7 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
         [weak, coordinator, record, destinationURL, destinationPath](std::optional<OsError> error) {
             auto self = weak.lock();
             if (!self)
-                return;
+                return record->complete(nullptr, invalidAssetError("the importing data source went away"));
             log().debug("[RDLibraryDataSourcePlistImporting] coordinateAccessWithIntents with URL [{}]", OsHashed(destinationURL.absoluteString()));
             if (error) {
                 log().error("[RDLibraryDataSourcePlistImporting] coordinateReadingItemAtURL Error taking coordinate read for {};  Error: {}",
@@ -342,8 +389,18 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     helper->setMetadataForKey(title, PLHelperStringMetadataTitleKey);
                 }
             }
-            if (auto author = helper->metadataForKey(PLHelperStringMetadataAuthorKey))
+            auto author = helper->metadataForKey(PLHelperStringMetadataAuthorKey);
+            if (author)
                 asset->setAuthor(*author);
+            auto language = helper->metadataForKey(PLHelperStringMetadataLanguageKey);
+            auto pageProgressionDirection = helper->metadataForKey(PLHelperStringMetadataPageProgressionKey);
+            // The book's record (when the store has one for this identifier)
+            // takes what the package says, so that a right-to-left book
+            // reads and shows that way before it is parsed again.
+            if (auto cache = self->m_metadataCache.lock()) {
+                cache->saveTitle(title.empty() ? std::nullopt : std::optional(title), author, std::nullopt, language, pageProgressionDirection,
+                    record->identifier());
+            }
             if (asset->sortTitle().empty())
                 asset->setSortTitle(asset->title());
             asset->setPurchaseDate(OsDate::now());
@@ -352,8 +409,16 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                 return self->failImport(record, invalidAssetError("no list to record the book in"), destinationPath);
             writer->addPlistAssets({ asset }, [weak, record, asset, destinationPath](bool success, std::optional<OsError> error) {
                 auto self = weak.lock();
-                if (!self)
+                if (!self) {
+                    // The list holds the book (or not) whatever became of this source.
+                    if (success) {
+                        record->complete(asset, std::nullopt);
+                        deletePath(record->assetSourcePath);
+                    } else {
+                        record->complete(nullptr, error.value_or(invalidAssetError("the library list could not be written")));
+                    }
                     return;
+                }
                 if (!success) {
                     // The book is not listed: nothing that depends on the entry goes ahead.
                     return self->failImport(record, error.value_or(invalidAssetError("the library list could not be written")), destinationPath,
@@ -369,8 +434,7 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     if (auto library = self->library())
                         library->libraryDataSourceRemovedAsset(*self, std::static_pointer_cast<RDAsset>(asset));
                 }
-                if (record->importCompletionBlock)
-                    record->importCompletionBlock(asset, std::nullopt);
+                record->complete(asset, std::nullopt);
                 self->m_ivarSerialQueue->async([weak, record] {
                     if (auto self = weak.lock())
                         self->m_importingOperationsInFlight.erase(record->identifier());
@@ -409,8 +473,7 @@ void RDLibraryDataSourcePlistImporting::failImport(std::shared_ptr<RDPlistImport
     if (destinationToRemove)
         deletePath(*destinationToRemove);
     m_ivarSerialQueue->async([weak = weakAs<RDLibraryDataSourcePlistImporting>(), record, error, deleteSource] {
-        if (record->importCompletionBlock)
-            record->importCompletionBlock(nullptr, error);
+        record->complete(nullptr, error);
         if (auto self = weak.lock())
             self->m_importingOperationsInFlight.erase(record->identifier());
         if (deleteSource)

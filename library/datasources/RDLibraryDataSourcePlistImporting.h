@@ -8,11 +8,12 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
 
-class RDAssetMetadataCache;
+class RDAssetMetadataCaching;
 class RDLibraryDataSourcePlistWriting;
 
 inline constexpr char const* RDLibraryDataSourcePlistImportingIdentifier = "com.kestrane.folira.plist.importing";
@@ -37,10 +38,18 @@ public:
     RDAssetCompletion importCompletionBlock;
     std::string assetSourcePath;
 
+    // Calls the requester's completion, the first time only. (An import
+    // dropped on the way, its data source gone, still answers once: the
+    // completion it was given reports an error when the last step holding
+    // it is released.)
+    void complete(RDAssetRef, std::optional<OsError>);
+
     std::string className() const override { return "RDPlistImportingOperationAttributes"; }
 
 private:
     RDPlistImportingOperationAttributes() = default;
+    std::mutex m_completionLock;
+    bool m_completed { false };
     std::string m_assetID;
     std::string m_temporaryAssetID;
 };
@@ -56,7 +65,7 @@ private:
 class RDLibraryDataSourcePlistImporting : public RDLibraryDataSource,
                                          public RDExtractFileOperationDelegate {
 public:
-    static std::shared_ptr<RDLibraryDataSourcePlistImporting> create(std::shared_ptr<RDAssetMetadataCache> metadataCache = nullptr,
+    static std::shared_ptr<RDLibraryDataSourcePlistImporting> create(std::shared_ptr<RDAssetMetadataCaching> metadataCache = nullptr,
         std::function<std::optional<std::string>()> importDestinationPath = {});
 
     // Where imported books go; without a provider, the folder of the
@@ -66,7 +75,7 @@ public:
     // Without a writer, the library's untethered list source is used.
     void setPlistWriter(std::weak_ptr<RDLibraryDataSourcePlistWriting>);
     void setReloadCounterpartHandler(std::function<void()> handler) { m_reloadCounterpartHandler = std::move(handler); }
-    void setMetadataCache(std::weak_ptr<RDAssetMetadataCache> cache) { m_metadataCache = std::move(cache); }
+    void setMetadataCache(std::weak_ptr<RDAssetMetadataCaching> cache) { m_metadataCache = std::move(cache); }
 
     // RDLibraryDataSource
     bool isEnabled() const override { return true; }
@@ -118,7 +127,7 @@ private:
     std::weak_ptr<RDLibraryDataSourcePlistWriting> m_plistWriter;
     bool m_hasPlistWriter { false };
     std::function<void()> m_reloadCounterpartHandler;
-    std::weak_ptr<RDAssetMetadataCache> m_metadataCache;
+    std::weak_ptr<RDAssetMetadataCaching> m_metadataCache;
     std::shared_ptr<OsOperationQueue> m_assetImportingQueue;
     OsDispatchQueueRef m_ivarSerialQueue;
     OsDispatchQueueRef m_workQueue;

@@ -42,6 +42,10 @@ struct OsDate {
     bool operator==(OsDate const&) const = default;
 };
 
+// The one key of the dictionary that stands for a reference in the text forms
+// (JSON and XML property lists).
+inline constexpr char const* OsUIDKey = "$uid";
+
 // The reference kind of keyed archives: an index into the archive's objects.
 struct OsUID {
     uint64_t value { 0 };

@@ -15,11 +15,11 @@ void declareDragTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         if (!OsUTType::typeWithIdentifier(OsTypeIdentifierURL))
-            OsUTType::declareType(OsTypeIdentifierURL, { "public.data" });
+            OsUTType::declareType(OsTypeIdentifierURL, { "os.data" });
         if (!OsUTType::typeWithIdentifier(OsTypeIdentifierUTF8PlainText))
-            OsUTType::declareType(OsTypeIdentifierUTF8PlainText, { "public.plain-text" });
+            OsUTType::declareType(OsTypeIdentifierUTF8PlainText, { "os.plain-text" });
         if (!OsUTType::typeWithIdentifier(OsTypeIdentifierMapItem))
-            OsUTType::declareType(OsTypeIdentifierMapItem, { "public.data" });
+            OsUTType::declareType(OsTypeIdentifierMapItem, { "os.data" });
     });
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 // Type identifiers of drag-and-drop payloads beside the file types.
-inline constexpr char const* OsTypeIdentifierURL = "public.url";
-inline constexpr char const* OsTypeIdentifierUTF8PlainText = "public.utf8-plain-text";
-inline constexpr char const* OsTypeIdentifierMapItem = "public.map-item";
+inline constexpr char const* OsTypeIdentifierURL = "os.url";
+inline constexpr char const* OsTypeIdentifierUTF8PlainText = "os.utf8-plain-text";
+inline constexpr char const* OsTypeIdentifierMapItem = "os.map-item";
 // Temporary files that a provider hands out are named with this prefix.
 inline constexpr char const* OsItemProviderTemporaryFilePrefix = ".os-itemprovider-";
 

@@ -2,6 +2,7 @@
 #include "OsPath.h"
 
 #include "OsError.h"
+#include "OsFileFaults.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +45,8 @@ OsStatus write(std::string const& path, uint8_t const* bytes, size_t length, mod
 {
     if (path.empty() || path.back() == '/')
         return OsError::posix(EINVAL, "Could not write file", path);
+    if (int injected = OsFileFaultFor(OsFileOperation::WriteFile, path))
+        return OsError::posix(injected, "Could not create a temporary file for", path);
 
     auto const folder = OsPathParent(path);
     // A hidden name in the same folder: rename() only replaces atomically

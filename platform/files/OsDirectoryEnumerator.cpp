@@ -1,4 +1,5 @@
 #include "OsDirectoryEnumerator.h"
+#include "OsFileFaults.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +32,8 @@ OsFileType typeOfMode(mode_t mode)
 // The names inside a folder, sorted, without "." and "..".
 OsResult<std::vector<std::string>> readFolder(std::string const& path)
 {
+    if (int injected = OsFileFaultFor(OsFileOperation::ReadFolder, path))
+        return OsError::posix(injected, "Could not read the folder", path);
     DIR* folder = ::opendir(path.c_str());
     if (!folder)
         return OsError::posix(errno, "Could not read the folder", path);

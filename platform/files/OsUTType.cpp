@@ -28,28 +28,28 @@ Registry& registry()
         auto add = [&](std::string identifier, std::vector<std::string> parents, std::vector<std::string> extensions = {}) {
             made->types[std::move(identifier)] = { std::move(parents), std::move(extensions) };
         };
-        add("public.item", {});
-        add("public.content", {});
-        add("public.data", { "public.item" });
-        add("public.directory", { "public.item" });
-        add("public.folder", { "public.directory" });
-        add("com.apple.package", { "public.directory" });
-        add("public.composite-content", { "public.content" });
-        add("public.archive", { "public.data" });
-        add("public.zip-archive", { "public.archive" }, { "zip" });
-        add("com.pkware.zip-archive", { "public.zip-archive" });
-        add("public.text", { "public.data", "public.content" }, {});
-        add("public.plain-text", { "public.text" }, { "txt", "text" });
-        add("public.xml", { "public.text" }, { "xml" });
-        add("public.html", { "public.text" }, { "html", "htm" });
-        add("public.image", { "public.data", "public.content" });
-        add("public.png", { "public.image" }, { "png" });
-        add("public.jpeg", { "public.image" }, { "jpg", "jpeg" });
-        add("com.adobe.pdf", { "public.data", "public.composite-content" }, { "pdf" });
-        add("org.idpf.epub-container", { "public.zip-archive", "public.composite-content" }, { "epub" });
-        add("public.audio", { "public.data", "public.content" });
-        add("public.mpeg-4-audio", { "public.audio" }, { "m4a" });
-        add("public.mp3", { "public.audio" }, { "mp3" });
+        add("os.item", {});
+        add("os.content", {});
+        add("os.data", { "os.item" });
+        add("os.directory", { "os.item" });
+        add("os.folder", { "os.directory" });
+        add("os.package", { "os.directory" });
+        add("os.composite-content", { "os.content" });
+        add("os.archive", { "os.data" });
+        add("os.zip-archive", { "os.archive" }, { "zip" });
+        add("com.pkware.zip-archive", { "os.zip-archive" });
+        add("os.text", { "os.data", "os.content" }, {});
+        add("os.plain-text", { "os.text" }, { "txt", "text" });
+        add("os.xml", { "os.text" }, { "xml" });
+        add("os.html", { "os.text" }, { "html", "htm" });
+        add("os.image", { "os.data", "os.content" });
+        add("os.png", { "os.image" }, { "png" });
+        add("os.jpeg", { "os.image" }, { "jpg", "jpeg" });
+        add("com.adobe.pdf", { "os.data", "os.composite-content" }, { "pdf" });
+        add("org.idpf.epub-container", { "os.zip-archive", "os.composite-content" }, { "epub" });
+        add("os.audio", { "os.data", "os.content" });
+        add("os.mpeg-4-audio", { "os.audio" }, { "m4a" });
+        add("os.mp3", { "os.audio" }, { "mp3" });
         return made;
     }();
     return *registry;
@@ -129,11 +129,11 @@ std::optional<std::string> OsUTType::preferredFilenameExtension() const
         static OsUTType const type(identifier);                               \
         return type;                                                          \
     }
-OS_UTTYPE_CONSTANT(item, "public.item")
-OS_UTTYPE_CONSTANT(data, "public.data")
-OS_UTTYPE_CONSTANT(folder, "public.folder")
-OS_UTTYPE_CONSTANT(package, "com.apple.package")
-OS_UTTYPE_CONSTANT(zip, "public.zip-archive")
+OS_UTTYPE_CONSTANT(item, "os.item")
+OS_UTTYPE_CONSTANT(data, "os.data")
+OS_UTTYPE_CONSTANT(folder, "os.folder")
+OS_UTTYPE_CONSTANT(package, "os.package")
+OS_UTTYPE_CONSTANT(zip, "os.zip-archive")
 OS_UTTYPE_CONSTANT(pdf, "com.adobe.pdf")
 OS_UTTYPE_CONSTANT(epub, "org.idpf.epub-container")
 #undef OS_UTTYPE_CONSTANT

@@ -6,7 +6,7 @@
 
 // Uniform type identifiers: a type is named by a reverse-DNS identifier and
 // conforms to its parents ("org.idpf.epub-container" conforms to
-// "public.zip-archive", which conforms to "public.data" ...). The platform
+// "os.zip-archive", which conforms to "os.data" ...). The platform
 // knows the common system types; an application declares its own types
 // (with their parents and file-name extensions) at start-up.
 class OsUTType {
@@ -25,11 +25,11 @@ public:
 
     bool operator==(OsUTType const&) const = default;
 
-    static OsUTType const& item();        // "public.item"
-    static OsUTType const& data();        // "public.data"
-    static OsUTType const& folder();      // "public.folder"
-    static OsUTType const& package();     // "com.apple.package"
-    static OsUTType const& zip();         // "public.zip-archive"
+    static OsUTType const& item();        // "os.item"
+    static OsUTType const& data();        // "os.data"
+    static OsUTType const& folder();      // "os.folder"
+    static OsUTType const& package();     // "os.package"
+    static OsUTType const& zip();         // "os.zip-archive"
     static OsUTType const& pdf();         // "com.adobe.pdf"
     static OsUTType const& epub();        // "org.idpf.epub-container"
 

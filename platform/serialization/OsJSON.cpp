@@ -222,7 +222,7 @@ private:
         case OsValue::Kind::UID:
             m_out += '{';
             newline(depth + 1);
-            writeString("CF$UID");
+            writeString(OsUIDKey);
             m_out += m_options.prettyPrinted ? ": " : ":";
             m_out += std::to_string(value.ifUID()->value);
             newline(depth);

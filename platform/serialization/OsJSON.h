@@ -22,7 +22,7 @@ inline constexpr char const* OsJSONErrorOffsetKey = "OsJSONErrorOffset";
 // under OsJSONErrorOffsetKey.
 OsResult<OsValue> OsJSONParse(std::string_view text);
 // Data, dates and UIDs have no JSON form: data is written as base64 strings,
-// dates as ISO 8601 strings, UIDs as {"CF$UID": n}. Reals always carry a
+// dates as ISO 8601 strings, UIDs as {"$uid": n}. Reals always carry a
 // fraction or exponent ("1.0"), so they read back as reals. Non-finite reals
 // are an error (OsPlatformError::InvalidArgument).
 OsResult<std::string> OsJSONSerialize(OsValue const&, OsJSONWriteOptions = {});

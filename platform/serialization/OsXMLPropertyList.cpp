@@ -16,7 +16,7 @@
 namespace OsXMLPropertyListDetail {
 
 constexpr int maximumDepth = 512;
-constexpr std::string_view uidKey = "CF$UID";
+constexpr std::string_view uidKey = OsUIDKey;
 
 OsError malformed(std::string const& why)
 {

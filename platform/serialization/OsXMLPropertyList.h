@@ -13,5 +13,5 @@
 // documents that use entities of their own are rejected.
 OsResult<OsValue> OsXMLPropertyListRead(std::string_view bytes);
 // Dates are written to the whole second (the form has no more); UIDs as
-// {"CF$UID": n} dictionaries, which reading turns back into UIDs.
+// {"$uid": n} dictionaries, which reading turns back into UIDs.
 OsResult<std::string> OsXMLPropertyListWrite(OsValue const&);

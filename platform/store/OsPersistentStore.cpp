@@ -348,13 +348,17 @@ OsStatus OsPersistentStore::Impl::migrateSchema()
     auto desired = desiredSchema(*model);
     auto existing = TRY(database->tableNames());
     std::set<std::string> existingSet(existing.begin(), existing.end());
-    // Tables of removed entities and relationships.
+    // Tables the model does not name (a removed entity or relationship, or
+    // another program's own table in the same file) are kept as they are:
+    // their rows may still matter to whoever wrote them, and a later model
+    // that names them again finds them.
     for (auto const& name : existing) {
-        if (name == metadataTable || desired.count(name))
-            continue;
-        log().notice("store migration drops table {}", OsPublic(name));
-        TRY(database->execute("DROP TABLE " + quote(name)));
+        if (name != metadataTable && !desired.count(name))
+            log().notice("store migration keeps table {}, which the model does not name", OsPublic(name));
     }
+    // Columns added to tables that already hold rows: only these are filled
+    // with their attribute's default.
+    std::map<std::string, std::set<std::string>> addedColumns;
     for (auto const& [name, table] : desired) {
         if (!existingSet.count(name)) {
             TRY(database->execute(createTableSQL(name, table)));
@@ -375,6 +379,7 @@ OsStatus OsPersistentStore::Impl::migrateSchema()
             auto found = have.find(column);
             if (found == have.end()) {
                 TRY(database->execute("ALTER TABLE " + quote(name) + " ADD COLUMN " + quote(column) + " " + kind));
+                addedColumns[name].insert(column);
                 continue;
             }
             std::string current = found->second;
@@ -393,12 +398,17 @@ OsStatus OsPersistentStore::Impl::migrateSchema()
             TRY(database->execute("ALTER TABLE " + quote(name) + " DROP COLUMN " + quote(column.name)));
         }
     }
-    // New attributes take their default value in existing rows; a mandatory
-    // attribute without one cannot be added to a table with rows.
+    // New attributes take their default value in existing rows. A nil in an
+    // attribute that existed before was stored on purpose and stays, unless
+    // the attribute is now mandatory (then nil is no longer a value it can
+    // hold). A mandatory attribute without default cannot take rows that
+    // have no value for it.
     for (auto const& entity : model->entities()) {
         std::string q = quote(entity->name());
+        auto added = addedColumns.find(entity->name());
         for (auto const& attribute : entity->attributes()) {
-            if (!attribute.defaultValue().isNull()) {
+            bool isAdded = added != addedColumns.end() && added->second.count(attribute.name());
+            if (!attribute.defaultValue().isNull() && (isAdded || !attribute.isOptional())) {
                 auto encoded = TRY(encode(attribute.defaultValue(), attribute));
                 auto statement = TRY(database->prepare("UPDATE " + q + " SET " + quote(attribute.name()) + " = ? WHERE " + quote(attribute.name()) + " IS NULL"));
                 statement->bind(1, encoded);

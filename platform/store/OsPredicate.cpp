@@ -171,7 +171,7 @@ std::string formatValue(OsValue const& value)
     case OsValue::Kind::Integer:
     case OsValue::Kind::Real: return OsPredicateNumberText(value);
     case OsValue::Kind::String: return quote(value.stringValue());
-    case OsValue::Kind::Date: return "CAST(" + OsPredicateNumberText(value) + ", \"NSDate\")";
+    case OsValue::Kind::Date: return "CAST(" + OsPredicateNumberText(value) + ", \"OsDate\")";
     case OsValue::Kind::Array: {
         std::string out = "{";
         for (size_t i = 0; i < value.arrayValue().size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "OsStoreText.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "OsStoreSQLCompiler.h"
 
 #include "OsEntityDescription.h"
+#include "OsManagedObject.h"
 #include "OsPredicatePrivate.h"
 #include "OsPropertyList.h"
 #include "OsStoreDatabase.h"

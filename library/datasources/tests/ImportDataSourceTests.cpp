@@ -1,6 +1,7 @@
 // The importing data source: books copied or extracted into the library
 // folder and handed to the list writer; duplicates and bad files refused.
 #include "ImportTestSupport.h"
+#include "RDAssetMetadataProvider.h"
 #include "RDAssetUtilities.h"
 #include "RDBookIdentifier.h"
 #include "RDLibraryDataSourcePlistImporting.h"
@@ -14,6 +15,24 @@
 #include <fstream>
 
 namespace ImportDataSourceTestsDetail {
+// Records what an import hands the metadata cache.
+class RecordingMetadataCache : public RDAssetMetadataCaching {
+public:
+    void saveTitle(std::optional<std::string> const& title, std::optional<std::string> const& author, std::optional<std::string> const& genre,
+        std::optional<std::string> const& language, std::optional<std::string> const& pageProgressionDirection, std::string const& assetID) override
+    {
+        std::lock_guard guard(lock);
+        saved.push_back({ title, author, genre, language, pageProgressionDirection, assetID });
+    }
+    struct Saved {
+        std::optional<std::string> title, author, genre, language, pageProgressionDirection;
+        std::string assetID;
+        bool operator==(Saved const&) const = default;
+    };
+    std::mutex lock;
+    std::vector<Saved> saved;
+};
+
 struct Result {
     bool done { false };
     RDAssetRef asset;
@@ -27,12 +46,13 @@ struct Fixture {
     std::shared_ptr<ImportTestListWriter> writer = ImportTestListWriter::create();
     std::shared_ptr<ImportTestBookSource> others;
     std::shared_ptr<RDLibrary> library;
+    std::shared_ptr<RecordingMetadataCache> metadataCache = std::make_shared<RecordingMetadataCache>();
 
     explicit Fixture(std::string othersIdentifier = "com.kestrane.folira.test.others")
         : others(ImportTestBookSource::create(std::move(othersIdentifier)))
     {
         std::string booksPath = books.string();
-        importing = RDLibraryDataSourcePlistImporting::create(nullptr, [booksPath] { return std::optional(booksPath); });
+        importing = RDLibraryDataSourcePlistImporting::create(metadataCache, [booksPath] { return std::optional(booksPath); });
         importing->setRank(200);
         writer->setRank(260);
         others->setRank(100);
@@ -252,4 +272,43 @@ TEST(ImportDataSource, BookIdentifiers)
     EXPECT_FALSE(RDBookIdentifier::identifierFromBookPath((folder / "missing.epub").string()));
     std::ofstream(folder / "D.epub") << "garbage";
     EXPECT_FALSE(RDBookIdentifier::identifierFromBookPath((folder / "D.epub").string()));
+}
+
+TEST(ImportDataSource, LanguageAndPageDirectionReachTheMetadataCache)
+{
+    using Saved = ImportDataSourceTestsDetail::RecordingMetadataCache::Saved;
+    ImportDataSourceTestsDetail::Fixture fixture;
+    OsTestEpubBuilder builder;
+    builder.setMetadata("<dc:title>Right To Left</dc:title><dc:creator>Writer</dc:creator><dc:language>ar</dc:language>"
+                        "<dc:identifier id=\"bookid\">urn:uuid:rtl-1</dc:identifier>")
+        .setSpineAttributes("toc=\"ncx\" page-progression-direction=\"rtl\"");
+    auto source = fixture.folder / "Rtl.epub";
+    builder.writeZip(source);
+    auto result = fixture.import(source);
+    ASSERT_TRUE(result.asset) << (result.error ? result.error->description() : "");
+    std::lock_guard guard(fixture.metadataCache->lock);
+    EXPECT_EQ(fixture.metadataCache->saved,
+        (std::vector<Saved> { { "Right To Left", "Writer", std::nullopt, "ar", "rtl", "urn:uuid:rtl-1" } }));
+}
+
+// Whenever the data source goes away during an import, the requester still
+// hears once.
+TEST(ImportDataSource, AnImportWhoseDataSourceGoesAwayStillCompletesOnce)
+{
+    for (int delayMilliseconds : { 0, 5, 20, 60 }) {
+        SCOPED_TRACE(delayMilliseconds);
+        auto fixture = std::make_unique<ImportDataSourceTestsDetail::Fixture>();
+        auto source = ImportTestWriteEpub(fixture->folder, "Dropped.epub", "urn:uuid:dropped-1");
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        ASSERT_TRUE(fixture->importing->importURL(OsURL::fileURL(source.string()), false, {},
+            [calls](RDAssetRef asset, std::optional<OsError> error) {
+                EXPECT_TRUE(asset || error);
+                ++*calls;
+            }));
+        OsTestRunMainLoopUntil([] { return false; }, delayMilliseconds / 1000.0);
+        fixture.reset();
+        EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return calls->load() > 0; }, 20));
+        OsTestRunMainLoopUntil([] { return false; }, 0.1);
+        EXPECT_EQ(calls->load(), 1);
+    }
 }

@@ -90,7 +90,7 @@ public:
     int64_t finished { 0 };
 
     std::vector<std::string> supportedFileImportTypes() const override { return { "org.idpf.epub-container", "com.adobe.pdf" }; }
-    std::vector<std::string> supportedAudiobookImportTypes() const override { return { "public.mpeg-4-audio" }; }
+    std::vector<std::string> supportedAudiobookImportTypes() const override { return { "os.mpeg-4-audio" }; }
     void handleImportURL(OsURL const& url, std::shared_ptr<HXTransaction> const&, std::function<void(std::optional<RDLibraryAsset>)> completion) override
     {
         bool const existed = OsFileManager::defaultManager()->fileExistsAtPath(url.filePath());
@@ -189,14 +189,14 @@ TEST(DropSession, TellsURLDropsFromMapItemsAndFolders)
 
     auto linkDrop = OsDropSession::create({ OsDragItem::create(link) });
     auto mapDrop = OsDropSession::create({ OsDragItem::create(mapItem) });
-    auto folderDrop = OsDropSession::create({ fileItem("public.folder", folder.string(), false) });
+    auto folderDrop = OsDropSession::create({ fileItem("os.folder", folder.string(), false) });
 
     EXPECT_TRUE(RDDropSessionHasURLItems(*linkDrop));
     EXPECT_FALSE(RDDropSessionHasURLItems(*mapDrop));
     EXPECT_FALSE(RDDropSessionHasURLItems(*folderDrop));
     // An empty type list answers as the URL question alone.
     EXPECT_FALSE(RDDropSessionHasURLOrAcceptableItems(*folderDrop, {}));
-    EXPECT_TRUE(RDDropSessionHasURLOrAcceptableItems(*folderDrop, { "public.folder" }));
+    EXPECT_TRUE(RDDropSessionHasURLOrAcceptableItems(*folderDrop, { "os.folder" }));
     EXPECT_TRUE(RDDropSessionHasURLOrAcceptableItems(*linkDrop, {}));
     EXPECT_TRUE(RDDropSessionHasFolder(*folderDrop));
     EXPECT_FALSE(RDDropSessionHasFolder(*linkDrop));
@@ -204,7 +204,7 @@ TEST(DropSession, TellsURLDropsFromMapItemsAndFolders)
     auto onLibrary = RDDropSessionAcceptableTypesForDropOnLibrary();
     ASSERT_GE(onLibrary.size(), 8u);
     EXPECT_EQ(onLibrary.front(), OsTypeIdentifierUTF8PlainText);
-    EXPECT_EQ(onLibrary.back(), "public.mpeg-4-audio");
+    EXPECT_EQ(onLibrary.back(), "os.mpeg-4-audio");
     EXPECT_EQ(RDDropSessionAcceptableTypesForFileImport(), scope.host->supportedFileImportTypes());
 
     RDDropSessionOpenFirstURL(linkDrop);
@@ -230,9 +230,9 @@ TEST(DropSession, ImportsEachDroppedFileAndReleasesWhatItTook)
         fileItem("com.adobe.pdf", shared, true),
         fileItem("org.idpf.epub-container", offered, false, "The Long Walk"),
         fileItem("org.idpf.epub-container", unnamed, false),
-        fileItem("public.png", picture, false),
+        fileItem("os.png", picture, false),
         fileItem("org.idpf.epub-container", broken, false),
-        fileItem("public.folder", folder.string(), false),
+        fileItem("os.folder", folder.string(), false),
     });
     RDDropSessionImportFiles(session, std::string("COLLECTION"), nullptr);
     ASSERT_EVENTUALLY(scope.host->finished == 5);

@@ -1,3 +1,4 @@
+#include "OsFileFaults.h"
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsPropertyList.h"
@@ -238,16 +239,13 @@ TEST(OsUserDefaults, ADamagedFileIsKeptUntilTheNextWriteThenMovedAside)
 
 TEST(OsUserDefaults, AFailedWriteKeepsTheValueAndIsRetried)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     auto defaults = OsUserDefaults::standardUserDefaults();
     defaults->setObject("first", "a");
-    auto folder = fs::path(defaults->path()).parent_path();
-    ::chmod(folder.c_str(), 0500);
+    OsFileFaultsInject(OsFileOperation::WriteFile, defaults->path(), ENOSPC);
     defaults->setObject("second", "b");
     EXPECT_EQ(defaults->stringForKey("b"), "second");
     EXPECT_FALSE(defaults->synchronize());
-    ::chmod(folder.c_str(), 0700);
+    OsFileFaultsClear();
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(OsPropertyListReadFile(defaults->path())->dictionaryValue(), (OsDictionary { { "a", "first" }, { "b", "second" } }));
 }

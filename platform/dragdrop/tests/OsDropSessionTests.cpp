@@ -39,7 +39,7 @@ TEST(OsItemProvider, LoadsFilesInPlaceOrAsAPrivateCopy)
 
     auto inPlace = OsItemProvider::create();
     inPlace->registerFileRepresentation("com.adobe.pdf", OsURL::fileURL(original), true);
-    EXPECT_TRUE(inPlace->hasRepresentationConformingToTypeIdentifier("public.data"));
+    EXPECT_TRUE(inPlace->hasRepresentationConformingToTypeIdentifier("os.data"));
     EXPECT_FALSE(inPlace->hasRepresentationConformingToTypeIdentifier("org.idpf.epub-container"));
     auto shared = loadFile(inPlace, "com.adobe.pdf");
     ASSERT_TRUE(shared.url);
@@ -48,8 +48,8 @@ TEST(OsItemProvider, LoadsFilesInPlaceOrAsAPrivateCopy)
 
     auto copied = OsItemProvider::create();
     copied->registerFileRepresentation("com.adobe.pdf", OsURL::fileURL(original), false);
-    auto first = loadFile(copied, "public.data");
-    auto second = loadFile(copied, "public.data");
+    auto first = loadFile(copied, "os.data");
+    auto second = loadFile(copied, "os.data");
     ASSERT_TRUE(first.url && second.url);
     EXPECT_FALSE(first.inPlace);
     EXPECT_EQ(first.url->lastPathComponent(), "Paper.pdf");
@@ -72,7 +72,7 @@ TEST(OsDropSession, AnswersWhatItsItemsConformToAndLoadsTheirURLsInOrder)
     other->registerURLObject(*OsURL::parse("https://example.com/b"));
     auto session = OsDropSession::create({ OsDragItem::create(link), OsDragItem::create(text), OsDragItem::create(other) });
 
-    EXPECT_TRUE(session->hasItemsConformingToTypeIdentifiers({ "public.plain-text" }));
+    EXPECT_TRUE(session->hasItemsConformingToTypeIdentifiers({ "os.plain-text" }));
     EXPECT_FALSE(session->hasItemsConformingToTypeIdentifiers({ "com.adobe.pdf" }));
     EXPECT_TRUE(session->canLoadURLObjects());
     std::optional<std::vector<OsURL>> urls;

@@ -1,6 +1,7 @@
 #include "OsAtomicFile.h"
 #include "OsDeviceFolder.h"
 #include "OsFileLock.h"
+#include "OsFileFaults.h"
 #include "OsFileManager.h"
 #include "OsPropertyList.h"
 #include "OsTestSupport.h"
@@ -201,11 +202,9 @@ TEST(OsFileManager, EnumeratesDepthFirstWithSkips)
 
 TEST(OsFileManager, EnumerationReportsUnreadableFoldersToTheHandler)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     auto manager = OsFileManager::defaultManager();
     auto root = OsFileManagerTestsDetail::makeTree("tree");
-    ::chmod((root / "folder").c_str(), 0);
+    OsFileFaultsInject(OsFileOperation::ReadFolder, (root / "folder").string(), EACCES);
     std::vector<std::string> errors;
     auto enumerator = manager->enumeratorAtURL(OsURL::fileURL(root.string(), true), OsDirectoryEnumerationOptions::None,
         [&](OsURL const& url, OsError const& error) {
@@ -214,7 +213,7 @@ TEST(OsFileManager, EnumerationReportsUnreadableFoldersToTheHandler)
             return true;
         });
     auto items = enumerator->allItems();
-    ::chmod((root / "folder").c_str(), 0755);
+    OsFileFaultsClear();
     EXPECT_EQ(errors, (std::vector<std::string> { "folder" }));
     // The enumeration went on past the folder.
     EXPECT_EQ(items.back().relativePath, "link");

@@ -11,12 +11,12 @@ TEST(OsUTType, ConformanceFollowsParents)
         bool conforms;
     };
     Row const rows[] {
-        { "org.idpf.epub-container", "public.zip-archive", true },
-        { "org.idpf.epub-container", "public.data", true },
-        { "com.adobe.pdf", "public.composite-content", true },
-        { "com.adobe.pdf", "public.zip-archive", false },
-        { "public.zip-archive", "org.idpf.epub-container", false },
-        { "public.folder", "public.data", false },
+        { "org.idpf.epub-container", "os.zip-archive", true },
+        { "org.idpf.epub-container", "os.data", true },
+        { "com.adobe.pdf", "os.composite-content", true },
+        { "com.adobe.pdf", "os.zip-archive", false },
+        { "os.zip-archive", "org.idpf.epub-container", false },
+        { "os.folder", "os.data", false },
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(std::string(row.type) + " -> " + row.other);
@@ -33,7 +33,7 @@ TEST(OsUTType, DeclaredTypesAndExtensions)
     EXPECT_EQ(OsUTType::typeWithFilenameExtension("EPUB"), OsUTType::epub());
     EXPECT_EQ(OsUTType::typeWithFilenameExtension("pdf"), OsUTType::pdf());
     EXPECT_FALSE(OsUTType::typeWithFilenameExtension(""));
-    OsUTType::declareType("com.example.book-folder", { "com.apple.package" }, { "BookFolder" });
+    OsUTType::declareType("com.example.book-folder", { "os.package" }, { "BookFolder" });
     auto declared = OsUTType::typeWithFilenameExtension("bookfolder");
     ASSERT_TRUE(declared);
     EXPECT_TRUE(declared->conformsToType(OsUTType::package()));

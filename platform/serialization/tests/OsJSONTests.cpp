@@ -98,13 +98,13 @@ TEST(OsJSON, WritesNonJSONKindsAndFormats)
         { "d", "bad \xFF utf8" },
     };
     EXPECT_EQ(*OsJSONSerialize(value),
-        R"({"b":"3q2+7w==","a":"2001-01-01T00:00:00Z","c":{"CF$UID":5},"d":"bad )" "\xEF\xBF\xBD" R"( utf8"})");
+        R"({"b":"3q2+7w==","a":"2001-01-01T00:00:00Z","c":{"$uid":5},"d":"bad )" "\xEF\xBF\xBD" R"( utf8"})");
     EXPECT_EQ(*OsJSONSerialize(value, { .prettyPrinted = true, .sortedKeys = true }),
         "{\n"
         "  \"a\": \"2001-01-01T00:00:00Z\",\n"
         "  \"b\": \"3q2+7w==\",\n"
         "  \"c\": {\n"
-        "    \"CF$UID\": 5\n"
+        "    \"$uid\": 5\n"
         "  },\n"
         "  \"d\": \"bad \xEF\xBF\xBD utf8\"\n"
         "}");

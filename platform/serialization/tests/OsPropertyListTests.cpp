@@ -182,8 +182,8 @@ TEST(OsPropertyList, ReadsXMLAsOtherWritersWriteIt)
 		AwQ=
 	</data>
 	<key>date</key><date>2001-01-01T00:00:10Z</date>
-	<key>object</key><dict><key>CF$UID</key><integer>7</integer></dict>
-	<key>not a uid</key><dict><key>CF$UID</key><string>7</string></dict>
+	<key>object</key><dict><key>$uid</key><integer>7</integer></dict>
+	<key>not a uid</key><dict><key>$uid</key><string>7</string></dict>
 </dict>
 </plist>)"));
     ASSERT_TRUE(parsed) << parsed.error();

@@ -148,7 +148,54 @@ TEST(OsPersistentStoreTests, AnOlderModelVersionMigratesWithoutLosingRows)
     ASSERT_TRUE(metadata.hasValue());
     EXPECT_EQ((*metadata)[OsStoreModelVersionIdentifierKey].stringValue(), "2");
     EXPECT_TRUE(query(path, "SELECT name FROM pragma_table_info('Book') WHERE name = 'author'").empty());
-    EXPECT_TRUE(query(path, "SELECT name FROM sqlite_master WHERE name = 'Shelf'").empty());
+    // The table of the entity the new model dropped stays, rows and all.
+    EXPECT_EQ(query(path, "SELECT name FROM Shelf"), (std::vector<std::vector<std::string>> { { "S" } }));
+}
+
+TEST(OsPersistentStoreTests, MigrationFillsDefaultsOnlyIntoAddedAttributesAndKeepsUnknownTables)
+{
+    auto path = storePath();
+    auto model = [](int version) {
+        auto model = OsManagedObjectModel::create(std::to_string(version));
+        auto& book = model->addEntity("Book");
+        book.addAttribute(OsAttributeDescription::string("title"));
+        // Gains a default in version 2; a nil stored before is deliberate.
+        auto genre = OsAttributeDescription::string("genre");
+        book.addAttribute(version == 1 ? genre : genre.setDefaultValue("fiction"));
+        if (version == 2) {
+            book.addAttribute(OsAttributeDescription::string("format").setDefaultValue("epub"));
+            // Nil is no longer allowed: existing nils take the default.
+            book.addAttribute(OsAttributeDescription::integer32("rating").setDefaultValue(3).setOptional(false));
+        } else {
+            book.addAttribute(OsAttributeDescription::integer32("rating"));
+        }
+        return model;
+    };
+    {
+        auto v1 = openStack(path, model(1));
+        ASSERT_TRUE(v1.hasValue());
+        insert(*v1->context, "Book", { { "title", "Nil genre" } });
+        insert(*v1->context, "Book", { { "title", "Poetry" }, { "genre", "poetry" }, { "rating", 5 } });
+        ASSERT_TRUE(v1->context->save().hasValue());
+    }
+    // A table some other writer keeps in the same file.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE Notes (text TEXT); INSERT INTO Notes VALUES ('keep me')", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto v2 = openStack(path, model(2));
+    ASSERT_TRUE(v2.hasValue()) << v2.error().description();
+    auto books = fetch(*v2->context, "Book", std::nullopt, { OsSortDescriptor("title") });
+    ASSERT_EQ(books.size(), 2u);
+    EXPECT_TRUE(books[0]->valueForKey("genre").isNull());
+    EXPECT_EQ(books[1]->stringForKey("genre"), "poetry");
+    EXPECT_EQ(books[0]->stringForKey("format"), "epub");
+    EXPECT_EQ(books[1]->stringForKey("format"), "epub");
+    EXPECT_EQ(books[0]->integerForKey("rating"), 3);
+    EXPECT_EQ(books[1]->integerForKey("rating"), 5);
+    EXPECT_EQ(query(path, "SELECT text FROM Notes"), (std::vector<std::vector<std::string>> { { "keep me" } }));
 }
 
 TEST(OsPersistentStoreTests, AChangeThatCannotBeInferredFailsAndLeavesTheStore)

@@ -295,3 +295,104 @@ TEST(RDEpubBookParser, MediaOverlayElementsAreParsedOnFirstRequest)
         }
     });
 }
+
+TEST(RDEpubBookParser, StoredAuthorStaysLanguageIsOverwrittenAndRightToLeftIsTheDefaultForArabicAndHebrew)
+{
+    struct Case {
+        char const* language;
+        char const* spineDirection;   // empty: none given
+        char const* expected;
+    };
+    for (auto const& c : std::vector<Case> { { "ar", "", "rtl" }, { "ar", "ltr", "ltr" }, { "he-IL", "", "rtl" }, { "en", "", "default" } }) {
+        SCOPED_TRACE(std::string(c.language) + " / " + c.spineDirection);
+        OsTestEpubBuilder builder;
+        builder.setMetadata(std::string("<dc:title>Package Title</dc:title><dc:creator>Package Author</dc:creator><dc:language>") + c.language
+            + "</dc:language><dc:identifier id=\"bookid\">urn:uuid:rtl</dc:identifier>");
+        if (*c.spineDirection)
+            builder.setSpineAttributes(std::string("toc=\"ncx\" page-progression-direction=\"") + c.spineDirection + "\"");
+        ParserRecords records;
+        auto book = records.insert(writeParserBook(builder));
+        records.context->performAndWait([&] {
+            book->setBookAuthor("Stored Author");
+            book->setOptionalString("bookLanguage", "fr");
+        });
+        ASSERT_EQ(records.parse(book), 0);
+        records.context->performAndWait([&] {
+            EXPECT_EQ(book->bookAuthor(), "Stored Author");
+            EXPECT_EQ(book->bookTitle(), "Package Title");   // absent before: filled
+            EXPECT_EQ(book->stringForKey("bookLanguage"), c.language);
+            EXPECT_EQ(book->stringForKey("pageProgressionDirection"), c.expected);
+        });
+    }
+}
+
+TEST(RDEpubBookParser, EncryptedPackagesAnswerMinus999AndFontObfuscationParses)
+{
+    {
+        // A protected book: the manifest pass stops at the protected file and
+        // no spine position is given out.
+        OsTestEpubBuilder builder;
+        builder.setEncryption({ { "OEBPS/chapter2.xhtml", "http://www.w3.org/2001/04/xmlenc#aes128-cbc" } });
+        ParserRecords records;
+        auto book = records.insert(writeParserBook(builder));
+        EXPECT_EQ(records.parse(book), -999);
+        records.context->performAndWait([&] {
+            EXPECT_EQ(book->parserVersion(), PLBookInfoIllegalEncryptionParserVersion);
+            EXPECT_TRUE(book->sortedDocuments().empty());
+            for (auto const& document : book->allDocuments())
+                EXPECT_NE(document->href(), "chapter1.xhtml");   // listed before the protected file
+        });
+        // Asked again, the stamp answers without reading the package.
+        EXPECT_EQ(records.parse(book), -999);
+    }
+    {
+        OsTestEpubBuilder builder;
+        builder.addItem("font", "fonts/a.otf", "font/otf", "not really a font")
+            .setEncryption({ { "OEBPS/fonts/a.otf", "http://www.idpf.org/2008/embedding" } });
+        ParserRecords records;
+        auto book = records.insert(writeParserBook(builder));
+        EXPECT_EQ(records.parse(book), 0);
+        records.context->performAndWait([&] {
+            EXPECT_EQ(book->parserVersion(), PLBookInfoCurrentEpubParserVersion);
+            EXPECT_EQ(book->sortedDocuments().size(), 3u);
+            auto font = book->documentAtPath("fonts/a.otf");
+            ASSERT_TRUE(font);
+            EXPECT_EQ(font->documentOrdinal(), -1);
+            EXPECT_EQ(font->stringForKey("encryptionAlgorithm"), "http://www.idpf.org/2008/embedding");
+        });
+    }
+}
+
+TEST(RDEpubBookParser, NavigationTargetsGiveHrefAndBaseHref)
+{
+    OsTestEpubBuilder builder;
+    std::vector<OsTestEpubNavEntry> toc { { "One", "chapter1.xhtml" }, { "Two", "chapter2.xhtml#part-b" }, { "Two again", "chapter2.xhtml#part-c" } };
+    builder.setNcx(toc).setNavDocument(toc);
+    ParserRecords records;
+    auto book = records.insert(writeParserBook(builder));
+    ASSERT_EQ(records.parse(book), 0);
+    records.context->performAndWait([&] {
+        auto chapters = book->objectsForKey("chapters");
+        std::sort(chapters.begin(), chapters.end(), [](auto& a, auto& b) { return a->integerForKey("absoluteOrder") < b->integerForKey("absoluteOrder"); });
+        ASSERT_EQ(chapters.size(), 3u);
+        struct Expected {
+            char const* name;
+            std::optional<std::string> href;
+            char const* baseHref;
+        };
+        std::vector<Expected> expected { { "One", "chapter1.xhtml", "chapter1.xhtml" }, { "Two", "chapter2.xhtml#part-b", "chapter2.xhtml" },
+            { "Two again", "chapter2.xhtml#part-c", "chapter2.xhtml" } };
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(chapters[i]->stringForKey("name"), expected[i].name);
+            EXPECT_EQ(chapters[i]->optionalStringForKey("href"), expected[i].href);
+            EXPECT_EQ(chapters[i]->stringForKey("baseHref"), expected[i].baseHref);
+        }
+        // The documents the entries point into know it.
+        auto documents = book->sortedDocuments();
+        ASSERT_EQ(documents.size(), 3u);
+        EXPECT_TRUE(documents[0]->hasTocElements());
+        EXPECT_TRUE(documents[1]->hasTocElements());
+        EXPECT_FALSE(documents[2]->hasTocElements());
+    });
+}
