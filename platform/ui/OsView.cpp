@@ -1,6 +1,7 @@
 #include "OsView.h"
 
 #include "OsDispatch.h"
+#include "OsContextMenuInteraction.h"
 #include "OsGestureRecognizer.h"
 #include "OsLayoutEngine.h"
 #include "OsViewAnimation.h"
@@ -1019,4 +1020,28 @@ void OsView::removeLayoutGuide(std::shared_ptr<OsLayoutGuide> const& guide)
     OsLayoutEngine::shared().itemDestroyed(guide.get());
     guide->m_owningView = nullptr;
     m_layoutGuides.erase(it);
+}
+
+void OsView::addInteraction(std::shared_ptr<OsInteraction> const& interaction)
+{
+    if (!interaction || std::find(m_interactions.begin(), m_interactions.end(), interaction) != m_interactions.end())
+        return;
+    if (auto old = interaction->view())
+        old->removeInteraction(interaction);
+    interaction->willMoveToView(this);
+    m_interactions.push_back(interaction);
+    interaction->m_view = sharedAs<OsView>();
+    interaction->didMoveToView(this);
+}
+
+void OsView::removeInteraction(std::shared_ptr<OsInteraction> const& interaction)
+{
+    auto it = std::find(m_interactions.begin(), m_interactions.end(), interaction);
+    if (it == m_interactions.end())
+        return;
+    auto keepAlive = interaction;
+    interaction->willMoveToView(nullptr);
+    m_interactions.erase(it);
+    interaction->m_view.reset();
+    interaction->didMoveToView(nullptr);
 }

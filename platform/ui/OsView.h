@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsAccessibility.h"
 #include "OsColor.h"
 #include "OsGeometry.h"
 #include "OsObject.h"
@@ -106,6 +107,28 @@ public:
     void setAccessibilityHint(std::string hint) { m_accessibilityHint = std::move(hint); }
     virtual bool isAccessibilityElement() const { return m_isAccessibilityElement; }
     void setIsAccessibilityElement(bool value) { m_isAccessibilityElement = value; }
+    // Traits, value, actions, rotors and child elements the screen reader
+    // reads from the view.
+    virtual OsAccessibilityTraits accessibilityTraits() const { return m_accessibilityTraits; }
+    void setAccessibilityTraits(OsAccessibilityTraits traits) { m_accessibilityTraits = traits; }
+    virtual std::string accessibilityValue() const { return m_accessibilityValue; }
+    void setAccessibilityValue(std::string value) { m_accessibilityValue = std::move(value); }
+    std::vector<std::shared_ptr<OsAccessibilityCustomAction>> const& accessibilityCustomActions() const { return m_accessibilityCustomActions; }
+    void setAccessibilityCustomActions(std::vector<std::shared_ptr<OsAccessibilityCustomAction>> actions) { m_accessibilityCustomActions = std::move(actions); }
+    std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> const& accessibilityCustomRotors() const { return m_accessibilityCustomRotors; }
+    void setAccessibilityCustomRotors(std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> rotors) { m_accessibilityCustomRotors = std::move(rotors); }
+    // Elements in reading order, in place of the subviews.
+    std::vector<std::shared_ptr<OsObject>> const& accessibilityElements() const { return m_accessibilityElements; }
+    void setAccessibilityElements(std::vector<std::shared_ptr<OsObject>> elements) { m_accessibilityElements = std::move(elements); }
+    bool accessibilityElementsHidden() const { return m_accessibilityElementsHidden; }
+    void setAccessibilityElementsHidden(bool value) { m_accessibilityElementsHidden = value; }
+    bool accessibilityViewIsModal() const { return m_accessibilityViewIsModal; }
+    void setAccessibilityViewIsModal(bool value) { m_accessibilityViewIsModal = value; }
+    std::string const& accessibilityLanguage() const { return m_accessibilityLanguage; }
+    void setAccessibilityLanguage(std::string language) { m_accessibilityLanguage = std::move(language); }
+    // The adjustable trait's steps; the defaults do nothing.
+    virtual void accessibilityIncrement() { }
+    virtual void accessibilityDecrement() { }
     // Performs the view's default action, as a tap would; false when the view
     // has none. The default runs the tap actions.
     virtual bool accessibilityActivate();
@@ -280,6 +303,10 @@ public:
     // Whether a recogniser of this view (or one below) may begin; the
     // default says yes.
     virtual bool gestureRecognizerShouldBegin(OsGestureRecognizer&) { return true; }
+    // Interactions (context menus and the like) add behaviour to the view.
+    void addInteraction(std::shared_ptr<class OsInteraction> const&);
+    void removeInteraction(std::shared_ptr<class OsInteraction> const&);
+    std::vector<std::shared_ptr<class OsInteraction>> const& interactions() const { return m_interactions; }
     // A view with tap actions runs them when a touch that began in it ends
     // inside it without having moved far.
     void touchesEnded(OsTouchSet const&, OsEvent const*) override;
@@ -326,6 +353,14 @@ private:
     std::string m_accessibilityLabel;
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityHint;
+    OsAccessibilityTraits m_accessibilityTraits { OsAccessibilityTraitNone };
+    std::string m_accessibilityValue;
+    std::string m_accessibilityLanguage;
+    std::vector<std::shared_ptr<OsAccessibilityCustomAction>> m_accessibilityCustomActions;
+    std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> m_accessibilityCustomRotors;
+    std::vector<std::shared_ptr<OsObject>> m_accessibilityElements;
+    bool m_accessibilityElementsHidden { false };
+    bool m_accessibilityViewIsModal { false };
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
     bool m_multipleTouchEnabled { false };
     bool m_exclusiveTouch { false };
@@ -346,5 +381,6 @@ private:
     void geometryChangedForLayout(bool sizeChanged);
     void recordAnimatedRect(char const* key, OsRect from, OsRect to);
     std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<class OsInteraction>> m_interactions;
     uint64_t m_nextTapToken { 1 };
 };
