@@ -28,6 +28,13 @@ if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()
 
+# A ThreadSanitizer build (scripts/test --tsan) lives in its own build folder.
+option(FOLIRA_TSAN "Build with ThreadSanitizer" OFF)
+if(FOLIRA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 

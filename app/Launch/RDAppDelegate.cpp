@@ -2,7 +2,25 @@
 
 #include "PLProofingHelper.h"
 
+#include "AppInternalActionHandler.h"
+#include "DWLockFile.h"
 #include "FRQConfigurationManager.h"
+#include "GZNetworkMonitor.h"
+#include "HXAnnotationSyncManager.h"
+#include "HXAppKitBundleLoader.h"
+#include "HXBookReadingTimeTracker.h"
+#include "HXCoverEffects.h"
+#include "MWUIStoreServices.h"
+#include "MWUITemplate.h"
+#include "PLAssetEngine.h"
+#include "RDAppAccountActionHandler.h"
+#include "RDLibraryOperationObserver.h"
+#include "RDMenuController.h"
+#include "RDReachability.h"
+#include "RDStandardItemsCacheManager.h"
+#include "RDiAPController.h"
+#include "SCAMetricsController.h"
+#include "YTAppManager.h"
 #include "GZAppGroup.h"
 #include "GZCoalescingCallBlock.h"
 #include "HXAppDelegateReference.h"
@@ -34,6 +52,7 @@
 #include "ServiceCenter.h"
 
 #include "OsApplication.h"
+#include "OsAudioSession.h"
 #include "OsBundle.h"
 #include "OsDevice.h"
 #include "OsLog.h"
@@ -45,6 +64,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace RDAppDelegateDetail {
@@ -140,6 +161,79 @@ std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenter() const
     if (!m_serviceCenter)
         HXIMLog().fault("RDAppDelegate.serviceCenter hasn't been created.");
     return m_serviceCenter;
+}
+
+std::shared_ptr<RDLibrary> RDAppDelegate::library() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_library.lock();
+}
+
+std::shared_ptr<RDLibraryItemStateProvider> RDAppDelegate::libraryItemStateProvider() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_libraryItemStateProvider;
+}
+
+std::shared_ptr<RDStoreController> RDAppDelegate::storeController() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_storeController;
+}
+
+std::shared_ptr<RDEngagementManager> RDAppDelegate::engagementManager() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_engagementManager;
+}
+
+std::shared_ptr<RDAssetMetadataCache> RDAppDelegate::assetMetadataCache() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_assetMetadataCache;
+}
+
+std::shared_ptr<RDLibraryDataSource> RDAppDelegate::proofingMgr() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_proofingMgr;
+}
+
+std::shared_ptr<PLAnnotationProvider> RDAppDelegate::sharedAnnotationProvider() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_sharedAnnotationProvider;
+}
+
+std::shared_ptr<RDLibraryOperationObserver> RDAppDelegate::libraryOperationObserver() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_libraryOperationObserver;
+}
+
+std::shared_ptr<GZNetworkMonitor> RDAppDelegate::networkMonitor() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_networkMonitor;
+}
+
+std::shared_ptr<RDReachability> RDAppDelegate::networkReachability() const
+{
+    std::lock_guard lock(m_objectsLock);
+    if (!m_networkReachability)
+        m_networkReachability = RDReachability::reachabilityForInternetConnection();
+    return m_networkReachability;
+}
+
+bool RDAppDelegate::isConnectedToInternet() const
+{
+    auto reachability = networkReachability();
+    return reachability->currentReachabilityStatus() != RDNotReachable && !reachability->connectionRequired();
+}
+
+void RDAppDelegate::appGlobalActionHandlerOpen(AppGlobalActionHandler&, OsURL const& url)
+{
+    OsApplication::sharedApplication()->openURL(url, {}, nullptr);
 }
 
 std::shared_ptr<RDLaunchOperationQueue> RDAppDelegate::preLaunchQueue() const
@@ -310,8 +404,8 @@ void RDAppDelegate::finishLaunching()
                 log().error("Could not register the remote configuration defaults: {}", OsPublic(status.error().description()));
         });
     });
-    preLaunch->addOperationWithBlock([] { traced(116, [] { }); });
-    preLaunch->addOperationWithBlock([] { traced(10, [] { }); });
+    preLaunch->addOperationWithBlock([] { traced(116, [] { RDStandardItemsCacheManager::prewarm(); }); });
+    preLaunch->addOperationWithBlock([] { traced(10, [] { RDiAPController::setup(); }); });
     preLaunch->addOperationWithBlock([weak] {
         traced(78, [weak] {
             auto center = ServiceCenter::initWithAppConfiguration();
@@ -331,8 +425,22 @@ void RDAppDelegate::finishLaunching()
             }
         });
     });
-    preLaunch->addOperationWithBlock([] { traced(34, [] { }); });
-    preLaunch->addOperationWithBlock([] { traced(36, [] { }); });
+    preLaunch->addOperationWithBlock([weak] {
+        traced(34, [weak] {
+            auto observer = RDLibraryOperationObserver::init();
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_objectsLock);
+                self->m_libraryOperationObserver = observer;
+            }
+        });
+    });
+    preLaunch->addOperationWithBlock([] {
+        traced(36, [] {
+            // Errors are ignored: whoever takes the lock reports its own.
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(DWLockFile::tunoraSyncLockFilePath()).parent_path(), ignored);
+        });
+    });
     preLaunch->addOperationWithBlock([weak] {
         traced(38, [weak] {
             auto self = weak.lock();
@@ -350,9 +458,17 @@ void RDAppDelegate::finishLaunching()
                 self->setupLibrary();
         });
     });
-    preLaunch->addOperationWithBlock([] { traced(70, [] { }); });
-    preLaunch->addOperationWithBlock([] { traced(18, [] { }); });
-    preLaunch->addOperationWithBlock([] { traced(40, [] { }); });
+    preLaunch->addOperationWithBlock([] { traced(70, [] { MWUITemplate::manager(); }); });
+    preLaunch->addOperationWithBlock([] { traced(18, [] { HXCoverEffects::shared(); }); });
+    preLaunch->addOperationWithBlock([] {
+        traced(40, [] { (void)OsAudioSession::sharedInstance()->setCategory(OsAudioSessionCategoryPlayback); });
+    });
+    // On the main thread: the network path monitor on its own serial queue.
+    {
+        auto monitor = GZNetworkMonitor::initWithQueue(OsDispatchQueue::create("com.kestrane.Folira.networkMonitoringQueue"));
+        std::lock_guard lock(m_objectsLock);
+        m_networkMonitor = monitor;
+    }
     preLaunch->addOperationWithBlock([weak] {
         traced(20, [weak] {
             auto self = weak.lock();
@@ -432,7 +548,10 @@ bool RDAppDelegate::applicationWillFinishLaunchingWithOptions(OsApplication&, Os
     m_appLifecycleObserver->setOnDidBecomeActive(call(&RDAppDelegate::handleApplicationDidBecomeActive));
     m_appLifecycleObserver->setOnWillResignFrontmost(call(&RDAppDelegate::handleApplicationWillResignFrontmost));
     m_appLifecycleObserver->setOnDidBecomeFrontmost(call(&RDAppDelegate::handleApplicationDidBecomeFrontmost));
-    preLaunchQueue()->addOperationWithBlock([] { });
+    preLaunchQueue()->addOperationWithBlock([application = OsApplication::sharedApplication()] {
+        PLAssetEngine::setAppInfoMgr(application);
+        PLAssetEngine::setStoreMgr(application);
+    });
     return true;
 }
 
@@ -461,6 +580,7 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
     }
     defaults->synchronize();
 
+    OsApplication::sharedApplication()->setMinimumBackgroundFetchInterval(3600);
     log().notice("Registering Link actions");
     createBackgroundTaskAssertionForLaunch();
     m_launchOptions = launchOptions;
@@ -490,13 +610,37 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
     };
     startup->addOperationWithBlock(withLibrary(82, [](RDLibrary& library) { library.migrateLibraryIfNeeded(); }));
     startup->addOperationWithBlock([] { traced(84, [] { }); });
-    startup->addOperationWithBlock([] { traced(86, [] { }); });
+    startup->addOperationWithBlock([weak] {
+        traced(86, [weak] {
+            auto self = weak.lock();
+            if (auto provider = self ? self->sharedAnnotationProvider() : nullptr) {
+                provider->loadObjectra();
+                provider->upgradeAnnotationsIfNeeded();
+            }
+        });
+    });
     startup->addOperationWithBlock([] { traced(88, [] { }); });
     startup->addOperationWithBlock(withLibrary(90, [](RDLibrary& library) { library.cleanupDefaultCollections(); }));
-    startup->addOperationWithBlock([] { traced(92, [] { }); });
+    startup->addOperationWithBlock([weak] {
+        traced(92, [weak] {
+            auto self = weak.lock();
+            auto library = self ? self->library() : nullptr;
+            if (!library)
+                return;
+            library->collectionController()->setEnableCloudMerge(true);
+            library->assetDetailsManager()->setAnnotationProvider(self->sharedAnnotationProvider());
+            library->assetDetailsManager()->setEnableCloudMerge(true);
+        });
+    });
     startup->addOperationWithBlock(withLibrary(106, [](RDLibrary& library) { library.bootstrapSamplesCollectionIfNeeded(); }));
     startup->addOperationWithBlock(withLibrary(108, [](RDLibrary& library) { library.checkDatabaseIntegrity(); }));
-    startup->addOperationWithBlock([] { traced(94, [] { }); });
+    startup->addOperationWithBlock([weak] {
+        traced(94, [weak] {
+            auto self = weak.lock();
+            if (auto library = self ? self->library() : nullptr)
+                HXBookReadingTimeTracker::sharedInstance()->setLibraryDelegate(library);
+        });
+    });
     startup->addOperationWithBlock([weak, launchOptions] {
         OsDispatchQueue::main()->async([weak, launchOptions] {
             traced(96, [&] {
@@ -505,7 +649,7 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
             });
         });
     });
-    startup->addOperationWithBlock([] { traced(98, [] { }); });
+    startup->addOperationWithBlock(withLibrary(98, [](RDLibrary& library) { library.priceManager()->invalidate(false); }));
     startup->addOperationWithBlock([weak] {
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->m_queuesLock);
@@ -513,11 +657,23 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
         }
     });
 
-    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(
-        RDAppLaunchConditionMaskFor(RDAppLaunchConditionExtendedLaunchComplete), [weak](bool) {
+    // Desktop window tabbing is off where the desktop-class bundle exists;
+    // this platform has none.
+    OsDispatchQueue::main()->async([] { (void)HXAppKitBundleLoader::quarnelBundleClass(); });
+    OsApplication::sharedApplication()->registerForRemoteNotifications();
+    YTAppManager::sharedInstance()->startAppSessionWithApplicationGroupIdentifier(GZFoliraGroupContainerIdentifier, true);
+
+    auto extendedLaunchComplete = RDAppLaunchConditionMaskFor(RDAppLaunchConditionExtendedLaunchComplete);
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(extendedLaunchComplete, [weak](bool) {
+        if (auto self = weak.lock())
+            self->createActionHandlers();
+    });
+    m_menuController = RDMenuController::initWithAppLaunchCoordinator(m_appLaunchCoordinator, m_sceneManager);
+    m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(extendedLaunchComplete, [weak](bool) {
             auto self = weak.lock();
             if (!self)
                 return;
+            SCAMetricsController::shared()->startSubmission();
             if (auto engagement = self->engagementManager()) {
                 engagement->reportAppOpenEvent();
                 self->m_workloopUtilityQueue->async([engagement] { engagement->setupSessionDonor(); });
@@ -525,6 +681,15 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
         });
     OsSignpost::tracePoint(725353664);
     return true;
+}
+
+void RDAppDelegate::createActionHandlers()
+{
+    m_appAccountActionHandler = RDAppAccountActionHandler::initWithSceneManager(m_sceneManager);
+    m_appGlobalActionHandler = AppGlobalActionHandler::initWithSceneManager(m_sceneManager);
+    m_appGlobalActionHandler->setDelegate(weakAs<RDAppDelegate>());
+    if (SCADevice::isInternalBuild())
+        m_appInternalActionHandler = AppInternalActionHandler::initWithApplication(OsApplication::sharedApplication(), m_sceneManager);
 }
 
 void RDAppDelegate::kickoffFinishLaunching()
@@ -552,7 +717,11 @@ void RDAppDelegate::kickoffFinishLaunching()
         if (auto self = weak.lock())
             self->setupAEAssetFactory();
     });
-    traced(64, [] { });
+    traced(64, [&] {
+        MWUIStoreServices::sharedInstance()->setDelegate(weakAs<OsObject>());
+        if (auto library = this->library())
+            HXAnnotationSyncManager::sharedInstance()->setDelegate(library->assetDetailsManager());
+    });
 }
 
 void RDAppDelegate::setupAEAssetFactory()
@@ -841,6 +1010,8 @@ void RDAppDelegate::handleApplicationDidBecomeFrontmost()
     OsSignpost::beginInterval(HXSignpostLaunch(), "RDAppLaunchQuillanUpdate", activity);
     m_coalescingQuillanBlock->signalWithCompletion([] { RDAppDelegateDetail::log().notice("Updated HQRQuillanDAAPClient on app launch"); });
     OsSignpost::endInterval(HXSignpostLaunch(), "RDAppLaunchQuillanUpdate", activity);
+    if (m_menuController)
+        m_menuController->updateKeyWindow();
 }
 
 void RDAppDelegate::applicationWillTerminate(OsApplication&)
@@ -1020,6 +1191,15 @@ void RDAppDelegate::runPostLibraryReloadJobs()
     OsSignpost::endInterval(HXSignpostLibrary(), "Post-Library Reload", interval);
 }
 
+void RDAppDelegate::networkReachabilityChanged(std::shared_ptr<RDReachability> const& reachability)
+{
+    if (!reachability || reachability->currentReachabilityStatus() == RDNotReachable || reachability->connectionRequired())
+        return;
+    // Cloud sync is not offered yet, so the user is never opted in and there
+    // is nothing to sync or reload.
+    RDAppDelegateDetail::log().info("Network now reachable.  Is user opted in: {}", OsPublic(std::string("NO")));
+}
+
 void RDAppDelegate::signalEnableSyncCheck()
 {
     if (m_coalescedUpdateEnableSync)
@@ -1048,6 +1228,19 @@ void RDAppDelegate::startObservingNotifications()
                         self->signalEnableSyncCheck();
                 });
         }));
+    OsDispatchQueue::main()->async([weak] {
+        auto self = weak.lock();
+        if (!self || !self->m_observingNotifications)
+            return;
+        self->m_notificationObservers.push_back(OsNotificationCenter::defaultCenter()->addObserverForName(
+            std::string(kNetworkReachabilityChangedNotification), nullptr, nullptr, [weak](OsNotification const& notification) {
+                if (auto self = weak.lock())
+                    self->networkReachabilityChanged(notification.objectAs<RDReachability>());
+            }));
+        self->networkReachability()->startNotifier();
+    });
+    if (auto monitor = networkMonitor())
+        monitor->start();
 }
 
 void RDAppDelegate::endObservingNotifications()
@@ -1056,6 +1249,9 @@ void RDAppDelegate::endObservingNotifications()
     for (auto const& observer : m_notificationObservers)
         center->removeObserver(observer);
     m_notificationObservers.clear();
+    networkReachability()->stopNotifier();
+    if (auto monitor = networkMonitor())
+        monitor->stop();
     if (m_observingNotifications) {
         if (auto proofing = std::dynamic_pointer_cast<PLProofingMgr>(proofingMgr()))
             proofing->stopSession();

@@ -7,13 +7,21 @@
 #include "OsObject.h"
 #include "OsPlayMediaIntent.h"
 
+#include "AppGlobalActionHandler.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class GZAssertion;
+class AppInternalActionHandler;
 class GZCoalescingCallBlock;
+class GZNetworkMonitor;
+class RDAppAccountActionHandler;
+class RDLibraryOperationObserver;
+class RDMenuController;
+class RDReachability;
 class PLAnnotationProvider;
 class RDAppImportCoordinator;
 class RDAppLaunchCoordinator;
@@ -37,7 +45,7 @@ class ServiceCenter;
 // sources are built. It keeps the application-level objects for the life of
 // the process (the library weakly: the library framework keeps it as its
 // default library).
-class RDAppDelegate : public OsObject, public OsApplicationDelegate {
+class RDAppDelegate : public OsObject, public OsApplicationDelegate, public RDAppGlobalActionHandlerDelegate {
 public:
     static constexpr char const* registeredClassName = "RDAppDelegate";
 
@@ -56,23 +64,33 @@ public:
     std::shared_ptr<RDAppLaunchCoordinator> appLaunchCoordinator() const { return m_appLaunchCoordinator; }
     std::shared_ptr<RDAppSceneManager> ownedSceneManager() const { return m_sceneManager; }
     std::shared_ptr<ServiceCenter> serviceCenter() const;
-    std::shared_ptr<RDLibrary> library() const { return m_library.lock(); }
-    std::shared_ptr<RDLibraryItemStateProvider> libraryItemStateProvider() const { return m_libraryItemStateProvider; }
-    std::shared_ptr<RDStoreController> storeController() const { return m_storeController; }
-    std::shared_ptr<RDEngagementManager> engagementManager() const { return m_engagementManager; }
-    std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const { return m_assetMetadataCache; }
-    std::shared_ptr<RDLibraryDataSource> proofingMgr() const { return m_proofingMgr; }
-    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const
-    {
-        std::lock_guard lock(m_objectsLock);
-        return m_sharedAnnotationProvider;
-    }
+    // The objects below are written on the launch queues and read from any
+    // thread: every read takes the lock that guards their writes.
+    std::shared_ptr<RDLibrary> library() const;
+    std::shared_ptr<RDLibraryItemStateProvider> libraryItemStateProvider() const;
+    std::shared_ptr<RDStoreController> storeController() const;
+    std::shared_ptr<RDEngagementManager> engagementManager() const;
+    std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const;
+    std::shared_ptr<RDLibraryDataSource> proofingMgr() const;
+    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const;
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;
     OsDispatchQueueRef workloopUserInitiatedQueue() const { return m_workloopUserInitiatedQueue; }
     OsDictionary launchOptions() const { return m_launchOptions; }
-    bool isConnectedToInternet() const { return false; }
+    // Reachable and needing no connection set-up first.
+    bool isConnectedToInternet() const;
+    // Created on first use.
+    std::shared_ptr<RDReachability> networkReachability() const;
+    std::shared_ptr<GZNetworkMonitor> networkMonitor() const;
+    std::shared_ptr<RDLibraryOperationObserver> libraryOperationObserver() const;
+    std::shared_ptr<RDMenuController> menuController() const { return m_menuController; }
+    std::shared_ptr<RDAppAccountActionHandler> appAccountActionHandler() const { return m_appAccountActionHandler; }
+    std::shared_ptr<AppGlobalActionHandler> appGlobalActionHandler() const { return m_appGlobalActionHandler; }
+    std::shared_ptr<AppInternalActionHandler> appInternalActionHandler() const { return m_appInternalActionHandler; }
+
+    // RDAppGlobalActionHandlerDelegate
+    void appGlobalActionHandlerOpen(AppGlobalActionHandler&, OsURL const&) override;
     std::shared_ptr<GZCoalescingCallBlock> coalescingQuillanBlock() const { return m_coalescingQuillanBlock; }
     std::shared_ptr<GZCoalescingCallBlock> coalescedUpdateEnableSync() const { return m_coalescedUpdateEnableSync; }
 
@@ -154,6 +172,8 @@ private:
     void startObservingNotifications();
     void endObservingNotifications();
     void signalEnableSyncCheck();
+    void networkReachabilityChanged(std::shared_ptr<RDReachability> const&);
+    void createActionHandlers();
 
     OsDispatchQueueRef m_workloop;
     OsDispatchQueueRef m_workloopUserInteractiveQueue;
@@ -192,4 +212,11 @@ private:
     std::shared_ptr<RDLaunchLibraryReloadDecision> m_libraryReloadDecision;
     std::shared_ptr<GZCoalescingCallBlock> m_coalescedUpdateEnableSync;
     bool m_cleanedUp { false };
+    std::shared_ptr<RDLibraryOperationObserver> m_libraryOperationObserver;
+    std::shared_ptr<GZNetworkMonitor> m_networkMonitor;
+    mutable std::shared_ptr<RDReachability> m_networkReachability;
+    std::shared_ptr<RDMenuController> m_menuController;
+    std::shared_ptr<RDAppAccountActionHandler> m_appAccountActionHandler;
+    std::shared_ptr<AppGlobalActionHandler> m_appGlobalActionHandler;
+    std::shared_ptr<AppInternalActionHandler> m_appInternalActionHandler;
 };

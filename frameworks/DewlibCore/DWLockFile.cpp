@@ -21,11 +21,16 @@ std::shared_ptr<DWLockFile> DWLockFile::tunoraSyncLockFile()
     // other processes meet it through the lock file.
     static std::mutex lock;
     static std::shared_ptr<DWLockFile> shared;
-    auto path = OsDeviceFolder::libraryPath() + "/Locks/tunoraSync.lock";
+    auto path = tunoraSyncLockFilePath();
     std::lock_guard guard(lock);
     if (!shared || shared->path() != path)
         shared = create(path);
     return shared;
+}
+
+std::string DWLockFile::tunoraSyncLockFilePath()
+{
+    return OsDeviceFolder::libraryPath() + "/Locks/tunoraSync.lock";
 }
 
 std::shared_ptr<DWLockFile> DWLockFile::create(std::string path)

@@ -13,6 +13,8 @@ class DWLockFile : public OsObject {
 public:
     // The shared sync lock (one object per process).
     static std::shared_ptr<DWLockFile> tunoraSyncLockFile();
+    // The path of the shared sync lock file in the current device folder.
+    static std::string tunoraSyncLockFilePath();
     static std::shared_ptr<DWLockFile> create(std::string path);
 
     // Takes the lock. With wait false the attempt does not block; with wait

@@ -14,6 +14,8 @@ class OsManagedObjectModel;
 inline constexpr char const* kPLAnnotationCreatorIdentifier_Folira = "com.kestrane.Folira";
 inline constexpr char const* kPLAnnotationVersion_4 = "4";
 inline constexpr char const* kPLAnnotationVersion_5 = "5";
+// The version every stored annotation has after the launch upgrade.
+inline constexpr char const* kPLAnnotationUpgradeMinimumVersion = kPLAnnotationVersion_4;
 inline constexpr char const* kPLAnnotationSpineIndexUpdated = "spineIndexUpdated";
 
 // One highlight, note, bookmark or reading position of a book, stored by the

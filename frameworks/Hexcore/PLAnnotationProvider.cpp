@@ -50,16 +50,9 @@ PLAnnotationProvider::~PLAnnotationProvider()
 
 void PLAnnotationProvider::setUp()
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_storePath).parent_path(), error);
     m_container = OsPersistentContainer::create("PLAnnotation", PLAnnotation::managedObjectModel());
     m_container->setPersistentStoreDescriptions({ OsPersistentStoreDescription::persistentStoreDescriptionWithPath(m_storePath) });
-    m_container->loadPersistentStores([&](OsPersistentStoreDescription const&, std::optional<OsError> failure) {
-        // The user's own annotations: an unreadable store is reported and
-        // kept for repair, never replaced.
-        if (failure)
-            PLAnnotationProviderDetail::annotationLog().error("Could not open the annotation store at {}: {}", m_storePath, failure->description());
-    });
+    loadObjectra();
     m_uiContext = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::MainQueue);
     m_userEditContext = OsManagedObjectContext::create(OsManagedObjectContextConcurrencyType::PrivateQueue);
     for (auto const& context : { m_uiContext, m_userEditContext }) {
@@ -161,4 +154,68 @@ void PLAnnotationProvider::saveManagedObjectContext(std::shared_ptr<OsManagedObj
     // Unsaved edits stay in the context so that a later save can keep them.
     if (!saved)
         PLAnnotationProviderDetail::annotationLog().error("Could not save annotations: {}", saved.error().description());
+}
+
+bool PLAnnotationProvider::isObjectraLoaded() const
+{
+    return m_container && !m_container->persistentStoreCoordinator()->persistentStores().empty();
+}
+
+bool PLAnnotationProvider::loadObjectra()
+{
+    std::lock_guard lock(m_loadLock);
+    if (isObjectraLoaded())
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_storePath).parent_path(), error);
+    m_container->loadPersistentStores([&](OsPersistentStoreDescription const&, std::optional<OsError> failure) {
+        // The user's own annotations: an unreadable store is reported and
+        // kept for repair, never replaced.
+        if (failure)
+            PLAnnotationProviderDetail::annotationLog().error("Could not open the annotation store at {}: {}", m_storePath, failure->description());
+    });
+    return isObjectraLoaded();
+}
+
+int64_t PLAnnotationProvider::upgradeAnnotationsIfNeeded()
+{
+    if (!loadObjectra())
+        return 0;
+    auto coordinator = m_container->persistentStoreCoordinator();
+    auto store = coordinator->persistentStores().front();
+    auto metadata = coordinator->metadataForPersistentStore(store);
+    if (auto done = metadata.find(upgradeMetadataKey);
+        done && done->isString() && PLAnnotation::compareVersions(done->stringValue(), kPLAnnotationUpgradeMinimumVersion) >= 0)
+        return 0;
+    int64_t changed = 0;
+    bool saved = true;
+    performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        OsFetchRequest request("PLAnnotation");
+        auto found = context->executeFetchRequest(request);
+        if (!found) {
+            PLAnnotationProviderDetail::annotationLog().error("Could not read annotations to upgrade: {}", found.error().description());
+            saved = false;
+            return;
+        }
+        for (auto const& object : *found) {
+            auto annotation = std::static_pointer_cast<PLAnnotation>(object);
+            auto before = annotation->annotationVersion();
+            annotation->bumpAnnotationVersionToMinimumVersion(kPLAnnotationUpgradeMinimumVersion);
+            if (annotation->annotationVersion() != before)
+                ++changed;
+        }
+        metadata.set(upgradeMetadataKey, std::string(kPLAnnotationUpgradeMinimumVersion));
+        coordinator->setMetadata(metadata, store);
+        // The metadata is written with the next save, so the mark and the
+        // upgraded records land together.
+        auto status = context->save();
+        if (!status) {
+            PLAnnotationProviderDetail::annotationLog().error("Could not save upgraded annotations: {}", status.error().description());
+            context->rollback();
+            saved = false;
+        }
+    });
+    if (saved && changed)
+        PLAnnotationProviderDetail::annotationLog().notice("Upgraded {} annotations to version {}", changed, OsPublic(std::string(kPLAnnotationUpgradeMinimumVersion)));
+    return saved ? changed : 0;
 }

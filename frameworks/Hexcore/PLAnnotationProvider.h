@@ -39,6 +39,17 @@ public:
     void deleteAnnotation(std::shared_ptr<PLAnnotation> const&);
     void saveManagedObjectContext(std::shared_ptr<OsManagedObjectContext> const&);
 
+    // Opens the annotation store when it is not open yet (a store that
+    // failed to open earlier is tried again); answers whether it is open.
+    bool loadObjectra();
+    bool isObjectraLoaded() const;
+    // Once per store: raises the version of every annotation stored without
+    // one, or with one below kPLAnnotationUpgradeMinimumVersion, to that
+    // version, and marks the store upgraded in its metadata. Answers how many
+    // annotations changed.
+    int64_t upgradeAnnotationsIfNeeded();
+    static constexpr char const* upgradeMetadataKey = "PLAnnotationUpgradedToVersion";
+
     std::string className() const override { return "PLAnnotationProvider"; }
 
 private:
@@ -50,4 +61,5 @@ private:
     std::shared_ptr<OsManagedObjectContext> m_uiContext;
     std::shared_ptr<OsManagedObjectContext> m_userEditContext;
     uint64_t m_saveObserver { 0 };
+    std::mutex m_loadLock;
 };

@@ -562,13 +562,30 @@ void RDLibrary::libraryDataSourceUpdateWithName(RDLibraryDataSource& source, std
 {
     if (!block)
         return;
-    m_updateQueue->async([source = sharedSource(source), name, block = std::move(block)] {
+    auto timeout = updateGroupTimeout();
+    m_updateQueue->async([source = sharedSource(source), name, block = std::move(block), timeout] {
         RDLibraryDetail::log().debug("{} update \"{}\"", source->identifier(), name);
         auto group = OsDispatchGroup::create();
         block(group);
-        // Updates follow one another: the next starts once this one's work is done.
-        group->wait();
+        // Updates follow one another: the next starts once this one's work is
+        // done, or once it has had its time, so that a source that never
+        // answers cannot stall every later update.
+        if (!group->wait(OsDispatchTimeout::after(timeout)))
+            RDLibraryDetail::log().error("{} update \"{}\" did not finish within {} s; going on with the next update",
+                OsPublic(source->identifier()), OsPublic(name), std::chrono::duration<double>(timeout).count());
     });
+}
+
+void RDLibrary::setUpdateGroupTimeout(OsDuration timeout)
+{
+    std::lock_guard lock(m_lock);
+    m_updateGroupTimeout = timeout;
+}
+
+OsDuration RDLibrary::updateGroupTimeout() const
+{
+    std::lock_guard lock(m_lock);
+    return m_updateGroupTimeout;
 }
 
 void RDLibrary::libraryDataSourceReloadInGroup(RDLibraryDataSource& source, std::shared_ptr<OsDispatchGroup> const& group)

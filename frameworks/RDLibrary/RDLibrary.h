@@ -1,6 +1,9 @@
 #pragma once
 
 #include "RDAsset.h"
+#include "RDAssetDetailsManager.h"
+#include "RDLibraryCollectionController.h"
+#include "RDPriceManager.h"
 #include "RDLibraryAssetProvider.h"
 #include "RDLibraryDataSource.h"
 
@@ -25,6 +28,12 @@ inline constexpr char const* RDLibraryOwnershipAssetsKey = "RDLibraryOwnershipAs
 inline constexpr char const* RDLibraryOwnershipOldDatasourceKey = "RDLibraryOwnershipOldDatasourceKey";
 inline constexpr char const* RDLibraryOwnershipNewDatasourceKey = "RDLibraryOwnershipNewDatasourceKey";
 inline constexpr char const* RDLibraryOwnershipAssetIDKey = "RDLibraryOwnershipAssetIDKey";
+// Posted when a library operation completed; user info: the operation's type
+// (unsigned number; 0 is an operation that changed the files of the books)
+// and the identifiers of the books it touched (array of strings).
+inline constexpr char const* RDLibraryOperationCompleteNotification = "RDLibraryOperationCompleteNotification";
+inline constexpr char const* RDLibraryOperationTypeKey = "RDLibraryOperationTypeKey";
+inline constexpr char const* RDLibraryOperationAssetIDsKey = "RDLibraryOperationAssetIDsKey";
 
 // Asked by the data sources through the model's delegate.
 class RDLibraryDelegate {
@@ -83,10 +92,14 @@ public:
     // (may be empty) on the main queue.
     void reloadDataSource(RDLibraryDataSource&, std::function<void()> completion = {});
     // Runs the block with a group that the update's work enters; updates of
-    // one library run one after another.
+    // one library run one after another. An update whose group is not done
+    // within updateGroupTimeout is logged and the next update starts.
     void libraryDataSourceUpdateWithName(RDLibraryDataSource&, std::string const& name,
         std::function<void(std::shared_ptr<OsDispatchGroup> const&)> block);
     void libraryDataSourceReloadInGroup(RDLibraryDataSource&, std::shared_ptr<OsDispatchGroup> const&);
+    static constexpr double defaultUpdateGroupTimeoutSeconds = 60;
+    void setUpdateGroupTimeout(OsDuration);
+    OsDuration updateGroupTimeout() const;
     // Runs the block on the main queue once the group is done.
     void libraryDataSourceNotifyBlockInGroup(RDLibraryDataSource&, std::function<void()> block, std::shared_ptr<OsDispatchGroup> const&);
     // Runs the block on the main queue after the model's pending updates.
@@ -112,6 +125,10 @@ public:
     void cleanupDefaultCollections();
     void bootstrapSamplesCollectionIfNeeded();
     void checkDatabaseIntegrity();
+
+    std::shared_ptr<RDLibraryCollectionController> collectionController() const { return m_collectionController; }
+    std::shared_ptr<RDAssetDetailsManager> assetDetailsManager() const { return m_assetDetailsManager; }
+    std::shared_ptr<RDPriceManager> priceManager() const { return m_priceManager; }
 
     std::string className() const override { return "RDLibrary"; }
 
@@ -141,6 +158,10 @@ private:
     std::map<std::string, std::shared_ptr<SourceTable>> m_tables;
     std::map<std::string, OsDate> m_lastOpenDates;
     bool m_loaded { false };
+    std::shared_ptr<RDLibraryCollectionController> m_collectionController { RDLibraryCollectionController::create() };
+    std::shared_ptr<RDAssetDetailsManager> m_assetDetailsManager { RDAssetDetailsManager::create() };
+    std::shared_ptr<RDPriceManager> m_priceManager { RDPriceManager::create() };
+    OsDuration m_updateGroupTimeout { OsSeconds(defaultUpdateGroupTimeoutSeconds) };
     std::vector<std::function<void()>> m_whenLoaded;
 };
 

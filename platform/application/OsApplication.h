@@ -118,6 +118,14 @@ public:
     bool canOpenURL(OsURL const&) const;
     void openURL(OsURL const&, OsDictionary options, std::function<void(bool success)> completion);
 
+    // Background fetch: the least time between two background fetches
+    // (0: never fetch, the default).
+    double minimumBackgroundFetchInterval() const { return m_minimumBackgroundFetchInterval; }
+    void setMinimumBackgroundFetchInterval(double seconds) { m_minimumBackgroundFetchInterval = seconds; }
+    // Remote notifications: the application asks to receive them.
+    void registerForRemoteNotifications() { m_registeredForRemoteNotifications = true; }
+    bool isRegisteredForRemoteNotifications() const { return m_registeredForRemoteNotifications; }
+
     // Background tasks keep the program running (the application host waits
     // for them before it terminates). Once the application has been in the
     // background for backgroundTimeAllowance, the expiration handlers of the
@@ -205,6 +213,8 @@ private:
     bool m_terminated { false };
     bool m_launchedToTest { false };
     bool m_accessibilityEnabled { false };
+    double m_minimumBackgroundFetchInterval { 0 };
+    bool m_registeredForRemoteNotifications { false };
     bool m_accessibilityInitialized { false };
     std::optional<bool> m_protectedDataAvailable;
     std::vector<std::shared_ptr<OsSceneSession>> m_sessions;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -123,10 +124,41 @@ char const* OsLogLevelName(OsLogLevel level)
     return "Default";
 }
 
-OsLog::OsLog(std::string subsystem, std::string category)
-    : m_subsystem(std::move(subsystem))
-    , m_category(std::move(category))
+struct OsLog::Names {
+    std::string subsystem;
+    std::string category;
+};
+
+namespace OsLogImpl {
+// Name pairs are interned once and never freed: handles only point at them.
+OsLog::Names const* internNames(std::string subsystem, std::string category)
 {
+    static auto* mutex = new std::mutex;
+    static auto* table = new std::map<std::pair<std::string, std::string>, OsLog::Names const*>;
+    std::lock_guard lock(*mutex);
+    auto key = std::make_pair(std::move(subsystem), std::move(category));
+    auto found = table->find(key);
+    if (found != table->end())
+        return found->second;
+    auto* names = new OsLog::Names { key.first, key.second };
+    table->emplace(std::move(key), names);
+    return names;
+}
+}
+
+OsLog::OsLog(std::string subsystem, std::string category)
+    : m_names(OsLogImpl::internNames(std::move(subsystem), std::move(category)))
+{
+}
+
+std::string const& OsLog::subsystem() const
+{
+    return m_names->subsystem;
+}
+
+std::string const& OsLog::category() const
+{
+    return m_names->category;
 }
 
 OsLog const& OsLog::defaultLog()
@@ -158,7 +190,7 @@ std::string OsLog::format(std::string_view format, std::vector<OsLogArgument> co
 
 void OsLog::emit(OsLogLevel level, std::string_view formatText, std::vector<OsLogArgument> const& arguments) const
 {
-    OsLogEntry entry { OsClock::unixNow(), level, m_subsystem, m_category, format(formatText, arguments) };
+    OsLogEntry entry { OsClock::unixNow(), level, m_names->subsystem, m_names->category, format(formatText, arguments) };
     auto& s = OsLogImpl::state();
     if (int(level) >= s.standardErrorLevel.load(std::memory_order_relaxed))
         OsLogImpl::writeStandardError(entry);

@@ -71,13 +71,18 @@ struct OsLogEntry {
 // A log handle by subsystem and category. Messages use "{}" placeholders,
 // filled in order by the arguments. Lines at Default level and above go to
 // standard error; every line goes to the ring buffer.
+//
+// A handle only points at an interned, never-freed name pair, so it is
+// trivially destructible: a function-local `static OsLog` is never torn down
+// at exit, and worker threads that still log while the process's statics are
+// being destroyed keep a valid handle.
 class OsLog {
 public:
     OsLog(std::string subsystem, std::string category);
     static OsLog const& defaultLog();
 
-    std::string const& subsystem() const { return m_subsystem; }
-    std::string const& category() const { return m_category; }
+    std::string const& subsystem() const;
+    std::string const& category() const;
 
     template<class... Args> void log(OsLogLevel level, std::string_view format, Args const&... args) const
     {
@@ -94,10 +99,12 @@ public:
     // Formats without logging (private values redacted), for descriptions.
     static std::string format(std::string_view format, std::vector<OsLogArgument> const&);
 
+    struct Names;
+
 private:
-    std::string m_subsystem;
-    std::string m_category;
+    Names const* m_names;
 };
+static_assert(std::is_trivially_destructible_v<OsLog>, "log handles must survive static teardown");
 
 // The ring buffer (the last OsLogStore::capacity entries of this process) and
 // the standard-error threshold.

@@ -1,0 +1,217 @@
+#include "AppInternalActionHandler.h"
+#include "DWLockFile.h"
+#include "GZAppGroup.h"
+#include "GZNetworkMonitor.h"
+#include "HXAnnotationSyncManager.h"
+#include "HXBookReadingTimeTracker.h"
+#include "HXCoverEffects.h"
+#include "MWUIStoreServices.h"
+#include "MWUITemplate.h"
+#include "PLAnnotation.h"
+#include "PLAnnotationProvider.h"
+#include "PLAssetEngine.h"
+#include "PLRenderingCaches.h"
+#include "RDAppAccountActionHandler.h"
+#include "RDAppLaunchHarness.h"
+#include "RDLibrary.h"
+#include "RDLibraryOperationObserver.h"
+#include "RDMenuController.h"
+#include "RDSnapshotManager.h"
+#include "RDStandardItemsCacheManager.h"
+#include "RDiAPController.h"
+#include "SCAMetricsController.h"
+#include "YTAppManager.h"
+
+#include "OsAudioSession.h"
+#include "OsLog.h"
+#include "OsFetchRequest.h"
+#include "OsManagedObjectContext.h"
+#include "OsNetworkMonitor.h"
+#include "OsNotificationCenter.h"
+#include "OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace RDAppLaunchStepsTestsDetail {
+void launchFully(RDAppLaunchHarness& harness)
+{
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionExtendedLaunchComplete));
+    ASSERT_EVENTUALLY(harness.delegate->startupQueue() == nullptr);
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidFinishReloading));
+}
+
+// Makes a cache folder with one file in it, as the cache would.
+void fill(std::string const& folder)
+{
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/page-1") << "rendered";
+}
+
+std::vector<std::string> cacheFolders(std::string const& assetID)
+{
+    return { PLPictureBookRenderingCache::cacheFolderForIdentifier(assetID), PLPdfRenderingCache::cacheFolderForIdentifier(assetID),
+        BEPageSnapshotCache::cacheFolderForIdentifier(assetID), RDTextIndex::indexFolderForName(assetID),
+        RDSnapshotManager::snapshotFolderForAssetID(assetID) };
+}
+}
+
+// What each launch step leaves behind once the launch is over.
+TEST(RDAppLaunchSteps, EachStepDoesItsWork)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    // An annotation written by an older build, without a version.
+    auto provider = PLAnnotationProvider::sharedInstance();
+    provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        provider->insertAnnotationWithAssetID("book-1", "creator", "old-annotation", context);
+        ASSERT_TRUE(context->save());
+    });
+
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    auto& delegate = *harness.delegate;
+    auto library = delegate.library();
+    ASSERT_TRUE(library);
+
+    // Pre-launch queue.
+    EXPECT_TRUE(RDStandardItemsCacheManager::isPrewarmed());
+    EXPECT_EQ(RDiAPController::setupCount(), 1);
+    EXPECT_TRUE(delegate.libraryOperationObserver());
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(DWLockFile::tunoraSyncLockFilePath()).parent_path()));
+    EXPECT_TRUE(MWUITemplate::managerExists());
+    EXPECT_TRUE(HXCoverEffects::sharedExists());
+    EXPECT_EQ(OsAudioSession::sharedInstance()->category(), OsAudioSessionCategoryPlayback);
+    EXPECT_EQ(PLAssetEngine::appInfoMgr(), harness.application);
+    EXPECT_EQ(PLAssetEngine::storeMgr(), harness.application);
+
+    // Launch finishing on the main thread.
+    EXPECT_EQ(harness.application->minimumBackgroundFetchInterval(), 3600);
+    EXPECT_TRUE(harness.application->isRegisteredForRemoteNotifications());
+    EXPECT_EQ(YTAppManager::sharedInstance()->sessionGroupIdentifier(), std::optional<std::string>(GZFoliraGroupContainerIdentifier));
+    ASSERT_TRUE(delegate.menuController());
+    EXPECT_EQ(delegate.menuController()->sceneManager(), delegate.ownedSceneManager());
+
+    // Start-up queue: the annotation store is open and upgraded once.
+    EXPECT_TRUE(provider->isObjectraLoaded());
+    provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+        OsFetchRequest request("PLAnnotation");
+        request.setPredicate(PLAnnotation::predicateForAnnotationWithUUID("old-annotation"));
+        auto found = context->executeFetchRequest(request);
+        ASSERT_TRUE(found && found->size() == 1);
+        EXPECT_EQ(std::static_pointer_cast<PLAnnotation>(found->front())->annotationVersion(),
+            std::optional<std::string>(kPLAnnotationUpgradeMinimumVersion));
+    });
+    EXPECT_EQ(provider->upgradeAnnotationsIfNeeded(), 0) << "the upgrade runs once per store";
+    EXPECT_TRUE(library->collectionController()->enableCloudMerge());
+    EXPECT_TRUE(library->assetDetailsManager()->enableCloudMerge());
+    EXPECT_EQ(library->assetDetailsManager()->annotationProvider(), provider);
+    EXPECT_EQ(HXBookReadingTimeTracker::sharedInstance()->libraryDelegate(), library);
+    EXPECT_EQ(library->priceManager()->invalidationCount(), 1);
+    EXPECT_TRUE(library->priceManager()->refetchPending());
+    // Kick-off: the store services and annotation sync have their delegates.
+    EXPECT_EQ(MWUIStoreServices::sharedInstance()->delegate(), harness.delegate);
+    EXPECT_EQ(HXAnnotationSyncManager::sharedInstance()->delegate(), library->assetDetailsManager());
+
+    // Extended launch: the action handlers (no internal one on this build),
+    // metrics submission; the launch reload starts the network monitor.
+    ASSERT_TRUE(delegate.appAccountActionHandler());
+    ASSERT_TRUE(delegate.appGlobalActionHandler());
+    EXPECT_EQ(delegate.appGlobalActionHandler()->delegate(), harness.delegate);
+    EXPECT_FALSE(delegate.appGlobalActionHandler()->canPerformAction("folira_import:", nullptr)) << "no desktop-class bundle here";
+    EXPECT_TRUE(delegate.appGlobalActionHandler()->canPerformAction("folira_openRecent:", nullptr));
+    EXPECT_FALSE(delegate.appInternalActionHandler());
+    EXPECT_TRUE(SCAMetricsController::shared()->isSubmitting());
+    ASSERT_TRUE(delegate.networkMonitor());
+    ASSERT_EVENTUALLY(delegate.networkMonitor()->isStarted());
+
+    // Becoming frontmost brings the menus to the key window.
+    auto updates = delegate.menuController()->keyWindowUpdateCount();
+    harness.application->resignActive();
+    harness.application->becomeActive();
+    EXPECT_EVENTUALLY(delegate.menuController()->keyWindowUpdateCount() == updates + 1);
+}
+
+TEST(RDAppLaunchSteps, InternalBuildsGetTheInternalActionHandler)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    ::setenv("FOLIRA_INTERNAL_BUILD", "1", 1);
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    ASSERT_TRUE(harness.delegate->appInternalActionHandler());
+    EXPECT_EQ(harness.delegate->appInternalActionHandler()->sceneManager(), harness.delegate->ownedSceneManager());
+    ::unsetenv("FOLIRA_INTERNAL_BUILD");
+}
+
+// Only a completed operation of type 0 that names books purges, and it
+// purges every reader cache of exactly those books.
+TEST(RDLibraryOperationObserver, PurgesTheReaderCachesOfChangedBooks)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    auto observer = RDLibraryOperationObserver::init();
+    struct Row {
+        char const* name;
+        OsDictionary userInfo;
+        bool purges;
+    };
+    std::vector<Row> const rows {
+        { "type 1", { { RDLibraryOperationTypeKey, int64_t(1) }, { RDLibraryOperationAssetIDsKey, OsArray { "a" } } }, false },
+        { "type 0, empty list", { { RDLibraryOperationTypeKey, int64_t(0) }, { RDLibraryOperationAssetIDsKey, OsArray {} } }, false },
+        { "no user info", {}, false },
+        { "type 0", { { RDLibraryOperationTypeKey, int64_t(0) }, { RDLibraryOperationAssetIDsKey, OsArray { "a" } } }, true },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (auto const& folder : cacheFolders("a"))
+            fill(folder);
+        fill(PLPdfRenderingCache::cacheFolderForIdentifier("b"));
+        OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryOperationCompleteNotification, nullptr, row.userInfo);
+        for (auto const& folder : cacheFolders("a"))
+            EXPECT_EVENTUALLY(std::filesystem::exists(folder) != row.purges) << folder;
+        EXPECT_TRUE(std::filesystem::exists(PLPdfRenderingCache::cacheFolderForIdentifier("b"))) << "other books keep their caches";
+    }
+    // An identifier that is not a plain name never reaches outside a cache.
+    EXPECT_TRUE(PLPdfRenderingCache::cacheFolderForIdentifier("../b").empty());
+}
+
+TEST(RDAppDelegateNetwork, ConnectedOnlyWhenReachableWithoutSetUp)
+{
+    RDAppLaunchHarness harness;
+    harness.start({}, false);
+    struct Row {
+        OsNetworkConnectivity connectivity;
+        bool connected;
+    };
+    for (auto row : { Row { OsNetworkConnectivity::Full, true }, Row { OsNetworkConnectivity::Portal, false },
+             Row { OsNetworkConnectivity::Local, false }, Row { OsNetworkConnectivity::None, false } }) {
+        SCOPED_TRACE(int64_t(row.connectivity));
+        OsNetworkMonitor::setStateForTesting(OsNetworkState { row.connectivity });
+        EXPECT_EQ(harness.delegate->isConnectedToInternet(), row.connected);
+    }
+    OsNetworkMonitor::setStateForTesting(std::nullopt);
+}
+
+// Once the launch reload has started the observations, the delegate hears
+// when the network comes back, but not a portal that still needs a sign-in.
+TEST(RDAppDelegateNetwork, HearsWhenTheNetworkBecomesReachable)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    OsNetworkMonitor::setStateForTesting(OsNetworkState { OsNetworkConnectivity::None });
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    ASSERT_EVENTUALLY(OsNetworkMonitor::isMonitoring());
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    auto reachable = [] { return OsLogStore::find("Network now reachable.  Is user opted in: NO", "RDAppDelegate").size(); };
+    OsNetworkMonitor::setStateForTesting(OsNetworkState { OsNetworkConnectivity::Portal });
+    OsTestRunMainLoopUntil([] { return false; }, 0.1);
+    EXPECT_EQ(reachable(), 0u);
+    OsNetworkMonitor::setStateForTesting(OsNetworkState { OsNetworkConnectivity::Full });
+    EXPECT_EVENTUALLY(reachable() == 1u);
+    ASSERT_EVENTUALLY(harness.delegate->networkMonitor()->isSatisfied());
+    OsNetworkMonitor::setStateForTesting(std::nullopt);
+}

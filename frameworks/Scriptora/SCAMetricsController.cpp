@@ -1,0 +1,7 @@
+#include "SCAMetricsController.h"
+
+std::shared_ptr<SCAMetricsController> SCAMetricsController::shared()
+{
+    static auto* shared = new std::shared_ptr<SCAMetricsController>(new SCAMetricsController);
+    return *shared;
+}

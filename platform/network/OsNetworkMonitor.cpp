@@ -1,0 +1,161 @@
+#include "OsNetworkMonitor.h"
+
+#include "OsDispatch.h"
+#include "OsLog.h"
+#include "OsNotificationCenter.h"
+
+#include <gio/gio.h>
+
+#include <mutex>
+
+namespace OsNetworkMonitorImpl {
+
+struct State {
+    std::mutex mutex;
+    std::optional<OsNetworkState> override;
+    std::optional<OsNetworkState> lastPosted;
+    int monitors { 0 };
+    gulong changedHandler { 0 };
+    gulong connectivityHandler { 0 };
+};
+
+// Never destroyed: readers on worker threads may outlive static teardown.
+State& state()
+{
+    static State* instance = new State;
+    return *instance;
+}
+
+OsLog const& log()
+{
+    static OsLog const log("com.kestrane.Folira.platform", "Network");
+    return log;
+}
+
+OsNetworkState systemState()
+{
+    GNetworkMonitor* monitor = g_network_monitor_get_default();
+    if (!monitor || !g_network_monitor_get_network_available(monitor))
+        return {};
+    switch (g_network_monitor_get_connectivity(monitor)) {
+    case G_NETWORK_CONNECTIVITY_LOCAL: return { OsNetworkConnectivity::Local };
+    case G_NETWORK_CONNECTIVITY_LIMITED: return { OsNetworkConnectivity::Limited };
+    case G_NETWORK_CONNECTIVITY_PORTAL: return { OsNetworkConnectivity::Portal };
+    case G_NETWORK_CONNECTIVITY_FULL: return { OsNetworkConnectivity::Full };
+    }
+    return {};
+}
+
+OsNetworkState stateLocked(State& s)
+{
+    return s.override ? *s.override : systemState();
+}
+
+// Main thread: posts the state when it differs from the last one posted.
+void postIfChanged()
+{
+    auto& s = state();
+    OsNetworkState now;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.monitors == 0)
+            return;
+        now = stateLocked(s);
+        if (s.lastPosted == now)
+            return;
+        s.lastPosted = now;
+    }
+    log().info("Network state changed: connectivity {}", int64_t(now.connectivity));
+    OsNotificationCenter::defaultCenter()->postNotificationName(OsNetworkStateDidChangeNotification, nullptr,
+        OsDictionary { { "connectivity", int64_t(now.connectivity) } });
+}
+
+void systemChanged()
+{
+    OsDispatchQueue::main()->async([] { postIfChanged(); });
+}
+
+void onMain(std::function<void()> block)
+{
+    if (OsDispatchQueue::isMainThread())
+        block();
+    else
+        OsDispatchQueue::main()->async(std::move(block));
+}
+}
+
+OsNetworkState OsNetworkMonitor::currentState()
+{
+    auto& s = OsNetworkMonitorImpl::state();
+    std::lock_guard lock(s.mutex);
+    return OsNetworkMonitorImpl::stateLocked(s);
+}
+
+void OsNetworkMonitor::startMonitoring()
+{
+    using namespace OsNetworkMonitorImpl;
+    auto& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.monitors++ > 0)
+            return;
+        s.lastPosted = stateLocked(s);
+    }
+    // The system monitor emits its signals in the main context it was first
+    // used from: connect from the main thread.
+    onMain([] {
+        auto& s = state();
+        GNetworkMonitor* monitor = g_network_monitor_get_default();
+        std::lock_guard lock(s.mutex);
+        if (!monitor || s.monitors == 0 || s.changedHandler)
+            return;
+        s.changedHandler = g_signal_connect(monitor, "network-changed", G_CALLBACK(+[](GNetworkMonitor*, gboolean, gpointer) {
+            systemChanged();
+        }), nullptr);
+        s.connectivityHandler = g_signal_connect(monitor, "notify::connectivity", G_CALLBACK(+[](GNetworkMonitor*, GParamSpec*, gpointer) {
+            systemChanged();
+        }), nullptr);
+    });
+}
+
+void OsNetworkMonitor::stopMonitoring()
+{
+    using namespace OsNetworkMonitorImpl;
+    auto& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.monitors == 0 || --s.monitors > 0)
+            return;
+        s.lastPosted.reset();
+    }
+    onMain([] {
+        auto& s = state();
+        GNetworkMonitor* monitor = g_network_monitor_get_default();
+        std::lock_guard lock(s.mutex);
+        if (!monitor || s.monitors > 0)
+            return;
+        if (s.changedHandler)
+            g_signal_handler_disconnect(monitor, s.changedHandler);
+        if (s.connectivityHandler)
+            g_signal_handler_disconnect(monitor, s.connectivityHandler);
+        s.changedHandler = 0;
+        s.connectivityHandler = 0;
+    });
+}
+
+bool OsNetworkMonitor::isMonitoring()
+{
+    auto& s = OsNetworkMonitorImpl::state();
+    std::lock_guard lock(s.mutex);
+    return s.monitors > 0;
+}
+
+void OsNetworkMonitor::setStateForTesting(std::optional<OsNetworkState> override)
+{
+    {
+        auto& s = OsNetworkMonitorImpl::state();
+        std::lock_guard lock(s.mutex);
+        s.override = override;
+    }
+    OsNetworkMonitorImpl::onMain([] { OsNetworkMonitorImpl::postIfChanged(); });
+}
