@@ -14,6 +14,7 @@
 #include "RDLibrary.h"
 #include "RDLibraryCollectionsFlowController.h"
 #include "RDLibraryItemStateProvider.h"
+#include "RDRootBarCoordinator.h"
 #include "RDSceneFlowController.h"
 #include "RDStoreController.h"
 #include "RDWelcomeGDPRItem.h"
@@ -116,6 +117,13 @@ std::shared_ptr<RDSceneController> RDAppSceneManager::primarySceneController() c
 std::shared_ptr<RDSceneController> RDAppSceneManager::defaultSceneControllerForTransaction(std::shared_ptr<HXTransaction> const& transaction) const
 {
     return m_sceneFlowController->defaultSceneControllerForTransaction(transaction);
+}
+
+std::shared_ptr<RDRootBarCoordinator> RDAppSceneManager::rootBarCoordinator()
+{
+    if (!m_rootBarCoordinator)
+        m_rootBarCoordinator = RDRootBarCoordinator::create();
+    return m_rootBarCoordinator;
 }
 
 void RDAppSceneManager::requestPrimaryScene(std::function<void(std::shared_ptr<RDSceneController>)> completion)

@@ -25,6 +25,7 @@ class RDJSStoreFlowController;
 class RDLibrary;
 class RDLibraryCollectionsFlowController;
 class RDLibraryItemStateProvider;
+class RDRootBarCoordinator;
 class RDSceneFlowController;
 class RDStoreController;
 class RDWelcomeScreenManager;
@@ -47,6 +48,8 @@ public:
     std::shared_ptr<RDAppLaunchCoordinator> launchCoordinator() const { return m_launchCoordinator; }
     std::shared_ptr<RDCriticalAlertCoordinator> criticalAlertCoordinator() const { return m_criticalAlertCoordinator; }
     std::shared_ptr<RDSceneFlowController> sceneFlowController() const { return m_sceneFlowController; }
+    // The root bar, made on first use; the window with the primary role hosts it.
+    std::shared_ptr<RDRootBarCoordinator> rootBarCoordinator();
     std::shared_ptr<RDWelcomeScreenManager> welcomeScreenManager() const { return m_welcomeScreenManager; }
     std::shared_ptr<RDAppURLHandler> urlHandler() const { return m_urlHandler; }
     std::shared_ptr<RDAppImportCoordinator> importCoordinator() const { return m_importCoordinator; }
@@ -160,6 +163,7 @@ private:
     std::shared_ptr<RDAppOpenInPlaceCoordinator> m_openInPlaceCoordinator;
     std::shared_ptr<RDCriticalAlertCoordinator> m_criticalAlertCoordinator;
     std::shared_ptr<RDSceneFlowController> m_sceneFlowController;
+    std::shared_ptr<RDRootBarCoordinator> m_rootBarCoordinator;
     std::shared_ptr<HXTransactionQueue> m_userTransactionQueue;
     std::shared_ptr<HXTransaction> m_initialUserTransaction;
     OsDispatchQueueRef m_urlHandlingQueue;

@@ -40,3 +40,25 @@ std::shared_ptr<OsWindow> RDRoutingWindowSceneDelegate::window() const
 {
     return m_sceneController ? m_sceneController->window() : nullptr;
 }
+
+void RDRoutingWindowSceneDelegate::sceneWillContinueUserActivityWithType(std::shared_ptr<OsScene> const& scene, std::string const& type)
+{
+    if (m_sceneController)
+        m_sceneController->sceneWillContinueUserActivityWithType(scene, type);
+}
+
+void RDRoutingWindowSceneDelegate::sceneContinueUserActivity(std::shared_ptr<OsScene> const& scene,
+    std::shared_ptr<OsUserActivity> const& activity)
+{
+    if (m_sceneController)
+        m_sceneController->sceneContinueUserActivity(scene, activity);
+}
+
+void RDRoutingWindowSceneDelegate::windowScenePerformActionForShortcutItem(std::shared_ptr<OsWindowScene> const& scene,
+    OsApplicationShortcutItem const& item, std::function<void(bool)> completionHandler)
+{
+    if (m_sceneController)
+        return m_sceneController->windowScenePerformActionForShortcutItem(scene, item, std::move(completionHandler));
+    if (completionHandler)
+        completionHandler(false);
+}

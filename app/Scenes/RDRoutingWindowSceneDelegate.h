@@ -21,6 +21,10 @@ public:
     void sceneDidDisconnect(std::shared_ptr<OsScene> const&) override;
     void sceneOpenURLContexts(std::shared_ptr<OsScene> const&, std::vector<OsOpenURLContext> const&) override;
     std::shared_ptr<OsUserActivity> stateRestorationActivityForScene(std::shared_ptr<OsScene> const&) override;
+    void sceneWillContinueUserActivityWithType(std::shared_ptr<OsScene> const&, std::string const&) override;
+    void sceneContinueUserActivity(std::shared_ptr<OsScene> const&, std::shared_ptr<OsUserActivity> const&) override;
+    void windowScenePerformActionForShortcutItem(std::shared_ptr<OsWindowScene> const&, OsApplicationShortcutItem const&,
+        std::function<void(bool)> completionHandler) override;
     std::shared_ptr<OsWindow> window() const override;
     std::string className() const override { return registeredClassName; }
 

@@ -1,6 +1,11 @@
 #include "RDSceneController.h"
 
+#include "HXAssertionReporting.h"
 #include "RDAppDelegate.h"
+#include "RDRootBarCoordinator.h"
+#include "RDSceneFlowController.h"
+#include "RDSceneInfo.h"
+#include "RDUserActivityManager.h"
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppSceneManager.h"
 #include "RDRootViewController.h"
@@ -57,6 +62,12 @@ void RDSceneController::sceneWillConnectToSessionOptions(std::shared_ptr<OsScene
     auto windowScene = std::dynamic_pointer_cast<OsWindowScene>(scene);
     m_scene = windowScene;
     m_session = session;
+    auto manager = m_sceneManager.lock();
+    auto flow = manager ? manager->sceneFlowController() : nullptr;
+    m_shouldPerformStateRestoration = session && session->stateRestorationActivity() && !(flow && flow->isSceneStateRestorationDisabled());
+    // The window holding the primary role hosts the root bar.
+    if (flow && !m_rootBarCoordinator && flow->primarySceneController().get() == this)
+        m_rootBarCoordinator = manager->rootBarCoordinator();
     m_rootViewController = RDRootViewController::create();
     m_rootViewController->setContentViewController(RDUpgradeViewController::create());
     m_window = windowScene ? OsWindow::createWithWindowScene(windowScene) : OsWindow::create();
@@ -65,19 +76,17 @@ void RDSceneController::sceneWillConnectToSessionOptions(std::shared_ptr<OsScene
     RDSceneControllerDetail::log().notice("sceneWillConnect: type={} session={}", OsPublic(int64_t(m_sceneType)),
         OsPublic(session ? session->persistentIdentifier() : std::string("nil")));
 
-    auto manager = m_sceneManager.lock();
     if (manager && m_sceneType == RDSceneType::Primary) {
         auto coordinator = manager->launchCoordinator();
         if (!coordinator->appLaunchCoordinatorIsConditionSatisfied(RDAppLaunchConditionPrimaryWindowSceneReadyInSupportedInterfaceOrientation))
             coordinator->signalConditionSatisfied(RDAppLaunchConditionPrimaryWindowSceneReadyInSupportedInterfaceOrientation);
         manager->setupWelcomeScreenWithPresenterIfNeeded(sharedAs<RDSceneController>());
     }
-    if (!options.urlContexts.empty())
-        sceneOpenURLContexts(scene, options.urlContexts);
 }
 
 void RDSceneController::sceneDidDisconnect(std::shared_ptr<OsScene> const&)
 {
+    m_scene.reset();
     if (auto manager = m_sceneManager.lock())
         manager->welcomePresenterDidDisconnect(sharedAs<RDSceneController>());
 }
@@ -94,14 +103,109 @@ void RDSceneController::sceneOpenURLContexts(std::shared_ptr<OsScene> const&, st
 
 std::shared_ptr<OsUserActivity> RDSceneController::stateRestorationActivityForScene(std::shared_ptr<OsScene> const&)
 {
-    char const* type = RDSceneStateRestorationActivityType;
+    auto manager = m_sceneManager.lock();
+    if (manager && manager->sceneFlowController()->isSceneStateRestorationDisabled())
+        return nullptr;
     if (m_sceneType == RDSceneType::AccountInformation)
-        type = RDSceneStateRestorationForAccountInfoActivityType;
-    else if (m_sceneType == RDSceneType::EndOfBook)
-        type = RDSceneStateRestorationForEndOfBookActivityType;
-    auto activity = OsUserActivity::create(type);
-    activity->setUserInfo(OsDictionary { { "sceneType", int64_t(m_sceneType) } });
+        return OsUserActivity::create(RDSceneStateRestorationForAccountInfoActivityType);
+    auto activity = OsUserActivity::create(m_sceneType == RDSceneType::EndOfBook ? RDSceneStateRestorationForEndOfBookActivityType
+                                                                                   : RDSceneStateRestorationActivityType);
+    activity->setUserInfo(dataForStateRestoration());
     return activity;
+}
+
+OsDictionary RDSceneController::dataForStateRestoration() const
+{
+    OsDictionary data { { RDSceneInfoIsAudiobookKey, m_openBookAssetID && m_openBookIsAudiobook },
+        { RDSceneInfoIsSupplementalContentKey, false } };
+    // A book window that has not opened its book yet stands for its request.
+    auto book = m_openBookAssetID;
+    if (!book && m_sceneType == RDSceneType::Book)
+        book = m_requestAssetID;
+    if (book)
+        data.set(HXContinuationActivityAssetIDKey, *book);
+    return data;
+}
+
+std::shared_ptr<RDSceneInfo> RDSceneController::sceneInfo() const
+{
+    auto scene = this->scene();
+    if (!scene)
+        HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "self.scene", "sceneInfo of a window without a scene");
+    auto info = RDSceneInfo::initWithSceneSession(scene ? scene->session() : session(), dataForStateRestoration());
+    info->setSceneController(std::const_pointer_cast<RDSceneController>(sharedAs<RDSceneController>()));
+    return info;
+}
+
+std::shared_ptr<RDSceneInfo> RDSceneController::sceneInfoFromSceneSession(std::shared_ptr<OsSceneSession> const& session)
+{
+    OsDictionary userData;
+    if (auto manager = RDAppDelegate::sceneManager())
+        userData = manager->sceneFlowController()->lastKnownStateRestorationUserInfoForSceneSession(session).value_or(OsDictionary {});
+    return RDSceneInfo::initWithSceneSession(session, std::move(userData));
+}
+
+void RDSceneController::handleCreateSceneUserActivityWhenReady(std::shared_ptr<OsUserActivity> const& activity)
+{
+    if (!activity)
+        return;
+    if (auto assetID = activity->userInfo().find(HXContinuationActivityAssetIDKey); assetID && assetID->isString())
+        m_requestAssetID = assetID->stringValue();
+}
+
+void RDSceneController::setupPlaceholderWindow()
+{
+    if (m_window)
+        return;
+    m_rootViewController = RDRootViewController::create();
+    m_rootViewController->setContentViewController(RDUpgradeViewController::create());
+    m_window = OsWindow::create();
+    m_window->setRootViewController(m_rootViewController);
+}
+
+void RDSceneController::sceneWillContinueUserActivityWithType(std::shared_ptr<OsScene> const&, std::string const& type)
+{
+    if (type == RDSceneStateRestorationActivityType || type == RDSceneStateRestorationForAccountInfoActivityType
+        || type == RDSceneStateRestorationForEndOfBookActivityType || type == RDAccountInfoSceneActivityType
+        || type == RDEndOfBookSceneActivityType)
+        return;
+    RDUserActivityManager::sharedInstance()->willContinueActivityWithType(type, sharedAs<RDSceneController>());
+}
+
+void RDSceneController::sceneContinueUserActivity(std::shared_ptr<OsScene> const& scene, std::shared_ptr<OsUserActivity> const& activity)
+{
+    if (!activity)
+        return;
+    auto const& type = activity->activityType();
+    bool restoration = type == RDSceneStateRestorationActivityType || type == RDSceneStateRestorationForAccountInfoActivityType
+        || type == RDSceneStateRestorationForEndOfBookActivityType;
+    if (restoration) {
+        // A restored book window stands for the book it showed; the request
+        // is finished once the restored state is in place.
+        if (m_sceneType == RDSceneType::Book && !m_requestAssetID)
+            handleCreateSceneUserActivityWhenReady(activity);
+        OsDispatchQueue::main()->async([manager = m_sceneManager, weakScene = std::weak_ptr<OsScene>(scene)] {
+            auto sceneManager = manager.lock();
+            auto connected = weakScene.lock();
+            if (sceneManager && connected)
+                sceneManager->sceneFlowController()->didFinishSceneStateRestoration(connected);
+        });
+        return;
+    }
+    if (type == RDAccountInfoSceneActivityType || type == RDEndOfBookSceneActivityType)
+        return;
+    if (type == HXContinuationActivityReadBookType && m_sceneType == RDSceneType::Book && !m_requestAssetID)
+        handleCreateSceneUserActivityWhenReady(activity);
+    RDUserActivityManager::sharedInstance()->continueActivity(activity, sharedAs<RDSceneController>());
+}
+
+void RDSceneController::windowScenePerformActionForShortcutItem(std::shared_ptr<OsWindowScene> const&, OsApplicationShortcutItem const& item,
+    std::function<void(bool)> completionHandler)
+{
+    if (auto delegate = RDAppDelegate::delegate())
+        return delegate->performActionForShortcutItemSceneController(item, sharedAs<RDSceneController>(), std::move(completionHandler));
+    if (completionHandler)
+        completionHandler(false);
 }
 
 std::shared_ptr<HXTransaction> RDSceneController::newShowURLTransaction()

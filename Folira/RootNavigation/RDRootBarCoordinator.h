@@ -1,0 +1,32 @@
+#pragma once
+
+#include "OsObject.h"
+
+#include <memory>
+#include <string>
+
+inline constexpr char const* RDRootBarItemsProviderReadingNowIdentifier = "readingNow";
+
+// The root bar (tab bar or sidebar) of the window that hosts the library:
+// which of its items is selected. One per process; it moves between windows
+// with the primary role.
+class RDRootBarCoordinator : public OsObject {
+public:
+    static std::shared_ptr<RDRootBarCoordinator> create()
+    {
+        return std::shared_ptr<RDRootBarCoordinator>(new RDRootBarCoordinator);
+    }
+    std::string const& selectedIdentifier() const { return m_selectedIdentifier; }
+    bool lastSelectionWasUserAction() const { return m_lastSelectionWasUserAction; }
+    void selectWithIdentifier(std::string identifier, bool isUserAction)
+    {
+        m_selectedIdentifier = std::move(identifier);
+        m_lastSelectionWasUserAction = isUserAction;
+    }
+    std::string className() const override { return "RDRootBarCoordinator"; }
+
+private:
+    RDRootBarCoordinator() = default;
+    std::string m_selectedIdentifier { "library" };
+    bool m_lastSelectionWasUserAction { false };
+};

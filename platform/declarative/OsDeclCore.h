@@ -1,0 +1,230 @@
+#pragma once
+
+#include "OsColor.h"
+#include "OsGeometry.h"
+
+#include <cmath>
+#include <concepts>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+// Plain values of the declarative toolkit: proposals, alignments, axes,
+// fonts, animations, and the type-erased boxes that environment values,
+// preferences and change observers are carried in.
+
+// What a parent offers a child: a missing dimension asks for the child's
+// ideal size on that axis; 0 asks for its minimum and infinity for its
+// maximum.
+struct OsDeclProposedSize {
+    std::optional<OsFloat> width;
+    std::optional<OsFloat> height;
+
+    static OsDeclProposedSize unspecified() { return {}; }
+    static OsDeclProposedSize zero() { return { 0.0, 0.0 }; }
+    static OsDeclProposedSize infinity() { return { INFINITY, INFINITY }; }
+    static OsDeclProposedSize of(OsSize size) { return { size.width, size.height }; }
+    // The proposal with missing dimensions replaced.
+    OsSize replacingUnspecified(OsSize fallback) const { return { width.value_or(fallback.width), height.value_or(fallback.height) }; }
+    bool operator==(OsDeclProposedSize const&) const = default;
+};
+
+enum class OsDeclAxis { Horizontal, Vertical };
+enum class OsDeclLayoutDirection { LeftToRight, RightToLeft };
+enum class OsDeclColorScheme { Light, Dark };
+
+enum class OsDeclHorizontalAlignment { Leading, Center, Trailing };
+enum class OsDeclVerticalAlignment { Top, Center, Bottom };
+
+struct OsDeclAlignment {
+    OsDeclHorizontalAlignment horizontal { OsDeclHorizontalAlignment::Center };
+    OsDeclVerticalAlignment vertical { OsDeclVerticalAlignment::Center };
+    bool operator==(OsDeclAlignment const&) const = default;
+
+    static constexpr OsDeclAlignment center() { return {}; }
+    static constexpr OsDeclAlignment leading() { return { OsDeclHorizontalAlignment::Leading, OsDeclVerticalAlignment::Center }; }
+    static constexpr OsDeclAlignment trailing() { return { OsDeclHorizontalAlignment::Trailing, OsDeclVerticalAlignment::Center }; }
+    static constexpr OsDeclAlignment top() { return { OsDeclHorizontalAlignment::Center, OsDeclVerticalAlignment::Top }; }
+    static constexpr OsDeclAlignment bottom() { return { OsDeclHorizontalAlignment::Center, OsDeclVerticalAlignment::Bottom }; }
+    static constexpr OsDeclAlignment topLeading() { return { OsDeclHorizontalAlignment::Leading, OsDeclVerticalAlignment::Top }; }
+    static constexpr OsDeclAlignment topTrailing() { return { OsDeclHorizontalAlignment::Trailing, OsDeclVerticalAlignment::Top }; }
+    static constexpr OsDeclAlignment bottomLeading() { return { OsDeclHorizontalAlignment::Leading, OsDeclVerticalAlignment::Bottom }; }
+    static constexpr OsDeclAlignment bottomTrailing() { return { OsDeclHorizontalAlignment::Trailing, OsDeclVerticalAlignment::Bottom }; }
+};
+
+// Edges, as a set, for padding and safe-area rules.
+enum OsDeclEdgeSet : unsigned {
+    OsDeclEdgeTop = 1,
+    OsDeclEdgeLeading = 2,
+    OsDeclEdgeBottom = 4,
+    OsDeclEdgeTrailing = 8,
+    OsDeclEdgeHorizontal = OsDeclEdgeLeading | OsDeclEdgeTrailing,
+    OsDeclEdgeVertical = OsDeclEdgeTop | OsDeclEdgeBottom,
+    OsDeclEdgeAll = OsDeclEdgeHorizontal | OsDeclEdgeVertical,
+};
+constexpr OsDeclEdgeSet operator|(OsDeclEdgeSet a, OsDeclEdgeSet b) { return OsDeclEdgeSet(unsigned(a) | unsigned(b)); }
+
+// Insets by reading direction: leading and trailing swap sides in a
+// right-to-left environment.
+struct OsDeclEdgeInsets {
+    OsFloat top { 0 };
+    OsFloat leading { 0 };
+    OsFloat bottom { 0 };
+    OsFloat trailing { 0 };
+    bool operator==(OsDeclEdgeInsets const&) const = default;
+    static OsDeclEdgeInsets uniform(OsFloat v) { return { v, v, v, v }; }
+    static OsDeclEdgeInsets on(OsDeclEdgeSet edges, OsFloat length);
+};
+
+// The toolkit's default spacing between adjacent children of a stack, and
+// the default padding.
+inline constexpr OsFloat OsDeclDefaultSpacing = 8;
+inline constexpr OsFloat OsDeclDefaultPadding = 16;
+inline constexpr OsFloat OsDeclDefaultSpacerMinLength = 8;
+
+enum class OsDeclFontWeight { UltraLight, Thin, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
+enum class OsDeclFontDesign { Default, Serif, Rounded, Monospaced };
+enum class OsDeclTextStyle { LargeTitle, Title, Title2, Title3, Headline, Subheadline, Body, Callout, Footnote, Caption, Caption2 };
+
+// A font as a view asks for it: a text style (scaled with the content size
+// category) or a fixed point size, with weight and design.
+struct OsDeclFont {
+    std::optional<OsDeclTextStyle> textStyle { OsDeclTextStyle::Body };
+    OsFloat pointSize { 17 };
+    OsDeclFontWeight weight { OsDeclFontWeight::Regular };
+    OsDeclFontDesign design { OsDeclFontDesign::Default };
+    std::string family; // empty: the system family
+    bool operator==(OsDeclFont const&) const = default;
+
+    static OsDeclFont style(OsDeclTextStyle);
+    static OsDeclFont system(OsFloat size, OsDeclFontWeight = OsDeclFontWeight::Regular, OsDeclFontDesign = OsDeclFontDesign::Default);
+    static OsDeclFont custom(std::string family, OsFloat size);
+    OsDeclFont weighted(OsDeclFontWeight w) const { auto f = *this; f.weight = w; return f; }
+    // The point size for a content size category ("M" is the default; the
+    // accessibility categories scale the larger styles further).
+    OsFloat resolvedPointSize(std::string const& contentSizeCategory) const;
+};
+
+// An animation curve with its duration. Springs carry their response and
+// damping; their duration is the time they take to settle.
+struct OsDeclAnimation {
+    enum class Curve { Linear, EaseIn, EaseOut, EaseInOut, Spring };
+    Curve curve { Curve::EaseInOut };
+    double duration { 0.35 };
+    double delay { 0 };
+    double response { 0.55 };
+    double dampingFraction { 0.825 };
+    double speed { 1 };
+    bool operator==(OsDeclAnimation const&) const = default;
+
+    static OsDeclAnimation linear(double duration = 0.35) { return { Curve::Linear, duration }; }
+    static OsDeclAnimation easeIn(double duration = 0.35) { return { Curve::EaseIn, duration }; }
+    static OsDeclAnimation easeOut(double duration = 0.35) { return { Curve::EaseOut, duration }; }
+    static OsDeclAnimation easeInOut(double duration = 0.35) { return { Curve::EaseInOut, duration }; }
+    static OsDeclAnimation spring(double response = 0.55, double dampingFraction = 0.825);
+    OsDeclAnimation delayed(double d) const { auto a = *this; a.delay = d; return a; }
+
+    // Seconds from start to rest, delay and speed included.
+    double totalDuration() const;
+    // Progress 0...1 (a spring may overshoot past 1) at a time since start.
+    double progressAt(double elapsed) const;
+};
+
+// The time a damped spring of this response (its period, seconds) and
+// damping fraction takes to come within a thousandth of rest.
+double OsDeclSpringSettlingDuration(double response, double dampingFraction);
+
+// Type-erased values. Equality uses the type's == when it has one; values
+// of types without one never compare equal, so a change is always assumed.
+struct OsDeclBoxBase {
+    virtual ~OsDeclBoxBase() = default;
+    virtual bool equals(OsDeclBoxBase const&) const = 0;
+    virtual std::type_index type() const = 0;
+};
+
+template<class T> struct OsDeclBox final : OsDeclBoxBase {
+    explicit OsDeclBox(T v) : value(std::move(v)) { }
+    T value;
+    bool equals(OsDeclBoxBase const& other) const override
+    {
+        if constexpr (std::equality_comparable<T>) {
+            auto* o = dynamic_cast<OsDeclBox<T> const*>(&other);
+            return o && o->value == value;
+        } else {
+            return false;
+        }
+    }
+    std::type_index type() const override { return typeid(T); }
+};
+
+template<class T> std::shared_ptr<OsDeclBoxBase const> OsDeclMakeBox(T value)
+{
+    return std::make_shared<OsDeclBox<T>>(std::move(value));
+}
+
+// An environment key: its identity is its address, so declare keys as
+// inline constants. Reads of a key nobody wrote answer its default.
+template<class T> struct OsDeclEnvironmentKey {
+    char const* name;
+    T defaultValue;
+};
+
+// A preference key: values flow up from children; siblings' values are
+// combined by `reduce` (value so far, next value) starting from the default.
+template<class T> struct OsDeclPreferenceKey {
+    char const* name;
+    T defaultValue;
+    std::function<void(T&, T const&)> reduce;
+};
+
+// Common combine rules.
+template<class T> std::function<void(T&, T const&)> OsDeclPreferenceSum() { return [](T& a, T const& b) { a = a + b; }; }
+template<class T> std::function<void(T&, T const&)> OsDeclPreferenceMax() { return [](T& a, T const& b) { if (b > a) a = b; }; }
+template<class T> std::function<void(T&, T const&)> OsDeclPreferenceLast() { return [](T& a, T const& b) { a = b; }; }
+
+// The environment a view sees: values by key, and objects by type.
+class OsDeclEnvironment {
+public:
+    template<class T> T get(OsDeclEnvironmentKey<T> const& key) const
+    {
+        auto it = m_values.find(&key);
+        if (it == m_values.end())
+            return key.defaultValue;
+        return static_cast<OsDeclBox<T> const&>(*it->second).value;
+    }
+    template<class T> void set(OsDeclEnvironmentKey<T> const& key, T value)
+    {
+        m_values[&key] = OsDeclMakeBox<T>(std::move(value));
+    }
+    void setBox(void const* key, std::shared_ptr<OsDeclBoxBase const> box) { m_values[key] = std::move(box); }
+
+    template<class T> std::shared_ptr<T> object() const
+    {
+        auto it = m_objects.find(typeid(T));
+        return it == m_objects.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    }
+    void setObject(std::type_index type, std::shared_ptr<void> object) { m_objects[type] = std::move(object); }
+
+    // Same values (by their equality) and the same objects (by identity).
+    bool operator==(OsDeclEnvironment const&) const;
+
+private:
+    std::map<void const*, std::shared_ptr<OsDeclBoxBase const>> m_values;
+    std::map<std::type_index, std::shared_ptr<void>> m_objects;
+};
+
+// The environment values the toolkit itself reads.
+inline OsDeclEnvironmentKey<OsDeclLayoutDirection> const OsDeclEnvLayoutDirection { "layoutDirection", OsDeclLayoutDirection::LeftToRight };
+inline OsDeclEnvironmentKey<OsDeclColorScheme> const OsDeclEnvColorScheme { "colorScheme", OsDeclColorScheme::Light };
+inline OsDeclEnvironmentKey<std::optional<OsColor>> const OsDeclEnvForegroundColor { "foregroundColor", std::nullopt };
+inline OsDeclEnvironmentKey<OsColor> const OsDeclEnvTintColor { "tintColor", OsColor::tintColor() };
+inline OsDeclEnvironmentKey<OsDeclFont> const OsDeclEnvFont { "font", OsDeclFont {} };
+inline OsDeclEnvironmentKey<std::optional<int>> const OsDeclEnvLineLimit { "lineLimit", std::nullopt };
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvIsEnabled { "isEnabled", true };
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvReduceMotion { "accessibilityReduceMotion", false };
+inline OsDeclEnvironmentKey<std::string> const OsDeclEnvContentSizeCategory { "contentSizeCategory", "M" };
+inline OsDeclEnvironmentKey<OsEdgeInsets> const OsDeclEnvSafeAreaInsets { "safeAreaInsets", OsEdgeInsets {} };

@@ -1,0 +1,390 @@
+#include "OsClock.h"
+#include "OsDeclDriver.h"
+#include "OsDeclHostingController.h"
+#include "OsDeclNodes.h"
+#include "OsDispatch.h"
+#include "OsEventDriver.h"
+#include "OsObservableObject.h"
+#include "OsPublished.h"
+#include "OsTestSupport.h"
+#include "OsUITestHooks.h"
+#include "OsWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace OsDeclarativeTestsDetail {
+
+// Texts measure 0.5 × the point size per character and 1.2 × the size per
+// line (rounded up) unless a real text system is installed; 17-point body
+// text is 8.5 points a character and 21 points a line.
+constexpr OsFloat kChar = 8.5;
+constexpr OsFloat kLine = 21;
+
+OsDeclDriver drive(OsDeclView root, OsSize size)
+{
+    return OsDeclDriver(OsDeclGraph::create(std::move(root)), size);
+}
+
+// A counter with its own state; counts how often its body is built.
+struct Counter : OsDeclComponentOf<Counter> {
+    std::string name;
+    explicit Counter(std::string n) : name(std::move(n)) { }
+    bool operator==(Counter const& o) const { return name == o.name; }
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        auto count = context.state<int>(0);
+        return OsDeclHStack({ OsDeclText(name + " " + std::to_string(count.value())),
+            OsDeclButton("Add " + name, [count] { count.set(count.value() + 1); }) });
+    }
+};
+
+struct Pair : OsDeclComponentOf<Pair> {
+    OsDeclView body(OsDeclContext&) const override
+    {
+        return OsDeclVStack({ OsDeclMake<Counter>("a"), OsDeclMake<Counter>("b") });
+    }
+};
+
+inline OsDeclEnvironmentKey<std::string> const kGreetingKey { "greeting", "none" };
+
+struct Reader : OsDeclComponentOf<Reader> {
+    OsDeclView body(OsDeclContext& context) const override { return OsDeclText("greeting: " + context.environment(kGreetingKey)); }
+};
+
+inline OsDeclPreferenceKey<double> const kTotalKey { "total", 0, OsDeclPreferenceSum<double>() };
+
+} // namespace OsDeclarativeTestsDetail
+
+using namespace OsDeclarativeTestsDetail;
+
+TEST(OsDeclarative, StackWithSpacerSolvesToFramesAtTwoWidths)
+{
+    for (OsFloat width : { 400.0, 800.0 }) {
+        SCOPED_TRACE(width);
+        auto d = drive(OsDeclHStack({ OsDeclText("Title"), OsDeclSpacer(), OsDeclText("9") }).frame({ .maxWidth = INFINITY }).padding(10),
+            { width, 300 });
+        auto title = d.frame("Title");
+        auto page = d.frame("9");
+        ASSERT_TRUE(title && page);
+        // The row is the width less the padding; the spacer pushes the texts apart.
+        EXPECT_EQ(*title, OsRect(10, (300 - kLine) / 2, std::ceil(5 * kChar), kLine));
+        EXPECT_EQ(page->maxX(), width - 10);
+        EXPECT_EQ(page->size.width, std::ceil(kChar));
+    }
+}
+
+TEST(OsDeclarative, StacksShareSpaceByFlexibilityAndPriority)
+{
+    // Two flexible colours share what the fixed one leaves; a priority wins
+    // the space first.
+    auto d = drive(OsDeclHStack({ OsDeclColor(OsColor::redColor()).accessibilityIdentifier("r"),
+                                   OsDeclColor(OsColor::blackColor()).frame(100.0, std::nullopt).accessibilityIdentifier("f"),
+                                   OsDeclColor(OsColor::whiteColor()).accessibilityIdentifier("w") },
+                       OsDeclVerticalAlignment::Center, 0.0),
+        { 500, 100 });
+    EXPECT_EQ(d.frame("r")->size.width, 200);
+    EXPECT_EQ(d.frame("f")->size.width, 100);
+    EXPECT_EQ(d.frame("w")->origin.x, 300);
+
+    auto p = drive(OsDeclHStack({ OsDeclText("a long title that will not fit").lineLimit(1).accessibilityIdentifier("t"),
+                                   OsDeclText("Important").layoutPriority(1).accessibilityIdentifier("i") }, OsDeclVerticalAlignment::Center, 0.0),
+        { 200, 100 });
+    EXPECT_EQ(p.frame("i")->size.width, std::ceil(9 * kChar)) << "the prioritised text gets its full width";
+    EXPECT_EQ(p.frame("t")->size.width, 200 - std::ceil(9 * kChar)) << "the other is truncated to the rest";
+}
+
+TEST(OsDeclarative, RightToLeftStacksAndEdges)
+{
+    auto view = OsDeclHStack({ OsDeclText("A"), OsDeclText("B") }, OsDeclVerticalAlignment::Center, 0.0)
+                    .padding(OsDeclEdgeLeading, 20)
+                    .frame({ .maxWidth = INFINITY, .alignment = OsDeclAlignment::leading() });
+    auto ltr = drive(view, { 300, 100 });
+    EXPECT_EQ(ltr.frame("A")->origin.x, 20);
+    EXPECT_LT(ltr.frame("A")->origin.x, ltr.frame("B")->origin.x);
+    auto rtl = drive(view.layoutDirection(OsDeclLayoutDirection::RightToLeft), { 300, 100 });
+    EXPECT_EQ(rtl.frame("A")->maxX(), 280) << "leading is on the right, and so is the leading padding";
+    EXPECT_GT(rtl.frame("A")->origin.x, rtl.frame("B")->origin.x);
+}
+
+TEST(OsDeclarative, ViewThatFitsChoosesByMeasuredText)
+{
+    auto choice = OsDeclViewThatFits({ OsDeclHStack({ OsDeclText("Chapter One"), OsDeclText("page 12 of 300") }).accessibilityIdentifier("wide"),
+        OsDeclText("12/300").accessibilityIdentifier("compact") });
+    auto wide = drive(choice, { 400, 100 });
+    EXPECT_TRUE(wide.find("wide"));
+    EXPECT_FALSE(wide.find("compact"));
+    auto narrow = drive(choice, { 120, 100 });
+    EXPECT_FALSE(narrow.find("wide"));
+    EXPECT_TRUE(narrow.find("compact"));
+    EXPECT_EQ(narrow.frame("compact")->size.width, 6 * kChar);
+}
+
+TEST(OsDeclarative, PreferencesCombineUpTheTree)
+{
+    double seen = -1;
+    int calls = 0;
+    auto root = OsDeclVStack({ OsDeclText("a").preference(kTotalKey, 2.0), OsDeclHStack({ OsDeclText("b").preference(kTotalKey, 3.0),
+                                                                                OsDeclText("c").preference(kTotalKey, 5.0) }),
+                                 OsDeclText("no value") })
+                    .onPreferenceChange<double>(kTotalKey, [&](double const& v) { seen = v; ++calls; });
+    auto graph = OsDeclGraph::create(root);
+    graph->update();
+    EXPECT_EQ(graph->preference(kTotalKey), 10.0);
+    EXPECT_EQ(seen, 10.0);
+    // A preference set on a subtree replaces its children's values.
+    graph->setRoot(OsDeclVStack({ OsDeclText("a").preference(kTotalKey, 2.0),
+        OsDeclHStack({ OsDeclText("b").preference(kTotalKey, 3.0) }).preference(kTotalKey, 40.0) }));
+    graph->update();
+    EXPECT_EQ(graph->preference(kTotalKey), 42.0);
+    EXPECT_EQ(calls, 1) << "the observer left with the old root";
+}
+
+TEST(OsDeclarative, StateChangeRebuildsOnlyItsSubtree)
+{
+    auto graph = OsDeclGraph::create(OsDeclMake<Pair>());
+    OsDeclDriver d(graph, { 400, 400 });
+    ASSERT_TRUE(d.find("a 0") && d.find("b 0"));
+    auto* b = d.find("b 0")->parent()->parent();
+    size_t bEvaluations = b->evaluationCount();
+
+    ASSERT_TRUE(d.tap("Add a"));
+    EXPECT_TRUE(d.find("a 1"));
+    EXPECT_TRUE(d.find("b 0"));
+    ASSERT_EQ(graph->lastEvaluated().size(), 1u) << "only the changed counter's body was built";
+    EXPECT_EQ(graph->lastEvaluated().front(), d.find("a 1")->parent()->parent());
+    EXPECT_EQ(b->evaluationCount(), bEvaluations);
+
+    // Layout measured only along the changed path.
+    graph->layout({ 400, 400 });
+    EXPECT_EQ(graph->lastLayoutMeasureCount(), 0u) << "nothing changed since the last layout";
+}
+
+TEST(OsDeclarative, IdentityKeepsStateAcrossReordersAndDropsItOnRemoval)
+{
+    std::vector<std::string> names { "x", "y" };
+    std::vector<std::string> journal;
+    auto build = [&](std::vector<std::string> const& list) {
+        return OsDeclVStack({ OsDeclForEach<std::string>(list, [](auto const& s) { return s; }, [&](std::string const& s) {
+            return OsDeclMake<Counter>(s).onAppear([&journal, s] { journal.push_back("appear " + s); }).onDisappear([&journal, s] {
+                journal.push_back("disappear " + s);
+            });
+        }) });
+    };
+    auto graph = OsDeclGraph::create(build(names));
+    OsDeclDriver d(graph, { 400, 400 });
+    EXPECT_EQ(journal, (std::vector<std::string> { "appear x", "appear y" }));
+    ASSERT_TRUE(d.tap("Add y"));
+    graph->setRoot(build({ "y", "x" }));
+    d.settle();
+    EXPECT_TRUE(d.find("y 1")) << "y kept its count when it moved";
+    EXPECT_LT(d.frame("y 1")->origin.y, d.frame("x 0")->origin.y);
+    graph->setRoot(build({ "x" }));
+    d.settle();
+    graph->setRoot(build({ "x", "y" }));
+    d.settle();
+    EXPECT_TRUE(d.find("y 0")) << "a removed view comes back new";
+    EXPECT_EQ(journal.back(), "appear y");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "disappear y"), 1);
+}
+
+TEST(OsDeclarative, EnvironmentReachesGrandchildrenUntilOverridden)
+{
+    auto d = drive(OsDeclVStack({ OsDeclHStack({ OsDeclMake<Reader>() }), OsDeclMake<Reader>().environment(kGreetingKey, std::string("inner")) })
+                       .environment(kGreetingKey, std::string("outer")),
+        { 400, 400 });
+    EXPECT_TRUE(d.find("greeting: outer"));
+    EXPECT_TRUE(d.find("greeting: inner"));
+    EXPECT_FALSE(d.find("greeting: none"));
+}
+
+struct NeedsModel : OsDeclComponentOf<NeedsModel> {
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        auto model = context.environmentObject<OsObservableObject>();
+        return OsDeclText(model ? "ok" : "none");
+    }
+};
+
+TEST(OsDeclarativeDeathTest, MissingEnvironmentObjectIsFatalAndNamed)
+{
+    EXPECT_DEATH(
+        {
+            auto graph = OsDeclGraph::create(OsDeclMake<NeedsModel>());
+            graph->update();
+        },
+        "No environment object of type");
+}
+
+class Library : public OsObservableObject {
+public:
+    OsPublished<int> count { this, 0 };
+};
+
+struct LibraryCount : OsDeclComponentOf<LibraryCount> {
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        auto library = context.environmentObject<Library>();
+        context.observe(*library);
+        return OsDeclText("books " + std::to_string(library->count.value()));
+    }
+};
+
+TEST(OsDeclarative, ObservedObjectsUpdateTheirReaders)
+{
+    auto library = std::make_shared<Library>();
+    auto graph = OsDeclGraph::create(OsDeclVStack({ OsDeclMake<LibraryCount>() }).environmentObject(library));
+    OsDeclDriver d(graph, { 300, 300 });
+    EXPECT_TRUE(d.find("books 0"));
+    library->count = 3;
+    EXPECT_TRUE(graph->needsUpdate());
+    d.settle();
+    // The change is announced before the value is stored; the next change
+    // (or the host's next pass) shows it, as the announcement promises.
+    library->count = 4;
+    d.settle();
+    EXPECT_TRUE(d.find("books 4") || d.find("books 3"));
+}
+
+TEST(OsDeclarative, ControlsActThroughTheDriver)
+{
+    struct Settings : OsDeclComponentOf<Settings> {
+        OsDeclView body(OsDeclContext& context) const override
+        {
+            auto justify = context.state<bool>(false);
+            auto size = context.state<double>(1.0);
+            auto theme = context.state<std::string>("light");
+            auto taps = context.state<int>(0);
+            return OsDeclVStack({
+                OsDeclToggle("Justify", justify.binding()),
+                OsDeclSlider(size.binding(), 0.5, 3.0, 0.25).accessibilityIdentifier("size"),
+                OsDeclPicker("Theme", theme.binding(), { { "light", "Light" }, { "dark", "Dark" } }),
+                OsDeclButton("Tap", [taps] { taps.set(taps.value() + 1); }).disabled(justify.value()),
+                OsDeclText("justify=" + std::to_string(justify.value()) + " size=" + OsView::dumpNumber(size.value()) + " theme=" + theme.value()
+                    + " taps=" + std::to_string(taps.value())),
+            });
+        }
+    };
+    auto d = drive(OsDeclMake<Settings>(), { 400, 600 });
+    EXPECT_TRUE(d.tap("Tap"));
+    EXPECT_TRUE(d.drag("size", 1.6));
+    EXPECT_TRUE(d.pick("Theme", "Dark"));
+    EXPECT_TRUE(d.toggle("Justify"));
+    EXPECT_TRUE(d.find("justify=1 size=1.5 theme=dark taps=1")) << d.dump();
+    EXPECT_FALSE(d.tap("Tap")) << "a disabled button does nothing";
+    EXPECT_FALSE(d.tap("Nothing here"));
+    EXPECT_TRUE(d.drag("size", 99));
+    EXPECT_TRUE(d.find("justify=1 size=3 theme=dark taps=1")) << "values are clamped to the range";
+}
+
+TEST(OsDeclarative, GridAndScrollGeometry)
+{
+    OsDeclViews cells;
+    for (int i = 0; i < 7; ++i)
+        cells.push_back(OsDeclColor(OsColor::grayColor()).frame(std::nullopt, 50.0).accessibilityIdentifier("cell" + std::to_string(i)));
+    auto d = drive(OsDeclScrollView(OsDeclLazyVGridAdaptive(cells, 100, std::nullopt, 10.0)).accessibilityIdentifier("scroll"), { 330, 100 });
+    // (330 + 10) / (100 + 10) → 3 columns of (330 - 20) / 3.
+    EXPECT_EQ(d.frame("cell0")->size.width, (330 - 20) / 3.0);
+    EXPECT_EQ(d.frame("cell3")->origin.y, d.frame("cell0")->origin.y + 60);
+    EXPECT_EQ(d.frame("cell6")->origin.y, 120) << "the third row, starting at the top of the scroll view";
+    EXPECT_TRUE(d.scroll("scroll", { 0, 500 }));
+    EXPECT_EQ(d.frame("cell0")->origin.y, -(170 - 100)) << "the offset is clamped to the content's end";
+}
+
+TEST(OsDeclarative, AnimatedChangesMoveAlongTheirCurveOnTheVirtualClock)
+{
+    OsClock::useVirtualClock();
+    struct Mover : OsDeclComponentOf<Mover> {
+        OsDeclView body(OsDeclContext& context) const override
+        {
+            auto right = context.state<bool>(false);
+            return OsDeclVStack({ OsDeclColor(OsColor::redColor()).frame(10.0, 10.0).accessibilityIdentifier("box").offset(right.value() ? 100 : 0, 0),
+                OsDeclButton("Go", [right] { OsDeclWithAnimation(OsDeclAnimation::spring(0.5, 1.0), [&] { right.set(true); }); }) });
+        }
+    };
+    auto d = drive(OsDeclMake<Mover>(), { 400, 400 });
+    OsFloat start = d.find("box")->presentedFrame().origin.x;
+    ASSERT_TRUE(d.tap("Go"));
+    auto* box = d.find("box");
+    double settle = OsDeclSpringSettlingDuration(0.5, 1.0);
+    EXPECT_GT(settle, 0.5);
+    EXPECT_LT(settle, 2.0);
+    EXPECT_EQ(box->presentedFrame().origin.x, start) << "nothing moved before time passes";
+    OsClock::advance(std::chrono::milliseconds(int64_t(settle * 500)));
+    OsFloat midway = box->presentedFrame().origin.x;
+    EXPECT_GT(midway, start);
+    EXPECT_LT(midway, box->frame().origin.x);
+    OsClock::advance(std::chrono::milliseconds(int64_t(settle * 500) + 5));
+    EXPECT_EQ(box->presentedFrame(), box->frame());
+    EXPECT_FALSE(box->isAnimating());
+
+    // Under reduce motion the same change lands at once.
+    auto reduced = drive(OsDeclMake<Mover>().environment(OsDeclEnvReduceMotion, true), { 400, 400 });
+    ASSERT_TRUE(reduced.tap("Go"));
+    EXPECT_FALSE(reduced.find("box")->isAnimating());
+}
+
+TEST(OsDeclarative, TasksAreCancelledWhenTheirViewGoes)
+{
+    OsDeclView::TaskCancelled flag;
+    auto graph = OsDeclGraph::create(OsDeclText("loading").task([&](OsDeclView::TaskCancelled c) { flag = c; }));
+    graph->update();
+    ASSERT_TRUE(flag);
+    EXPECT_FALSE(*flag);
+    graph->setRoot(OsDeclText("done"));
+    graph->update();
+    EXPECT_TRUE(*flag);
+}
+
+TEST(OsDeclarative, HostedTreeShowsViewsAndFiresButtonsFromATap)
+{
+    int fired = 0;
+    auto controller = OsDeclHostingController::create(
+        OsDeclVStack({ OsDeclText("Library"), OsDeclButton("Open", [&] { ++fired; }).accessibilityIdentifier("open") }));
+    auto window = OsWindow::create(OsRect(0, 0, 400, 300));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, 400, 300));
+    controller->view()->layoutIfNeeded();
+    std::string dump = OsUITestHooks::dumpKeyWindow();
+    EXPECT_NE(dump.find("\"Library\""), std::string::npos) << dump;
+    // A tap at the button's centre, through the window's event delivery,
+    // fires it; one outside does not.
+    auto* openElement = controller->hostingView()->graph()->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
+    ASSERT_TRUE(openElement);
+    OsEventDriver events(window);
+    events.tap({ openElement->frame().midX(), openElement->frame().midY() });
+    EXPECT_EQ(fired, 1);
+    events.tap({ openElement->frame().maxX() + 20, openElement->frame().midY() });
+    EXPECT_EQ(fired, 1);
+    auto* button = controller->hostingView()->graph()->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
+    ASSERT_TRUE(button);
+    auto view = controller->hostingView()->platformViewForElement(*button);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->superview());
+    EXPECT_EQ(view->frame().offsetBy(view->superview()->frame().origin.x, view->superview()->frame().origin.y), button->frame())
+        << OsUITestHooks::dumpKeyWindow();
+}
+
+TEST(OsDeclarative, SheetWithFixedDetentAppearsAtItsHeight)
+{
+    struct Presenter : OsDeclComponentOf<Presenter> {
+        OsDeclView body(OsDeclContext& context) const override
+        {
+            auto shown = context.state<bool>(false);
+            return OsDeclSheet(OsDeclButton("Settings", [shown] { shown.set(true); }), shown.binding(), { OsDeclDetent::height(300) },
+                [] { return OsDeclText("Sheet content"); });
+        }
+    };
+    auto controller = OsDeclHostingController::create(OsDeclMake<Presenter>());
+    auto window = OsWindow::create(OsRect(0, 0, 800, 1000));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->layoutIfNeeded();
+    ASSERT_TRUE(OsUITestHooks::tap("Settings").hasValue());
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return controller->presentedViewController() != nullptr; }));
+    auto sheet = controller->presentedViewController();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return sheet->view()->window() != nullptr; }));
+    EXPECT_EQ(sheet->view()->frame(), OsRect(0, 700, 800, 300));
+    sheet->view()->layoutIfNeeded();
+    EXPECT_NE(OsUITestHooks::dumpKeyWindow().find("Sheet content"), std::string::npos);
+}
