@@ -392,6 +392,7 @@ std::optional<std::string> QXJLibraryPlist::packageIdentifierFromPlistEntry(OsDi
 std::optional<std::string> QXJLibraryPlist::pageProgressionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForPageProgression()); }
 std::optional<std::string> QXJLibraryPlist::languageFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForLanguage()); }
 std::optional<std::string> QXJLibraryPlist::coverWritingModeFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForCoverWritingMode()); }
+std::optional<std::string> QXJLibraryPlist::coverPathFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForCoverPath()); }
 std::optional<std::string> QXJLibraryPlist::scrollDirectionFromPlistEntry(OsDictionary const* entry) { return stringForKey(entry, keyNameForScrollDirection()); }
 
 bool QXJLibraryPlist::isSampleFromPlistEntry(OsDictionary const* entry) { return QXJLibraryPlistDetail::flag(entry, keyNameForIsSample()); }

@@ -22,6 +22,11 @@
 //
 // The static readers take one entry; missing or wrongly typed values read as
 // nothing.
+// Members of a store-delivered book archive: its cover picture, and the store
+// metadata file (a property-list dictionary) that may name another cover.
+inline constexpr char const* kQXJLibraryPlistArtworkName = "Artwork";
+inline constexpr char const* kQXJLibraryPlistMetadataName = "tunoraMetadata.plist";
+
 class QXJLibraryPlist : public OsObject {
 public:
     // Kinds: 0 synced from a computer, 1 untethered, 2 managed, 3 proofing,
@@ -86,6 +91,7 @@ public:
     static constexpr char const* keyNameForScrollDirection() { return "scrollDirection"; }
     static constexpr char const* keyNameForLanguage() { return "language"; }
     static constexpr char const* keyNameForCoverWritingMode() { return "coverWritingMode"; }
+    static constexpr char const* keyNameForCoverPath() { return "coverPath"; }
     static constexpr char const* keyNameForPageProgression() { return "pageProgressionDirection"; }
     static constexpr char const* keyNameForImportDate() { return "importDate"; }
     static constexpr char const* keyNameForStorePlaylistId() { return "storePlaylistId"; }
@@ -120,6 +126,8 @@ public:
     static std::optional<std::string> pageProgressionFromPlistEntry(OsDictionary const* entry);
     static std::optional<std::string> languageFromPlistEntry(OsDictionary const* entry);
     static std::optional<std::string> coverWritingModeFromPlistEntry(OsDictionary const* entry);
+    // The archive path of the cover picture a store package names.
+    static std::optional<std::string> coverPathFromPlistEntry(OsDictionary const* entry);
     static std::optional<std::string> scrollDirectionFromPlistEntry(OsDictionary const* entry);
     static bool qxjIsDefaultWritingMode(std::string const& mode);
 

@@ -43,3 +43,23 @@ std::optional<HXCacheManager::Registration> HXCacheManager::registrationForIdent
         return std::nullopt;
     return found->second;
 }
+
+void HXCacheManager::addCGImage(OsData image, std::string const& identifier, int64_t priority, int64_t quality)
+{
+    if (identifier.empty() || image.empty())
+        return;
+    std::lock_guard lock(m_lock);
+    auto found = m_images.find(identifier);
+    if (found != m_images.end() && found->second.quality > quality)
+        return;
+    m_images[identifier] = Image { std::move(image), priority, quality };
+}
+
+std::optional<HXCacheManager::Image> HXCacheManager::imageForIdentifier(std::string const& identifier) const
+{
+    std::lock_guard lock(m_lock);
+    auto found = m_images.find(identifier);
+    if (found == m_images.end())
+        return std::nullopt;
+    return found->second;
+}

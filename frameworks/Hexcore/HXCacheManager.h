@@ -32,8 +32,21 @@ public:
     void removeURLs(std::map<std::string, std::string> const& urls, int64_t priority, int64_t quality);
     std::optional<Registration> registrationForIdentifier(std::string const&) const;
 
+    // Covers handed over as pictures (encoded image bytes; they are decoded
+    // where they are drawn). A picture of lower quality never replaces a
+    // better one under the same identifier.
+    void addCGImage(OsData image, std::string const& identifier, int64_t priority, int64_t quality);
+    struct Image {
+        OsData data;
+        int64_t priority { 0 };
+        int64_t quality { 0 };
+        bool operator==(Image const&) const = default;
+    };
+    std::optional<Image> imageForIdentifier(std::string const&) const;
+
 private:
     HXCacheManager() = default;
     mutable std::mutex m_lock;
     std::map<std::string, Registration> m_registrations;
+    std::map<std::string, Image> m_images;
 };

@@ -1,6 +1,8 @@
 #include "RDLibraryDataSourcePlistImporting.h"
 
 #include "HXAssertionReporting.h"
+#include "HXCacheManager.h"
+#include "QXJCoverUtilities.h"
 #include "QXJLibraryPlist.h"
 #include "RDAssetMetadataProvider.h"
 #include "RDAssetUtilities.h"
@@ -286,6 +288,9 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     m_ivarSerialQueue->sync([&] { m_importingOperationsInFlight[assetID] = record; });
 
     if (isZipArchive) {
+        // The cover is there at once, before the extraction ends.
+        if (auto cover = coverImageFromZipArchive(sourcePath); cover && *cover)
+            HXCacheManager::defaultCacheManager()->addCGImage(std::move(**cover), assetID, 3, 206);
         // The book shows in the library while it is extracted.
         if (auto library = this->library())
             library->libraryDataSourceAddedAsset(*this, asset);
@@ -295,6 +300,43 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     operation->setForcedFileProtectionCompleteUntilFirstUserAuthentication(true);
     operation->setFixFilePermissions(true);
     m_assetImportingQueue->addOperation(operation);
+}
+
+OsResult<std::optional<OsData>> RDLibraryDataSourcePlistImporting::coverImageFromZipArchive(std::string const& path)
+{
+    // Members are read whole: anything larger than a cover may be cannot be one.
+    constexpr uint64_t largestCover = 64u * 1024 * 1024;
+    constexpr uint64_t largestMetadata = 4u * 1024 * 1024;
+    auto archive = OsZipArchive::open(path);
+    if (!archive)
+        return std::optional<OsData>();
+    auto read = [&](std::string const& name, uint64_t limit) -> std::optional<OsData> {
+        auto entry = (*archive)->entryNamed(name);
+        if (!entry || entry->uncompressedSize > limit)
+            return std::nullopt;
+        auto bytes = (*archive)->dataForEntry(*entry);
+        if (!bytes || bytes->empty())
+            return std::nullopt;
+        return std::move(*bytes);
+    };
+    auto data = read(kQXJLibraryPlistArtworkName, largestCover);
+    if (!data) {
+        if (!(*archive)->entryNamed(kQXJLibraryPlistMetadataName))
+            return RDLibraryDataSourceError(kRDLibraryDataSourceErrorMissingTunoraMetadata, "the archive has no cover and no store metadata");
+        // Read in memory rather than through a copy in a shared temporary
+        // folder: nothing else can see or replace it there.
+        if (auto bytes = read(kQXJLibraryPlistMetadataName, largestMetadata)) {
+            if (auto metadata = OsPropertyListParse(*bytes); metadata && metadata->isDictionary()) {
+                auto coverPath = QXJLibraryPlist::coverPathFromPlistEntry(&metadata->dictionaryValue());
+                if (!coverPath || coverPath->empty())
+                    return RDLibraryDataSourceError(kRDLibraryDataSourceErrorMissingCoverPath, "the store metadata names no cover");
+                data = read(*coverPath, largestCover);
+            }
+        }
+    }
+    if (!data || QXJCoverUtilities::isUndesirableImageData(*data) || !QXJCoverUtilities::pixelSizeOfImageData(*data))
+        return std::optional<OsData>();
+    return data;
 }
 
 void RDLibraryDataSourcePlistImporting::extractOperationDidUpdateProgress(RDExtractFileOperation& operation)

@@ -21,6 +21,10 @@ inline constexpr char const* RDLibraryDownloadStatusNotification = "RDLibraryDow
 inline constexpr char const* RDLibraryDownloadStatusKey = "RDLibraryDownloadStatusKey";
 // A failed copy or extraction.
 inline constexpr int64_t kRDLibraryDataSourceErrorImportFailed = 512;
+// A book archive without its own cover and without store metadata naming one.
+inline constexpr int64_t kRDLibraryDataSourceErrorMissingTunoraMetadata = 513;
+// Store metadata that names no cover.
+inline constexpr int64_t kRDLibraryDataSourceErrorMissingCoverPath = 514;
 
 // One import in flight.
 class RDPlistImportingOperationAttributes : public OsObject {
@@ -102,6 +106,10 @@ public:
     // Imports in flight (tests and the Inbox clearing).
     bool isImportInFlight(std::string const& assetID) const;
     std::shared_ptr<OsOperationQueue> assetImportingQueue() const { return m_assetImportingQueue; }
+    // The cover picture of a book archive: its artwork member, else the
+    // member its store metadata names. Nothing for an archive that does not
+    // open, for no data, and for a picture that must not become a cover.
+    static OsResult<std::optional<OsData>> coverImageFromZipArchive(std::string const& path);
 
     // RDExtractFileOperationDelegate
     void extractOperationDidUpdateProgress(RDExtractFileOperation&) override;

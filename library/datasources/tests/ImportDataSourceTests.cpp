@@ -1,5 +1,6 @@
 // The importing data source: books copied or extracted into the library
 // folder and handed to the list writer; duplicates and bad files refused.
+#include "HXCacheManager.h"
 #include "ImportTestSupport.h"
 #include "RDAssetMetadataProvider.h"
 #include "RDAssetUtilities.h"
@@ -9,6 +10,7 @@
 #include "RDPlistImportingAsset.h"
 
 #include "OsFileManager.h"
+#include "OsPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -311,4 +313,83 @@ TEST(ImportDataSource, AnImportWhoseDataSourceGoesAwayStillCompletesOnce)
         OsTestRunMainLoopUntil([] { return false; }, 0.1);
         EXPECT_EQ(calls->load(), 1);
     }
+}
+
+namespace ImportDataSourceTestsDetail {
+
+// The header of a PNG picture of that size (enough for the size to be read).
+std::string pngHeader(uint32_t width, uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32_t value : { width, height }) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+    }
+    return bytes + std::string("\x08\x06\0\0\0", 5);
+}
+
+std::string storeMetadata(OsDictionary const& dictionary)
+{
+    auto bytes = OsPropertyListSerialize(OsValue(dictionary), OsPropertyListFormat::XML);
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}
+
+TEST(ImportDataSource, CoverOfABookArchive)
+{
+    using namespace ImportDataSourceTestsDetail;
+    auto folder = OsTestMakeTemporaryFolder("covers");
+    auto small = pngHeader(600, 800);
+    struct Row {
+        char const* name;
+        std::vector<std::pair<std::string, std::string>> members;
+        std::optional<std::string> cover;
+        std::optional<int64_t> error;
+    };
+    std::vector<Row> const rows {
+        { "artwork member", { { "Artwork", small } }, small, std::nullopt },
+        { "cover named by the store metadata",
+            { { "tunoraMetadata.plist", storeMetadata({ { "coverPath", "images/front.png" } }) }, { "images/front.png", small } }, small, std::nullopt },
+        { "metadata without cover path", { { "tunoraMetadata.plist", storeMetadata({ { "itemId", 5 } }) } }, std::nullopt,
+            kRDLibraryDataSourceErrorMissingCoverPath },
+        { "neither", { { "mimetype", "application/epub+zip" } }, std::nullopt, kRDLibraryDataSourceErrorMissingTunoraMetadata },
+        { "too wide to be a cover", { { "Artwork", pngHeader(20000, 100) } }, std::nullopt, std::nullopt },
+        { "not a picture", { { "Artwork", "plain text" } }, std::nullopt, std::nullopt },
+        { "empty artwork, metadata naming a missing member", { { "Artwork", "" }, { "tunoraMetadata.plist", storeMetadata({ { "coverPath", "gone.png" } }) } },
+            std::nullopt, std::nullopt },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        OsTestZipWriter writer;
+        for (auto const& [name, content] : row.members)
+            writer.addStored(name, content);
+        auto path = folder / (std::string(row.name) + ".zip");
+        ASSERT_TRUE(writer.writeToFile(path));
+        auto cover = RDLibraryDataSourcePlistImporting::coverImageFromZipArchive(path.string());
+        if (row.error) {
+            ASSERT_FALSE(cover);
+            EXPECT_EQ(cover.error().code(), *row.error);
+            continue;
+        }
+        ASSERT_TRUE(cover) << cover.error().description();
+        EXPECT_EQ(cover->has_value() ? std::optional(std::string(cover->value().begin(), cover->value().end())) : std::nullopt, row.cover);
+    }
+    std::ofstream(folder / "plain.epub") << "not an archive";
+    auto plain = RDLibraryDataSourcePlistImporting::coverImageFromZipArchive((folder / "plain.epub").string());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->has_value());
+
+    // An imported archive's cover is in the cover cache while the book is extracted.
+    Fixture fixture;
+    OsTestEpubBuilder builder;
+    builder.setMetadata("<dc:title>With Cover</dc:title><dc:identifier id=\"bookid\">urn:uuid:cover-1</dc:identifier>").setFile("Artwork", small);
+    builder.writeZip(fixture.folder / "WithCover.epub");
+    auto result = fixture.import(fixture.folder / "WithCover.epub");
+    ASSERT_TRUE(result.asset) << (result.error ? result.error->description() : "");
+    auto cached = HXCacheManager::defaultCacheManager()->imageForIdentifier("urn:uuid:cover-1");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(std::string(cached->data.begin(), cached->data.end()), small);
+    EXPECT_EQ(cached->priority, 3);
+    EXPECT_EQ(cached->quality, 206);
 }
