@@ -8,15 +8,20 @@
 // package parse of every book. The record half (parsing the same packages
 // into book records) is added beside them and compares with the same floor.
 #include "AssetEngineLibraryMgr.h"
+#include "BenchBookGenerator.h"
 #include "OsURL.h"
+#include "OsZipArchive.h"
 #include "PLEpubInfoSource.h"
 #include "ZCEpubFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <zlib.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -236,5 +241,153 @@ static void BM_EpubPackagesIntoRecordsBatched(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(urls.size()));
 }
 BENCHMARK(BM_EpubPackagesIntoRecordsBatched)->Unit(benchmark::kMillisecond);
+
+
+// Zipped books, as people have them: the floor inflates the container,
+// package document, NCX and navigation document out of each archive and
+// hands them to libxml2; the record run turns each archive into a book
+// record the way the library does. The run reports its time over the floor's,
+// both measured in the same iteration.
+namespace EpubParseBench {
+
+struct ZippedBook {
+    std::filesystem::path path;
+    std::string assetID;
+};
+
+std::vector<ZippedBook> const& zippedBooks()
+{
+    static std::vector<ZippedBook> books = [] {
+        registeredURLs(); // the device folder and the library manager
+        auto root = packageFolders().front().parent_path() / "zipped";
+        std::vector<ZippedBook> result;
+        for (int i = 0; i < packageCount; ++i)
+            result.push_back({ BenchBookGenerator::writeBook(root, i), "BENCHZIP" + std::to_string(i) });
+        return result;
+    }();
+    return books;
+}
+
+uint16_t le16(unsigned char const* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(unsigned char const* p) { return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16; }
+
+// The floor's own minimal archive reader: the central directory, then each
+// wanted member inflated into `out`.
+bool inflateMember(std::string const& archive, std::string_view wanted, std::string& out)
+{
+    auto const* bytes = reinterpret_cast<unsigned char const*>(archive.data());
+    size_t end = archive.size() >= 22 ? archive.size() - 22 : 0;
+    while (end > 0 && le32(bytes + end) != 0x06054b50)
+        --end;
+    if (le32(bytes + end) != 0x06054b50)
+        return false;
+    size_t at = le32(bytes + end + 16);
+    for (uint16_t count = le16(bytes + end + 10); count > 0 && at + 46 <= archive.size(); --count) {
+        uint16_t method = le16(bytes + at + 10);
+        uint32_t compressed = le32(bytes + at + 20), size = le32(bytes + at + 24);
+        uint16_t nameLength = le16(bytes + at + 28), extra = le16(bytes + at + 30), comment = le16(bytes + at + 32);
+        uint32_t local = le32(bytes + at + 42);
+        std::string_view name(archive.data() + at + 46, nameLength);
+        at += 46 + nameLength + extra + comment;
+        if (name != wanted)
+            continue;
+        size_t data = local + 30 + le16(bytes + local + 26) + le16(bytes + local + 28);
+        out.resize(size);
+        if (method == 0) {
+            std::memcpy(out.data(), archive.data() + data, size);
+            return true;
+        }
+        z_stream stream {};
+        inflateInit2(&stream, -15);
+        stream.next_in = const_cast<Bytef*>(bytes + data);
+        stream.avail_in = compressed;
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = size;
+        int status = inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        return status == Z_STREAM_END;
+    }
+    return false;
+}
+
+int parseZippedPackageFilesWithLibxml2(std::filesystem::path const& path)
+{
+    static xmlSAXHandler handler = [] {
+        xmlSAXHandler h {};
+        h.initialized = XML_SAX2_MAGIC;
+        return h;
+    }();
+    static char const* const members[] = { "META-INF/container.xml", "OEBPS/content.opf", "OEBPS/toc.ncx", "OEBPS/nav.xhtml" };
+    std::string archive;
+    if (!readWholeFile(path, archive))
+        return 0;
+    int parsed = 0;
+    std::string bytes;
+    for (char const* member : members) {
+        if (!inflateMember(archive, member, bytes))
+            continue;
+        xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
+        xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        int error = xmlParseChunk(context, bytes.data(), int(bytes.size()), 1);
+        if (error == 0 && context->wellFormed)
+            ++parsed;
+        xmlFreeParserCtxt(context);
+    }
+    return parsed;
+}
+
+// One zipped book into a record of the store, as an import does it today:
+// the archive is unpacked into the library, then the package is read.
+// (Flushing to disk is left out: it is the import benchmark's business.)
+bool zippedBookIntoRecord(ZippedBook const& book, std::filesystem::path const& unpackRoot, PLEpubInfoSource& source,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    auto archive = OsZipArchive::open(book.path.string());
+    if (!archive)
+        return false;
+    auto folder = unpackRoot / book.path.filename();
+    OsZipExtractOptions options;
+    options.synchronize = false;
+    if (!(*archive)->extractToDirectory(folder.string(), options))
+        return false;
+    auto url = OsURL::fileURL(folder.string(), true);
+    AssetEngine::sharedInstance()->libraryMgr()->setAssetIDForAssetAtURL(book.assetID, url);
+    auto record = source.bookInfoForURL(url, context);
+    return record && *record;
+}
+
+} // namespace EpubParseBench
+
+static void BM_ZippedPackagesIntoRecords(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto const& books = EpubParseBench::zippedBooks();
+    auto unpackRoot = books.front().path.parent_path().parent_path() / "unpacked";
+    int failures = 0;
+    double floorSeconds = 0;
+    double recordSeconds = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(unpackRoot);
+        auto floorStart = Clock::now();
+        for (auto const& book : books)
+            failures += EpubParseBench::parseZippedPackageFilesWithLibxml2(book.path) != 4;
+        floorSeconds += std::chrono::duration<double>(Clock::now() - floorStart).count();
+        auto source = EpubParseBench::newStore();
+        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+        auto recordStart = Clock::now();
+        for (auto const& book : books)
+            failures += !EpubParseBench::zippedBookIntoRecord(book, unpackRoot, *source, context);
+        double seconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
+        recordSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    std::filesystem::remove_all(unpackRoot);
+    if (failures)
+        state.SkipWithError("a zipped book did not become a record");
+    state.counters["floor_ms"] = floorSeconds * 1000 / double(state.iterations());
+    state.counters["records_vs_floor"] = recordSeconds / floorSeconds;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(books.size()));
+}
+BENCHMARK(BM_ZippedPackagesIntoRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -354,10 +354,6 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
             times[0].tv_nsec = 0;
             times[1] = times[0];
             ::futimens(fd, times);
-            // Only this file's own data: flushing the whole file system
-            // would wait for every other program's writes too.
-            if (options.synchronize && !writeError && ::fdatasync(fd) != 0)
-                writeError = Detail::ioError("flush file", relative, errno);
         }
         ::close(fd);
         if (writeError)
@@ -382,6 +378,21 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
 
     ::fchmod(root, 0755);
     if (options.synchronize) {
+        // Only the book's own files and folders: flushing the whole file
+        // system would wait for every other program's writes too. Flushed
+        // after all are written, so that the file system can write them
+        // out together rather than one commit per file.
+        for (auto const& file : plan.files) {
+            std::string relative = Detail::join(file.path);
+            int fd = ::openat(root, relative.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                return Detail::ioError("open file", relative, errno);
+            int result = ::fdatasync(fd);
+            int error = errno;
+            ::close(fd);
+            if (result != 0)
+                return Detail::ioError("flush file", relative, error);
+        }
         // The folders' entries, deepest first, then the top folder's.
         std::vector<std::string> folders(madeFolders.begin(), madeFolders.end());
         std::sort(folders.begin(), folders.end(), [](auto const& a, auto const& b) { return a.size() > b.size(); });
