@@ -2,7 +2,12 @@
 // with the program's application and delegate classes, between two launch
 // trace points. Adds the host's library dump and, for batches of files,
 // import progress on standard error.
+#include "PLAnnotationProvider.h"
 #include "RDAppDelegate.h"
+#include "RDAssetCoverImageHelper.h"
+#include "RDBookProgressController.h"
+#include "RDLibraryIndexer.h"
+#include "RDLibraryItemStateProvider.h"
 #include "RDAppImportCoordinator.h"
 #include "RDAppRegistration.h"
 #include "RDAppSceneManager.h"
@@ -11,6 +16,7 @@
 #include "RDLibraryImportStatusController.h"
 
 #include "OsApplicationHost.h"
+#include "OsDispatch.h"
 #include "OsApplicationMain.h"
 #include "OsJSON.h"
 #include "OsLog.h"
@@ -28,16 +34,82 @@ void writeError(std::string const& text)
     std::fflush(stderr);
 }
 
-// One JSON object per book of the library model.
+// Waits for an asynchronous answer, at most `seconds`.
+template<class T> std::optional<T> awaitAnswer(double seconds, std::function<void(std::function<void(T)>)> const& ask)
+{
+    struct Box {
+        std::mutex lock;
+        std::optional<T> value;
+    };
+    auto box = std::make_shared<Box>();
+    auto semaphore = OsDispatchSemaphore::create(0);
+    ask([box, semaphore](T value) {
+        {
+            std::lock_guard guard(box->lock);
+            if (box->value)
+                return;
+            box->value = std::move(value);
+        }
+        semaphore->signal();
+    });
+    semaphore->wait(OsDispatchTimeout::seconds(seconds));
+    std::lock_guard guard(box->lock);
+    return box->value;
+}
+
+std::string libraryStateName(uint64_t value)
+{
+    static char const* const names[] = { "notPurchased", "library", "purchasing", "preordered", "purchased", "sideloaded" };
+    return value < 6 ? names[value] : std::to_string(value);
+}
+
+std::string downloadStateName(uint64_t value)
+{
+    static char const* const names[] = { "cloud", "downloading", "local" };
+    return value < 3 ? names[value] : std::to_string(value);
+}
+
+// Brings the system search index up to the library as it is now.
+void updateSearchIndex()
+{
+    auto indexer = RDLibraryIndexer::sharedInstance();
+    awaitAnswer<bool>(120, [indexer](std::function<void(bool)> done) {
+        indexer->continueIndexing([indexer, done](std::optional<OsError>) { indexer->processChangesNow([done] { done(true); }); });
+    });
+}
+
+// One JSON object per book of the library model, with its store state, its
+// progress text and where its cover comes from ("book" or the generic cover).
 OsStatus dumpLibrary(std::string const&)
 {
     auto library = RDLibrary::defaultLibrary();
     if (!library)
         return OsError(OsPlatformError::InvalidArgument, "the library was not built");
+    auto delegate = RDAppDelegate::delegate();
+    auto annotations = delegate ? delegate->sharedAnnotationProvider() : nullptr;
+    RDBookProgressController::preWarmWithAnnotationProvider(annotations ? annotations : PLAnnotationProvider::sharedInstance());
+    auto itemStates = delegate ? delegate->libraryItemStateProvider() : nullptr;
+    updateSearchIndex();
     std::string text;
     for (auto const& asset : library->assets()) {
         OsDictionary line { { "assetID", asset.assetID }, { "title", asset.title }, { "author", asset.author },
             { "dataSource", asset.dataSourceIdentifier }, { "path", asset.path } };
+        if (itemStates) {
+            auto state = itemStates->libraryItemStateWithIdentifier(asset.assetID);
+            line.set("itemState", OsDictionary { { "library", libraryStateName(state.library) }, { "download", downloadStateName(state.download) },
+                { "sample", state.isSample }, { "wantToRead", state.wantToRead } });
+        }
+        auto progress = awaitAnswer<std::string>(10, [&asset](std::function<void(std::string)> done) {
+            RDBookProgressController::progressStringForLibraryAsset(asset, done);
+        });
+        line.set("progress", progress.value_or(""));
+        auto cover = awaitAnswer<bool>(10, [&asset](std::function<void(bool)> done) {
+            if (asset.path.empty())
+                return done(false);
+            RDAssetCoverImageHelper::sharedInstance()->coverImageFromURL(OsURL::fileURL(asset.path),
+                [done](std::optional<OsData> image, std::optional<OsError>) { done(image.has_value()); });
+        });
+        line.set("cover", cover.value_or(false) ? "book" : "generic");
         auto json = TRY(OsJSONSerialize(OsValue(line)));
         text += json + "\n";
     }
@@ -77,7 +149,7 @@ int main(int argc, char** argv)
     OsSignpost::tracePoint(725353692);
     RDAppRegisterWithPlatform();
     OsApplicationHost::registerOption("dump-library",
-        "print the library's books, one JSON object per line (assetID, title, author, dataSource, path)", FoliraMainDetail::dumpLibrary);
+        "print the library's books, one JSON object per line (assetID, title, author, dataSource, path, itemState, progress, cover), after bringing the system search index up to date", FoliraMainDetail::dumpLibrary);
     RDLibraryImportStatusController::sharedController()->setStatusObserver(FoliraMainDetail::reportImport);
     OsApplicationHost::addQuiescenceProbe("imports", FoliraMainDetail::pendingImports);
     // A run given books to import ends once they are imported and written.

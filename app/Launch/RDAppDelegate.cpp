@@ -1,4 +1,5 @@
 #include "RDAppDelegate.h"
+#include "RDLibraryIndexer.h"
 
 #include "PLProofingHelper.h"
 
@@ -521,6 +522,9 @@ void RDAppDelegate::buildLibrary()
     log().notice("Signaling library did initialize");
     OsDispatchQueue::main()->async([coordinator = m_appLaunchCoordinator] {
         coordinator->signalConditionSatisfied(RDAppLaunchConditionLibraryDidInitialize);
+    });
+    RDLibraryIndexer::scheduleIndexingAfterLaunch([coordinator = m_appLaunchCoordinator](std::function<void()> block) {
+        coordinator->appLaunchCoordinatorPerformBlockWhenLaunched(std::move(block));
     });
     step(25);
 }

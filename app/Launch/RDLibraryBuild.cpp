@@ -1,6 +1,7 @@
 #include "RDLibraryBuild.h"
 
 #include "HXSignpostLogs.h"
+#include "RDAssetCoverImageHelper.h"
 #include "RDAssetMetadataCache.h"
 #include "RDLibrary.h"
 #include "RDLibraryDataSourceBLDownload.h"
@@ -33,9 +34,9 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     };
     std::shared_ptr<RDLibraryDataSource> s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14, s15, s16, s17, s18, s19;
     interval("Asset Metadata Cache", [&] { result.assetMetadataCache = RDAssetMetadataCache::create(); });
-    interval("Cover Image Helper", [] { });
-    auto cache = result.assetMetadataCache;
     std::shared_ptr<RDAssetCoverImageHelping> coverHelper;
+    interval("Cover Image Helper", [&] { coverHelper = RDAssetCoverImageHelper::sharedInstance(); });
+    auto cache = result.assetMetadataCache;
     interval("DWDownload", [&] { s1 = RDLibraryDataSourceBLDownload::create(); });
     interval("Trelmark", [&] { s2 = RDLibraryDataSourceTQRAsset::create(); });
     interval("Proofing", [&] { s3 = RDLibraryDataSourceProofing::create(); });

@@ -21,7 +21,8 @@ std::shared_ptr<OsManagedObjectModel> PLAnnotation::managedObjectModel()
     entity.addAttribute(A::integer32("annotationStyle"));
     for (auto name : { "annotationIsUnderline", "annotationHasNote", "annotationDeleted", "spineIndexUpdated" })
         entity.addAttribute(A::boolean(name));
-    for (auto name : { "annotationNote", "annotationSelectedText", "annotationRepresentativeText", "annotationCreatorIdentifier", "annotationVersion" })
+    for (auto name : { "annotationNote", "annotationSelectedText", "annotationRepresentativeText", "annotationCreatorIdentifier", "annotationVersion",
+             kPLAnnotationReadingProgress, kPLAnnotationReadingProgressHighWaterMark })
         entity.addAttribute(A::string(name));
     for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate" })
         entity.addAttribute(A::date(name));

@@ -17,6 +17,10 @@ inline constexpr char const* kPLAnnotationVersion_5 = "5";
 // The version every stored annotation has after the launch upgrade.
 inline constexpr char const* kPLAnnotationUpgradeMinimumVersion = kPLAnnotationVersion_4;
 inline constexpr char const* kPLAnnotationSpineIndexUpdated = "spineIndexUpdated";
+// The reading progress of a book's global annotation (type 3) and its
+// high-water mark, fractions of the book kept as decimal strings.
+inline constexpr char const* kPLAnnotationReadingProgress = "annotationReadingProgress";
+inline constexpr char const* kPLAnnotationReadingProgressHighWaterMark = "annotationReadingProgressHighWaterMark";
 
 // One highlight, note, bookmark or reading position of a book, stored by the
 // annotation provider. Types: 1 bookmark, 2 highlight (a note when it has

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OsObject.h"
+#include "OsValue.h"
+#include "PLHelper.h"
 #include "OsURL.h"
 
 #include <memory>
@@ -17,6 +19,8 @@ public:
     // Plug-ins that keep annotations accept the shared annotation provider.
     virtual bool acceptsSharedAnnotationProvider() const { return false; }
     virtual void setSharedAnnotationProvider(std::shared_ptr<PLAnnotationProvider> const&) { }
+    // The helper of one book file, none when the plug-in has nothing to say of it.
+    virtual std::shared_ptr<PLHelper> helperForURL(OsURL const&, OsDictionary const& /*options*/) { return nullptr; }
 };
 
 // A plug-in for library assets (the kind the application registers).

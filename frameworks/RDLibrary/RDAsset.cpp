@@ -27,6 +27,10 @@ RDLibraryAsset RDAsset::libraryAsset() const
     asset.expectedDate = expectedDate();
     asset.lastOpenDate = lastOpenDate();
     asset.dataSourceIdentifier = dataSourceIdentifier();
+    asset.creationDate = dataSourceInsertionDate();
+    asset.isExplicit = isExplicit();
+    asset.fileSize = fileSize();
+    asset.seriesID = seriesID().value_or("");
     return asset;
 }
 

@@ -37,8 +37,30 @@ struct RDLibraryAsset {
     std::optional<OsDate> lastOpenDate;
     std::vector<std::string> collectionMemberIDs;
     std::string dataSourceIdentifier;
+    // When the book entered the library: the order of indexing and resumes.
+    std::optional<OsDate> creationDate;
+    std::optional<bool> isExplicit;
+    int64_t fileSize { 0 };
+    std::string seriesID;
+    // Orders the books of a series; a series container lists its books.
+    std::string seriesSortKey;
+    std::vector<std::string> seriesStackAssetIDs;
+    std::string language;
+    // Store and download facts that the store screens show.
+    bool isStoreItem { false };
+    bool isSeriesItem { false };
+    int64_t seriesType { 0 };
+    bool isCloud { false };
+    bool isDownloading { false };
+    bool isDownloadingSupplementalContent { false };
+    bool streamable { false };
+    // Set while the book has no annotation of its own (never opened).
+    bool isNew { false };
 
     bool canOpen() const { return state == 1; }
+    bool isLocal() const { return !path.empty() && !isCloud; }
+    bool isPreorderBook() const { return isPreorder; }
+    bool isContainer() const { return contentType == 5; }
     bool isAudiobook() const { return contentType == 6; }
     bool operator==(RDLibraryAsset const&) const = default;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "OsObject.h"
+#include "OsValue.h"
+
+#include <functional>
+#include <optional>
+
+// What a reader plug-in knows of one book file, asked through the helper it
+// hands out for the file. A helper that renders its cover later says so.
+class PLHelper : public OsObject {
+public:
+    // The cover as encoded image data, at once.
+    virtual std::optional<OsData> helperCoverImage() { return std::nullopt; }
+    virtual bool respondsToHelperCoverImageWithCompletion() const { return false; }
+    virtual void helperCoverImageWithCompletion(std::function<void(std::optional<OsData>)> completion)
+    {
+        if (completion)
+            completion(std::nullopt);
+    }
+};

@@ -1,0 +1,774 @@
+#include "RDLibraryIndexer.h"
+
+#include "GZCoalescingCallBlock.h"
+#include "HXBackgroundTaskAssertion.h"
+#include "RDBookProgressController.h"
+#include "PLAnnotationProvider.h"
+#include "RDLibrary.h"
+
+#include "OsBase64.h"
+#include "OsDeviceFolder.h"
+#include "OsDigest.h"
+#include "OsJSON.h"
+#include "OsLog.h"
+#include "OsURL.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+namespace RDLibraryIndexerDetail {
+OsLog const& log()
+{
+    static OsLog const handle("com.kestrane.Folira", "HXLumenryIndex");
+    return handle;
+}
+
+std::mutex sharedLock;
+std::shared_ptr<RDLibraryIndexer> shared;
+
+constexpr size_t batchSize = 25;
+
+std::string listText(std::vector<std::string> const& values)
+{
+    std::string text;
+    for (auto const& value : values)
+        text += (text.empty() ? "" : ", ") + value;
+    return "(" + text + ")";
+}
+
+std::string listText(std::set<std::string> const& values)
+{
+    return listText(std::vector<std::string>(values.begin(), values.end()));
+}
+
+double creationSeconds(RDLibraryAsset const& asset)
+{
+    return asset.creationDate ? asset.creationDate->timeIntervalSince1970() : 0;
+}
+
+std::string contentTypeIdentifier(int16_t contentType)
+{
+    switch (contentType) {
+    case 1: return "org.idpf.epub-container";
+    case 3: return "com.adobe.pdf";
+    case 4: return "com.kestrane.folira.rich-book";
+    case 6: return "com.kestrane.folira.audiobook";
+    default: return "public.content";
+    }
+}
+
+std::string fingerprint(RDLibraryAsset const& asset)
+{
+    // The indexed properties: a change of any of them re-indexes the book.
+    auto date = [](std::optional<OsDate> const& d) { return d ? std::to_string(d->timeIntervalSince1970()) : std::string("-"); };
+    return asset.title + '\x1f' + std::to_string(asset.state) + '\x1f' + std::to_string(asset.contentType) + '\x1f' + date(asset.lastOpenDate)
+        + '\x1f' + date(asset.creationDate) + '\x1f' + asset.author + '\x1f' + asset.genre + '\x1f' + asset.seriesID + '\x1f'
+        + asset.dataSourceIdentifier + '\x1f' + std::to_string(asset.readingProgress);
+}
+}
+
+struct RDLibraryIndexer::Run {
+    bool commitsBatches { false };
+    OsDispatchQueueRef queue;
+    std::shared_ptr<OsDispatchGroup> group;
+    // Sets by their book's place in creation order; only an unbroken prefix
+    // is committed, so a batch never skips an older book still on its way.
+    std::vector<std::optional<OsSearchableItemAttributeSet>> arrived;
+    size_t nextToTake { 0 };
+    std::vector<OsSearchableItemAttributeSet> pending;
+    std::set<std::string> unhandled;
+};
+
+std::vector<std::string> const& RDLibraryIndexer::propertiesTriggeringReindex()
+{
+    static std::vector<std::string> const properties { "title", "state", "contentType", "lastOpenDate", "creationDate", "author", "assetID",
+        "genre", "seriesID", "seriesSortKey", "localOnlySeriesItemsParent", "purchasedAndLocalParent", "dataSourceIdentifier",
+        "bookHighWaterMarkProgress" };
+    return properties;
+}
+
+bool RDLibraryIndexer::admitsAsset(RDLibraryAsset const& asset)
+{
+    return !asset.assetID.empty() && !asset.isContainer() && !asset.isEphemeral;
+}
+
+std::string RDLibraryIndexer::indexFingerprint()
+{
+    std::string bytes(1, char(7));
+    bytes += OsDeviceFolder::cachesPath();
+    bytes.push_back('\0');
+    return OsBase64Encode(OsDigest(OsDigestAlgorithm::SHA256, std::string_view(bytes)));
+}
+
+void RDLibraryIndexer::startIndexing()
+{
+    if (!OsSearchableIndex::isIndexingAvailable())
+        return;
+    if (auto indexer = sharedInstance())
+        indexer->continueIndexing();
+}
+
+std::shared_ptr<RDLibraryIndexer> RDLibraryIndexer::sharedInstance()
+{
+    std::lock_guard lock(RDLibraryIndexerDetail::sharedLock);
+    if (!RDLibraryIndexerDetail::shared) {
+        Configuration configuration;
+        configuration.library = RDLibrary::defaultLibrary();
+        RDLibraryIndexerDetail::shared = create(std::move(configuration));
+    }
+    return RDLibraryIndexerDetail::shared;
+}
+
+void RDLibraryIndexer::setSharedInstance(std::shared_ptr<RDLibraryIndexer> indexer)
+{
+    std::lock_guard lock(RDLibraryIndexerDetail::sharedLock);
+    RDLibraryIndexerDetail::shared = std::move(indexer);
+}
+
+void RDLibraryIndexer::establishBackgroundTaskForProgressUpdateOfAssetShared(std::string const& assetID)
+{
+    sharedInstance()->establishBackgroundTaskForProgressUpdateOfAsset(assetID);
+}
+
+void RDLibraryIndexer::processedButNoHighWaterUpdateForAssetsWithIDsShared(std::vector<std::string> const& assetIDs)
+{
+    sharedInstance()->processedButNoHighWaterUpdateForAssetsWithIDs(assetIDs);
+}
+
+std::shared_ptr<RDLibraryIndexer> RDLibraryIndexer::create(Configuration configuration)
+{
+    auto indexer = std::shared_ptr<RDLibraryIndexer>(new RDLibraryIndexer);
+    indexer->m_configuration = std::move(configuration);
+    indexer->setUp();
+    return indexer;
+}
+
+RDLibraryIndexer::~RDLibraryIndexer() = default;
+
+void RDLibraryIndexer::setUp()
+{
+    m_workQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.workQueue", OsQoSClass::Utility);
+    m_changeProcessingQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.changeProcessingQueue", OsQoSClass::Utility);
+    m_indexSync = OsDispatchQueue::createSerial("RDLibraryIndexer.indexSync", OsQoSClass::Default);
+    std::weak_ptr<RDLibraryIndexer> weak = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    m_coalescingProcessChangedBooks = GZCoalescingCallBlock::create("RDLibraryIndexer", [weak](std::function<void()> done) {
+        auto self = weak.lock();
+        if (!self)
+            return done();
+        self->m_workQueue->async([self, done] { self->processChangedBooks(done); });
+    });
+    m_coalescingProcessChangedBooks->setCoalescingDelay(m_configuration.coalescingDelaySeconds);
+    auto libraryWeak = m_configuration.library;
+    m_libraryAssetMonitor = HXManagedObjectIDMonitor::create("RDLibraryIndexer.monitor", RDLibraryAssetsDidChangeNotification,
+        [libraryWeak] {
+            HXManagedObjectIDMonitor::Snapshot snapshot;
+            if (auto library = libraryWeak.lock())
+                for (auto const& asset : library->assets())
+                    if (admitsAsset(asset))
+                        snapshot[asset.assetID] = RDLibraryIndexerDetail::fingerprint(asset);
+            return snapshot;
+        },
+        weak);
+}
+
+std::shared_ptr<RDLibrary> RDLibraryIndexer::library() const
+{
+    return m_configuration.library.lock();
+}
+
+std::shared_ptr<OsSearchableIndex> RDLibraryIndexer::index() const
+{
+    std::lock_guard lock(m_indexLock);
+    return m_index;
+}
+
+std::optional<double> RDLibraryIndexer::lastBatchDate() const
+{
+    std::optional<double> date;
+    m_indexSync->sync([&] { date = m_lastBatchDate; });
+    return date;
+}
+
+std::set<std::string> RDLibraryIndexer::retryAssetIDs() const
+{
+    std::set<std::string> identifiers;
+    m_indexSync->sync([&] { identifiers = m_retryAssetIDs; });
+    return identifiers;
+}
+
+bool RDLibraryIndexerWaitForIndex(std::string const& what, double seconds, std::function<void(std::function<void(std::optional<OsError>)>)> const& call)
+{
+    auto semaphore = OsDispatchSemaphore::create(0);
+    call([semaphore](std::optional<OsError>) { semaphore->signal(); });
+    OsBlockingScope blocking;
+    if (semaphore->wait(OsDispatchTimeout::seconds(seconds)))
+        return true;
+    RDLibraryIndexerDetail::log().error("The search index did not confirm {} in time; going on without it", OsPublic(what));
+    return false;
+}
+
+bool RDLibraryIndexer::waitForIndex(std::string const& what, std::function<void(OsSearchableIndex::Completion)> call)
+{
+    return RDLibraryIndexerWaitForIndex(what, m_configuration.indexWaitSeconds, call);
+}
+
+void RDLibraryIndexer::deleteFromIndex(std::vector<std::string> identifiers)
+{
+    auto index = this->index();
+    if (!index || identifiers.empty())
+        return;
+    m_indexSync->async([index, identifiers = std::move(identifiers)] { index->deleteSearchableItemsWithIdentifiers(identifiers); });
+}
+
+void RDLibraryIndexer::scheduleIndexingAfterLaunch(std::function<void(std::function<void()>)> const& performWhenLaunched)
+{
+    performWhenLaunched([] {
+        OsDispatchQueue::global(OsQoSClass::Utility)->after(OsSeconds(10), [] {
+            RDBookProgressController::preWarmWithAnnotationProvider(PLAnnotationProvider::sharedInstance());
+            startIndexing();
+        });
+    });
+}
+
+void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError>)> done)
+{
+    {
+        std::lock_guard lock(m_indexLock);
+        if (m_launchState == LaunchState::Finished) {
+            auto error = m_launchError;
+            if (done)
+                done(error);
+            return;
+        }
+        if (done)
+            m_launchWaiters.push_back(std::move(done));
+        if (m_launchState == LaunchState::Running)
+            return;
+        m_launchState = LaunchState::Running;
+    }
+    done = [weak = std::weak_ptr<RDLibraryIndexer>(std::static_pointer_cast<RDLibraryIndexer>(shared_from_this()))](std::optional<OsError> error) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::vector<std::function<void(std::optional<OsError>)>> waiters;
+        {
+            std::lock_guard lock(self->m_indexLock);
+            self->m_launchState = LaunchState::Finished;
+            self->m_launchError = error;
+            waiters.swap(self->m_launchWaiters);
+        }
+        for (auto const& waiter : waiters)
+            waiter(error);
+    };
+    auto opened = OsSearchableIndex::open("Library", m_configuration.indexFolder);
+    if (!opened) {
+        RDLibraryIndexerDetail::log().error("The search index could not be opened: {}", opened.error().description());
+        if (done)
+            done(opened.error());
+        return;
+    }
+    auto index = *opened;
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    index->fetchLastClientState([self, index, done](std::optional<OsData> state, std::optional<OsError>) {
+        std::optional<std::string> pendingAssertion;
+        {
+            std::lock_guard lock(self->m_indexLock);
+            self->m_index = index;
+            pendingAssertion.swap(self->m_assetIDNeedingProcessAssertion);
+        }
+        if (pendingAssertion)
+            HXBackgroundTaskAssertion::sharedInstance()->claimAssertionForIdentifier(*pendingAssertion, "RDLibraryIndexer delayed");
+        self->m_workQueue->async([self, index, state, done] {
+            auto finish = [done] {
+                if (done)
+                    done(std::nullopt);
+            };
+            std::optional<OsDictionary> decoded;
+            if (state) {
+                auto parsed = OsJSONParse(std::string_view(reinterpret_cast<char const*>(state->data()), state->size()));
+                if (parsed && parsed->isDictionary())
+                    decoded = parsed->dictionaryValue();
+                else {
+                    RDLibraryIndexerDetail::log().info("{} {}:{}", "continueIndexing", "RDLibraryIndexer.cpp", __LINE__);
+                    RDLibraryIndexerDetail::log().info("couldn't decode clientData - {}",
+                        parsed ? std::string("not a JSON object") : parsed.error().description());
+                }
+            }
+            if (decoded && (*decoded)["hash"].stringValue() == indexFingerprint()) {
+                std::set<std::string> retry;
+                if (auto const* array = (*decoded)["assetIDs"].ifArray())
+                    for (auto const& element : *array)
+                        if (auto const* text = element.ifString())
+                            retry.insert(*text);
+                RDLibraryIndexerDetail::log().debug("Restored retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(retry));
+                auto const* date = decoded->find("date");
+                std::optional<double> lastDate;
+                self->m_indexSync->sync([&] {
+                    self->m_retryAssetIDs = retry;
+                    if (date || !retry.empty()) {
+                        self->m_lastBatchDate = date ? date->realValue() : 0;
+                        lastDate = self->m_lastBatchDate;
+                    }
+                });
+                if (!lastDate)
+                    return finish();
+                self->indexStartingAtLastDateAdded(lastDate, finish);
+                return;
+            }
+            if (state) {
+                self->m_indexSync->sync([&] {
+                    self->waitForIndex("deleting all items", [index](OsSearchableIndex::Completion c) { index->deleteAllSearchableItems(std::move(c)); });
+                });
+            }
+            self->indexStartingAtLastDateAdded(std::nullopt, finish);
+        });
+    });
+}
+
+void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, Completion completion)
+{
+    auto library = this->library();
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    if (!library) {
+        if (completion)
+            completion();
+        return;
+    }
+    library->performBackgroundReadOnlyBlock([self, library, date, completion] {
+        std::vector<RDLibraryAsset> assets;
+        for (auto const& asset : library->assets())
+            if (admitsAsset(asset) && (!date || RDLibraryIndexerDetail::creationSeconds(asset) > *date))
+                assets.push_back(asset);
+        std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
+            return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
+        });
+        std::vector<std::string> identifiers;
+        for (auto const& asset : assets)
+            identifiers.push_back(asset.assetID);
+        std::set<std::string> unindexed;
+        if (date) {
+            // A resume also takes every admitted book the index does not hold
+            // yet, whatever its date: nothing that a stopped run left out is lost.
+            auto index = self->index();
+            auto stored = index ? index->allIdentifiers() : OsResult<std::vector<std::string>>(std::vector<std::string> {});
+            if (stored) {
+                std::set<std::string> held(stored->begin(), stored->end());
+                for (auto const& asset : library->assets())
+                    if (admitsAsset(asset) && !held.count(asset.assetID) && !(asset.storeID.size() && held.count(asset.storeID)))
+                        unindexed.insert(asset.assetID);
+            }
+        }
+        self->m_indexSync->async([self, identifiers, unindexed, completion]() mutable {
+            std::set<std::string> seen(identifiers.begin(), identifiers.end());
+            if (!self->m_retryAssetIDs.empty())
+                RDLibraryIndexerDetail::log().debug("Retrying retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
+            for (auto const* extra : { &self->m_retryAssetIDs, &unindexed })
+                for (auto const& identifier : *extra)
+                    if (seen.insert(identifier).second)
+                        identifiers.push_back(identifier);
+            if (auto index = self->index())
+                self->waitForIndex("the coming changes", [index, identifiers](OsSearchableIndex::Completion c) {
+                    index->willModifySearchableItemsWithIdentifiers(identifiers, std::move(c));
+                });
+            self->reindexBooksWithAssetIDs(std::move(identifiers), true, std::move(completion));
+        });
+    });
+}
+
+void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion)
+{
+    auto const& log = RDLibraryIndexerDetail::log();
+    log.debug("Request to reindex books. shouldBatch:{}. {}", shouldBatch ? "YES" : "NO", RDLibraryIndexerDetail::listText(assetIDs));
+    auto library = this->library();
+    std::vector<RDLibraryAsset> assets;
+    if (library) {
+        std::set<std::string> wanted(assetIDs.begin(), assetIDs.end());
+        for (auto const& asset : library->assets())
+            if (wanted.count(asset.assetID) && admitsAsset(asset))
+                assets.push_back(asset);
+    }
+    std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
+        return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
+    });
+    auto run = std::make_shared<Run>();
+    run->unhandled.insert(assetIDs.begin(), assetIDs.end());
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    if (assets.empty()) {
+        if (!run->unhandled.empty()) {
+            log.info("Unprocessed ids: {}", RDLibraryIndexerDetail::listText(run->unhandled));
+            deleteFromIndex({ run->unhandled.begin(), run->unhandled.end() });
+        }
+        if (completion)
+            completion();
+        return;
+    }
+    if (shouldBatch) {
+        run->commitsBatches = true;
+    } else {
+        std::optional<double> last;
+        m_indexSync->sync([&] { last = m_lastBatchDate; });
+        run->commitsBatches = last && *last < RDLibraryIndexerDetail::creationSeconds(assets.back());
+    }
+    run->queue = OsDispatchQueue::createSerial("com.kestrane.Folira.libraryIndexer.sync");
+    run->group = OsDispatchGroup::create();
+    run->arrived.resize(assets.size());
+
+    for (size_t position = 0; position < assets.size(); ++position) {
+        auto const& asset = assets[position];
+        log.debug("indexing {} - {}", asset.assetID, asset.title);
+        run->group->enter();
+        searchableItemAttributeSetForBook(asset, [self, run, position, assetID = asset.assetID](OsSearchableItemAttributeSet set) {
+            bool hasThumbnail = set.thumbnailURL.has_value();
+            self->m_indexSync->async([self, assetID, hasThumbnail] {
+                if (hasThumbnail)
+                    self->m_retryAssetIDs.erase(assetID);
+                else
+                    self->m_retryAssetIDs.insert(assetID);
+            });
+            run->queue->async([self, run, position, set = std::move(set)]() mutable {
+                run->arrived[position] = std::move(set);
+                // Take the unbroken prefix of arrived sets, in creation order.
+                while (run->nextToTake < run->arrived.size() && run->arrived[run->nextToTake]) {
+                    auto next = std::move(*run->arrived[run->nextToTake]);
+                    run->arrived[run->nextToTake].reset();
+                    ++run->nextToTake;
+                    if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
+                        if (next.addedDate == run->pending.back().addedDate) {
+                            RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
+                        } else {
+                            RDLibraryIndexerDetail::log().debug("Batching the change");
+                            self->commitAttributeSets(run, std::move(run->pending), false);
+                            run->pending.clear();
+                        }
+                    }
+                    if (next.identifier)
+                        run->unhandled.erase(*next.identifier);
+                    else
+                        OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
+                    run->pending.push_back(std::move(next));
+                }
+                run->group->leave();
+            });
+        });
+    }
+    run->group->notify(run->queue, [self, run, completion] {
+        auto const& log = RDLibraryIndexerDetail::log();
+        if (!run->pending.empty()) {
+            log.info("Closing off the last batch.");
+            self->commitAttributeSets(run, std::move(run->pending), true);
+            run->pending.clear();
+        }
+        if (!run->unhandled.empty()) {
+            log.info("Unprocessed ids: {}", RDLibraryIndexerDetail::listText(run->unhandled));
+            self->deleteFromIndex({ run->unhandled.begin(), run->unhandled.end() });
+        }
+        // The completion follows every commit queued by this run.
+        self->m_indexSync->async([self, completion] {
+            RDLibraryIndexerDetail::log().debug("Gathered retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
+            auto index = self->index();
+            if (index)
+                index->waitUntilIdle();
+            if (completion)
+                completion();
+        });
+    });
+}
+
+std::vector<OsSearchableItem> RDLibraryIndexer::searchableItemsWithStoreURLs(std::vector<OsSearchableItemAttributeSet> sets)
+{
+    std::vector<std::string> books, audiobooks;
+    for (auto const& set : sets) {
+        if (!set.ulvetID)
+            continue;
+        if (set.contentType == RDLibraryIndexerDetail::contentTypeIdentifier(1))
+            books.push_back(*set.ulvetID);
+        else if (set.contentType == RDLibraryIndexerDetail::contentTypeIdentifier(6))
+            audiobooks.push_back(*set.ulvetID);
+    }
+    if (m_configuration.storeCatalogue && (!books.empty() || !audiobooks.empty())) {
+        struct Reply {
+            std::mutex lock;
+            bool open { true };
+            std::map<std::string, std::string> urls;
+        };
+        auto reply = std::make_shared<Reply>();
+        auto semaphore = OsDispatchSemaphore::create(0);
+        m_configuration.storeCatalogue(books, audiobooks, [reply, semaphore](std::map<std::string, std::string> urls) {
+            std::lock_guard lock(reply->lock);
+            if (!reply->open)
+                return;
+            reply->urls = std::move(urls);
+            semaphore->signal();
+        });
+        {
+            OsBlockingScope blocking;
+            semaphore->wait(OsDispatchTimeout::seconds(m_configuration.catalogueWaitSeconds));
+        }
+        std::lock_guard lock(reply->lock);
+        reply->open = false;
+        OsSearchableItemAttributeKey key { kRDLibraryIndexStoreURLKey };
+        for (auto& set : sets)
+            if (set.ulvetID)
+                if (auto found = reply->urls.find(*set.ulvetID); found != reply->urls.end())
+                    set.setValueForCustomKey(found->second, key);
+    }
+    std::vector<OsSearchableItem> items;
+    for (auto& set : sets) {
+        OsSearchableItem item;
+        item.uniqueIdentifier = set.ulvetID ? *set.ulvetID : set.identifier.value_or("");
+        item.attributeSet = std::move(set);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+OsData RDLibraryIndexer::clientStateFromLastItem(std::optional<OsSearchableItem> const& item)
+{
+    double date = 0;
+    if (item && item->attributeSet.addedDate)
+        date = item->attributeSet.addedDate->timeIntervalSince1970();
+    OsArray retry;
+    for (auto const& identifier : m_retryAssetIDs)
+        retry.push_back(OsValue(identifier));
+    RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
+    OsDictionary state { { "hash", indexFingerprint() }, { "date", date }, { "assetIDs", retry } };
+    auto json = OsJSONSerialize(OsValue(state));
+    std::string text = json ? *json : std::string("{}");
+    return OsData(text.begin(), text.end());
+}
+
+void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std::vector<OsSearchableItemAttributeSet> sets, bool)
+{
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    bool batching = run->commitsBatches;
+    m_indexSync->async([self, batching, sets = std::move(sets)]() mutable {
+        auto index = self->index();
+        if (!index)
+            return;
+        auto items = self->searchableItemsWithStoreURLs(std::move(sets));
+        if (items.empty())
+            return;
+        auto indexCompletion = [items](bool batching, bool end) {
+            return [items, batching, end](std::optional<OsError>) {
+                RDLibraryIndexerDetail::log().debug("Index completed items. shouldBatch:{}, isBatchEnd:{}. {}", batching ? "YES" : "NO",
+                    end ? "YES" : "NO", std::to_string(items.size()));
+                if (batching != end)
+                    return;
+                for (auto const& item : items)
+                    if (item.attributeSet.identifier && !item.attributeSet.identifier->empty())
+                        HXBackgroundTaskAssertion::sharedInstance()->releaseAssertionForIdentifier(*item.attributeSet.identifier);
+            };
+        };
+        if (batching)
+            index->beginIndexBatch();
+        index->indexSearchableItems(items, indexCompletion(batching, false));
+        if (batching) {
+            index->endIndexBatchWithClientState(self->clientStateFromLastItem(items.back()), indexCompletion(batching, true));
+            // The date of the last book this batch committed: a resume never
+            // passes a book that is not stored.
+            if (items.back().attributeSet.addedDate)
+                self->m_lastBatchDate = items.back().attributeSet.addedDate->timeIntervalSince1970();
+            else if (!self->m_lastBatchDate)
+                self->m_lastBatchDate = 0;
+        }
+    });
+}
+
+void RDLibraryIndexer::searchableItemAttributeSetForBook(RDLibraryAsset const& asset, std::function<void(OsSearchableItemAttributeSet)> completion)
+{
+    using namespace RDLibraryIndexerDetail;
+    OsSearchableItemAttributeSet set;
+    set.contentType = contentTypeIdentifier(asset.contentType);
+    set.fileSize = double(asset.fileSize) / (1024.0 * 1024.0);
+    set.providerDataTypes = { set.contentType };
+    set.providerFileTypes = { set.contentType };
+    OsSearchableItemAttributeKey storeKey { kRDLibraryIndexStoreURLKey };
+    OsSearchableItemAttributeKey fileKey { kRDLibraryIndexLocalFileURLKey };
+    set.setValueForCustomKey(asset.storeID.empty() ? std::nullopt : std::optional<std::string>("folira://store/book/" + asset.storeID), storeKey);
+    set.setValueForCustomKey(asset.path.empty() ? std::nullopt : std::optional<std::string>(OsURL::fileURL(asset.path).absoluteString()), fileKey);
+    if (!asset.title.empty())
+        set.title = asset.title;
+    if (!asset.sortTitle.empty() || !asset.title.empty())
+        set.displayName = asset.title;
+    set.lastUsedDate = asset.lastOpenDate;
+    set.addedDate = asset.creationDate;
+    if (!asset.language.empty())
+        set.languages = { asset.language };
+    if (!asset.author.empty())
+        set.contributors = { asset.author };
+    set.identifier = asset.assetID;
+    set.relatedUniqueIdentifier = asset.assetID;
+    if (!asset.genre.empty())
+        set.genre = asset.genre;
+    if (asset.isExplicit)
+        set.contentRating = *asset.isExplicit ? 1 : 0;
+    if (!asset.storeID.empty())
+        set.ulvetID = asset.storeID;
+
+    auto indexer = sharedInstance();
+    auto coverFilePath = indexer ? indexer->m_configuration.coverFilePath : nullptr;
+    auto assetID = asset.assetID;
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    RDBookProgressController::progressStringForLibraryAsset(asset,
+        [set, coverFilePath, assetID, once, completion = std::move(completion)](std::string text) mutable {
+            if (once->exchange(true))
+                return;
+            set.contentDescription = text;
+            if (coverFilePath)
+                if (auto path = coverFilePath(assetID))
+                    set.thumbnailURL = OsURL::fileURL(*path).absoluteString();
+            if (completion)
+                completion(std::move(set));
+        });
+}
+
+void RDLibraryIndexer::establishBackgroundTaskForProgressUpdateOfAsset(std::string const& assetID)
+{
+    std::lock_guard lock(m_indexLock);
+    if (m_index)
+        HXBackgroundTaskAssertion::sharedInstance()->claimAssertionForIdentifier(assetID, "RDLibraryIndexer immediate");
+    else
+        m_assetIDNeedingProcessAssertion = assetID;
+}
+
+void RDLibraryIndexer::processedButNoHighWaterUpdateForAssetsWithIDs(std::vector<std::string> const& assetIDs)
+{
+    for (auto const& assetID : assetIDs)
+        HXBackgroundTaskAssertion::sharedInstance()->releaseAssertionForIdentifier(assetID);
+}
+
+void RDLibraryIndexer::managedObjectBackgroundMonitorWillSaveNotify(HXManagedObjectIDMonitor&, HXManagedObjectIDChanges const& changes)
+{
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    m_changeProcessingQueue->async([self, changes] {
+        auto const& log = RDLibraryIndexerDetail::log();
+        log.debug("updatedIDs = {}", RDLibraryIndexerDetail::listText(changes.updatedObjects));
+        log.debug("addedIDs = {}", RDLibraryIndexerDetail::listText(changes.addedObjects));
+        log.debug("deletedIDs = {}", RDLibraryIndexerDetail::listText(changes.deletedObjects));
+        self->m_indexSync->sync([&] {
+            auto index = self->index();
+            if (!index)
+                return;
+            for (auto const* group : { &changes.deletedObjects, &changes.updatedObjects, &changes.addedObjects })
+                if (!group->empty())
+                    index->willModifySearchableItemsWithIdentifiers({ group->begin(), group->end() });
+        });
+    });
+}
+
+void RDLibraryIndexer::managedObjectBackgroundMonitorDidSaveNotify(HXManagedObjectIDMonitor&, HXManagedObjectIDChanges const& changes)
+{
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    m_changeProcessingQueue->async([self, changes] {
+        self->m_workQueue->async([self, changes] {
+            self->m_deletedBooks.insert(changes.deletedObjects.begin(), changes.deletedObjects.end());
+            self->m_changedBooks.insert(changes.updatedObjects.begin(), changes.updatedObjects.end());
+            self->m_changedBooks.insert(changes.addedObjects.begin(), changes.addedObjects.end());
+            if (!changes.empty())
+                self->m_coalescingProcessChangedBooks->signalWithCompletion();
+        });
+    });
+}
+
+void RDLibraryIndexer::processChangedBooks(Completion completion)
+{
+    RDLibraryIndexerDetail::log().debug("Processing changes.");
+    if (!m_deletedBooks.empty()) {
+        deleteFromIndex({ m_deletedBooks.begin(), m_deletedBooks.end() });
+        m_deletedBooks.clear();
+    }
+    if (m_changedBooks.empty() || !index()) {
+        if (completion)
+            completion();
+        return;
+    }
+    std::vector<std::string> changed(m_changedBooks.begin(), m_changedBooks.end());
+    m_changedBooks.clear();
+    auto library = this->library();
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    if (!library) {
+        if (completion)
+            completion();
+        return;
+    }
+    library->performBackgroundReadOnlyBlock([self, changed, completion] { self->reindexBooksWithAssetIDs(changed, false, completion); });
+}
+
+void RDLibraryIndexer::processChangesNow(std::function<void()> done)
+{
+    m_libraryAssetMonitor->checkForChanges([self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this()), done] {
+        self->m_changeProcessingQueue->async([self, done] {
+            self->m_workQueue->async([self, done] { self->processChangedBooks(done); });
+        });
+    });
+}
+
+void RDLibraryIndexer::searchableIndexReindexAllSearchableItems(std::function<void()> acknowledgementHandler)
+{
+    RDLibraryIndexerDetail::log().info("Requested to reindex all searchable items.");
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    m_workQueue->async([self, acknowledgementHandler] {
+        self->m_workQueue->suspend();
+        self->m_indexSync->async([self, acknowledgementHandler] {
+            auto index = self->index();
+            auto rerun = [self, acknowledgementHandler](std::optional<OsError>) {
+                self->indexStartingAtLastDateAdded(std::nullopt, [self, acknowledgementHandler] {
+                    self->m_workQueue->resume();
+                    if (acknowledgementHandler)
+                        acknowledgementHandler();
+                });
+            };
+            if (index)
+                index->deleteAllSearchableItems(rerun);
+            else
+                rerun(std::nullopt);
+        });
+    });
+}
+
+void RDLibraryIndexer::searchableIndexReindexSearchableItemsWithIdentifiers(std::vector<std::string> identifiers,
+    std::function<void()> acknowledgementHandler)
+{
+    RDLibraryIndexerDetail::log().info("Requested to reindex some searchable items: {}", RDLibraryIndexerDetail::listText(identifiers));
+    auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
+    m_workQueue->async([self, identifiers, acknowledgementHandler] {
+        self->m_workQueue->suspend();
+        auto finish = [self, acknowledgementHandler] {
+            if (acknowledgementHandler)
+                acknowledgementHandler();
+            self->m_workQueue->resume();
+        };
+        auto library = self->library();
+        if (!library)
+            return finish();
+        library->performBackgroundReadOnlyBlock([self, library, identifiers, finish] {
+            std::set<std::string> present;
+            for (auto const& asset : library->assets())
+                present.insert(asset.assetID);
+            std::vector<std::string> missing, left;
+            for (auto const& identifier : identifiers)
+                (present.count(identifier) ? left : missing).push_back(identifier);
+            self->deleteFromIndex(missing);
+            if (left.empty()) {
+                self->m_indexSync->async([self, finish] {
+                    if (auto index = self->index())
+                        index->waitUntilIdle();
+                    finish();
+                });
+                return;
+            }
+            self->reindexBooksWithAssetIDs(left, false, finish);
+        });
+    });
+}
+
+void RDLibraryIndexer::waitUntilIdle()
+{
+    m_libraryAssetMonitor->queue()->sync([] { });
+    m_changeProcessingQueue->sync([] { });
+    m_workQueue->sync([] { });
+    m_indexSync->sync([] { });
+    if (auto index = this->index())
+        index->waitUntilIdle();
+}
