@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 // What a hosting view shows for a leaf or control: a plain view that says
 // in the dump what it stands for.

@@ -5,21 +5,33 @@
 #include <atomic>
 
 namespace OsAccessibilitySettingsDetail {
-static std::atomic<bool>& invertColors()
+enum Setting { InvertColors, ReduceMotion, ReduceTransparency, BoldText, VoiceOver, SwitchControl, SettingCount };
+
+static std::atomic<bool>& accessibilityFlag(Setting setting)
 {
-    static std::atomic<bool> enabled { false };
-    return enabled;
+    static std::atomic<bool> flags[SettingCount] {};
+    return flags[setting];
+}
+
+static void setAccessibilityFlag(Setting setting, bool enabled, char const* notification)
+{
+    if (accessibilityFlag(setting).exchange(enabled) == enabled)
+        return;
+    OsNotificationCenter::defaultCenter()->postNotificationName(notification);
 }
 } // namespace OsAccessibilitySettingsDetail
 
-bool OsAccessibilitySettings::isInvertColorsEnabled()
-{
-    return OsAccessibilitySettingsDetail::invertColors().load();
-}
+using namespace OsAccessibilitySettingsDetail;
 
-void OsAccessibilitySettings::setInvertColorsEnabledForTesting(bool enabled)
-{
-    if (OsAccessibilitySettingsDetail::invertColors().exchange(enabled) == enabled)
-        return;
-    OsNotificationCenter::defaultCenter()->postNotificationName(OsAccessibilityInvertColorsStatusDidChangeNotification);
-}
+bool OsAccessibilitySettings::isInvertColorsEnabled() { return accessibilityFlag(InvertColors).load(); }
+void OsAccessibilitySettings::setInvertColorsEnabledForTesting(bool enabled) { setAccessibilityFlag(InvertColors, enabled, OsAccessibilityInvertColorsStatusDidChangeNotification); }
+bool OsAccessibilitySettings::isReduceMotionEnabled() { return accessibilityFlag(ReduceMotion).load(); }
+void OsAccessibilitySettings::setReduceMotionEnabledForTesting(bool enabled) { setAccessibilityFlag(ReduceMotion, enabled, OsAccessibilityReduceMotionStatusDidChangeNotification); }
+bool OsAccessibilitySettings::isReduceTransparencyEnabled() { return accessibilityFlag(ReduceTransparency).load(); }
+void OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(bool enabled) { setAccessibilityFlag(ReduceTransparency, enabled, OsAccessibilityReduceTransparencyStatusDidChangeNotification); }
+bool OsAccessibilitySettings::isBoldTextEnabled() { return accessibilityFlag(BoldText).load(); }
+void OsAccessibilitySettings::setBoldTextEnabledForTesting(bool enabled) { setAccessibilityFlag(BoldText, enabled, OsAccessibilityBoldTextStatusDidChangeNotification); }
+bool OsAccessibilitySettings::isVoiceOverRunning() { return accessibilityFlag(VoiceOver).load(); }
+void OsAccessibilitySettings::setVoiceOverRunningForTesting(bool enabled) { setAccessibilityFlag(VoiceOver, enabled, OsAccessibilityVoiceOverStatusDidChangeNotification); }
+bool OsAccessibilitySettings::isSwitchControlRunning() { return accessibilityFlag(SwitchControl).load(); }
+void OsAccessibilitySettings::setSwitchControlRunningForTesting(bool enabled) { setAccessibilityFlag(SwitchControl, enabled, OsAccessibilitySwitchControlStatusDidChangeNotification); }

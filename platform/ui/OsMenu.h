@@ -126,3 +126,78 @@ private:
     OsMenuElementState m_state { OsMenuElementState::Off };
     std::weak_ptr<OsObject> m_sender;
 };
+
+using OsMenuIdentifier = std::string;
+inline constexpr char const* OsMenuRoot = "com.kestrane.menu.root";
+inline constexpr char const* OsMenuApplication = "com.kestrane.menu.application";
+inline constexpr char const* OsMenuFile = "com.kestrane.menu.file";
+inline constexpr char const* OsMenuEdit = "com.kestrane.menu.edit";
+inline constexpr char const* OsMenuStandardEdit = "com.kestrane.menu.standardEdit";
+inline constexpr char const* OsMenuFormat = "com.kestrane.menu.format";
+inline constexpr char const* OsMenuView = "com.kestrane.menu.view";
+inline constexpr char const* OsMenuWindow = "com.kestrane.menu.window";
+inline constexpr char const* OsMenuHelp = "com.kestrane.menu.help";
+
+using OsMenuOptions = int64_t;
+inline constexpr OsMenuOptions OsMenuOptionsDisplayInline = 1 << 0;
+inline constexpr OsMenuOptions OsMenuOptionsDestructive = 1 << 1;
+inline constexpr OsMenuOptions OsMenuOptionsSingleSelection = 1 << 5;
+inline constexpr OsMenuOptions OsMenuOptionsDisplayAsPalette = 1 << 7;
+
+enum class OsMenuElementSize : int64_t { Small = 0, Medium = 1, Large = 2, Automatic = -1 };
+
+// A titled group of menu elements; inline menus show their children in
+// place, separated from their neighbours.
+class OsMenu : public OsMenuElement {
+public:
+    static std::shared_ptr<OsMenu> create(std::string title, std::string imageName, OsMenuIdentifier identifier, OsMenuOptions options,
+        std::vector<std::shared_ptr<OsMenuElement>> children);
+    static std::shared_ptr<OsMenu> create(std::vector<std::shared_ptr<OsMenuElement>> children) { return create({}, {}, {}, 0, std::move(children)); }
+    OsMenuIdentifier const& identifier() const { return m_identifier; }
+    OsMenuOptions options() const { return m_options; }
+    std::vector<std::shared_ptr<OsMenuElement>> const& children() const { return m_children; }
+    OsMenuElementSize preferredElementSize() const { return m_elementSize; }
+    void setPreferredElementSize(OsMenuElementSize size) { m_elementSize = size; }
+    std::shared_ptr<OsMenu> menuByReplacingChildren(std::vector<std::shared_ptr<OsMenuElement>> children) const;
+    // Depth first, this menu included.
+    std::shared_ptr<OsMenu> findMenu(OsMenuIdentifier const&);
+    // The first element with the title (depth first), for choosing.
+    std::shared_ptr<OsMenuElement> findElementWithTitle(std::string const&) const;
+    // The menu as indented text, one element per line.
+    std::string outline(int depth = 0) const;
+
+private:
+    friend class OsMenuBuilder;
+    OsMenu() = default;
+    OsMenuIdentifier m_identifier;
+    OsMenuOptions m_options { 0 };
+    OsMenuElementSize m_elementSize { OsMenuElementSize::Automatic };
+    std::vector<std::shared_ptr<OsMenuElement>> m_children;
+};
+
+// Edits a menu tree (the main menu, or a context menu being built): find,
+// replace, insert next to or inside, and remove menus by identifier.
+// Operations on identifiers that are not in the tree do nothing.
+class OsMenuBuilder {
+public:
+    explicit OsMenuBuilder(std::shared_ptr<OsMenu> root);
+    // The main menu with the platform's standard menus, empty.
+    static OsMenuBuilder mainMenuBuilder();
+    std::shared_ptr<OsMenu> root() const { return m_root; }
+    std::shared_ptr<OsMenu> menuForIdentifier(OsMenuIdentifier const&) const;
+    std::shared_ptr<OsCommand> commandForAction(std::string const& action) const;
+    void replaceMenuForIdentifier(OsMenuIdentifier const&, std::shared_ptr<OsMenu> replacement);
+    void replaceChildrenOfMenuForIdentifier(OsMenuIdentifier const&, std::function<std::vector<std::shared_ptr<OsMenuElement>>(std::vector<std::shared_ptr<OsMenuElement>> const&)>);
+    void insertSiblingMenuBeforeMenuForIdentifier(std::shared_ptr<OsMenu>, OsMenuIdentifier const& sibling);
+    void insertSiblingMenuAfterMenuForIdentifier(std::shared_ptr<OsMenu>, OsMenuIdentifier const& sibling);
+    void insertChildMenuAtStartOfMenuForIdentifier(std::shared_ptr<OsMenu>, OsMenuIdentifier const& parent);
+    void insertChildMenuAtEndOfMenuForIdentifier(std::shared_ptr<OsMenu>, OsMenuIdentifier const& parent);
+    void insertElementsAtStartOfMenuForIdentifier(std::vector<std::shared_ptr<OsMenuElement>>, OsMenuIdentifier const& parent);
+    void insertElementsAtEndOfMenuForIdentifier(std::vector<std::shared_ptr<OsMenuElement>>, OsMenuIdentifier const& parent);
+    void removeMenuForIdentifier(OsMenuIdentifier const&);
+
+private:
+    // The menu holding the identified menu, and its index there.
+    std::pair<std::shared_ptr<OsMenu>, size_t> parentOf(OsMenuIdentifier const&) const;
+    std::shared_ptr<OsMenu> m_root;
+};

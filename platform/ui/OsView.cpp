@@ -2,7 +2,9 @@
 
 #include "OsDispatch.h"
 #include "OsImageView.h"
+#include "OsContextMenuInteraction.h"
 #include "OsGestureRecognizer.h"
+#include "OsLayoutEngine.h"
 #include "OsViewAnimation.h"
 #include "OsLog.h"
 #include "OsRenderer.h"
@@ -72,6 +74,7 @@ OsView::~OsView()
 {
     m_layer->m_view = nullptr;
     OsViewAnimator::forgetView(this);
+    OsLayoutEngine::shared().itemDestroyed(this);
     for (auto& subview : m_subviews)
         subview->m_superview = nullptr;
 }
@@ -90,6 +93,7 @@ void OsView::setFrame(OsRect frame)
         if (m_superview)
             m_superview->setNeedsLayout();
     }
+    geometryChangedForLayout(!(oldSize == frame.size));
 }
 
 void OsView::setBounds(OsRect bounds)
@@ -109,6 +113,7 @@ void OsView::setBounds(OsRect bounds)
         resizeSubviews(oldSize);
         setNeedsLayout();
     }
+    geometryChangedForLayout(!(oldSize == bounds.size));
 }
 
 OsPoint OsView::center() const
@@ -119,6 +124,10 @@ OsPoint OsView::center() const
 void OsView::setCenter(OsPoint center)
 {
     OsRenderer::noteDisplayChanged();
+    struct Notify {
+        OsView& view;
+        ~Notify() { view.geometryChangedForLayout(false); }
+    } notify { *this };
     if (OsViewAnimator::isRecording())
         recordAnimatedRect("frame", m_frame, OsRect(center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2, m_frame.size.width, m_frame.size.height));
     m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
@@ -260,6 +269,8 @@ void OsView::moveSubview(std::shared_ptr<OsView> const& view, size_t index)
     }
 
     auto keepAlive = view; // the old superview may hold the last reference
+    if (view->m_superview)
+        OsLayoutEngine::shared().detachSubtree(*view);
     OsWindow* oldWindow = dynamic_cast<OsWindow*>(view->rootAncestor());
     OsWindow* newWindow = dynamic_cast<OsWindow*>(rootAncestor());
     bool wasVisible = view->isInVisibleWindow();
@@ -296,6 +307,7 @@ void OsView::removeFromSuperview()
     if (!superview)
         return;
     auto keepAlive = sharedAs<OsView>();
+    OsLayoutEngine::shared().detachSubtree(*this);
     OsWindow* oldWindow = dynamic_cast<OsWindow*>(rootAncestor());
     bool wasVisible = isInVisibleWindow();
     if (wasVisible)
@@ -415,6 +427,7 @@ void OsView::runLayout()
     auto vc = m_viewController.lock();
     if (vc)
         vc->viewWillLayoutSubviews();
+    OsLayoutEngine::shared().applyFramesToSubviewsOf(*this);
     layoutSubviews();
     if (vc)
         vc->viewDidLayoutSubviews();
@@ -423,6 +436,8 @@ void OsView::runLayout()
 void OsView::layoutIfNeeded()
 {
     auto keepAlive = sharedAs<OsView>();
+    updateConstraintsInTree();
+    OsLayoutEngine::shared().markChangedViews();
     if (m_needsLayout)
         runLayout();
     for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
@@ -862,4 +877,264 @@ void OsView::transitionFromView(std::shared_ptr<OsView> const& fromView, std::sh
         superview->insertSubviewAboveSubview(toView, fromView);
         fromView->removeFromSuperview();
     }, std::move(completion));
+}
+
+// ---- Layout: constraints, guides, intrinsic size ----
+
+void OsView::geometryChangedForLayout(bool sizeChanged)
+{
+    auto& engine = OsLayoutEngine::shared();
+    if (!engine.participates(this))
+        return;
+    if (m_translatesAutoresizingMask || !m_superview)
+        engine.viewGeometryChanged(*this);
+    else if (sizeChanged && (m_safeAreaGuide || m_marginsGuide || m_readableGuide))
+        engine.viewGeometryChanged(*this);
+}
+
+void OsView::setTranslatesAutoresizingMaskIntoConstraints(bool value)
+{
+    if (value == m_translatesAutoresizingMask)
+        return;
+    m_translatesAutoresizingMask = value;
+    OsLayoutEngine::shared().viewGeometryChanged(*this);
+    if (m_superview)
+        m_superview->setNeedsLayout();
+}
+
+void OsView::invalidateIntrinsicContentSize()
+{
+    OsLayoutEngine::shared().intrinsicSizeChanged(*this);
+}
+
+void OsView::setContentHuggingPriorityForAxis(OsLayoutPriority priority, OsLayoutConstraintAxis axis)
+{
+    m_hugging[int(axis)] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+void OsView::setContentCompressionResistancePriorityForAxis(OsLayoutPriority priority, OsLayoutConstraintAxis axis)
+{
+    m_compression[int(axis)] = priority;
+    invalidateIntrinsicContentSize();
+}
+
+OsView* OsView::nearestCommonAncestor(OsView* a, OsView* b)
+{
+    for (OsView* candidate = a; candidate; candidate = candidate->m_superview)
+        if (b->isDescendantOfView(candidate))
+            return candidate;
+    return nullptr;
+}
+
+void OsView::installConstraint(std::shared_ptr<OsLayoutConstraint> const& constraint)
+{
+    if (std::find(m_constraints.begin(), m_constraints.end(), constraint) == m_constraints.end())
+        m_constraints.push_back(constraint);
+}
+
+void OsView::uninstallConstraint(OsLayoutConstraint& constraint)
+{
+    for (auto item : { constraint.firstItem(), constraint.secondItem() }) {
+        for (OsView* view = item ? item->layoutOwnerView() : nullptr; view; view = view->m_superview)
+            std::erase_if(view->m_constraints, [&](auto const& c) { return c.get() == &constraint; });
+    }
+}
+
+void OsView::addConstraint(std::shared_ptr<OsLayoutConstraint> const& constraint)
+{
+    if (constraint)
+        constraint->setActive(true);
+}
+
+void OsView::addConstraints(std::vector<std::shared_ptr<OsLayoutConstraint>> const& constraints)
+{
+    OsLayoutConstraint::activateConstraints(constraints);
+}
+
+void OsView::removeConstraint(std::shared_ptr<OsLayoutConstraint> const& constraint)
+{
+    if (constraint)
+        constraint->setActive(false);
+}
+
+void OsView::removeConstraints(std::vector<std::shared_ptr<OsLayoutConstraint>> const& constraints)
+{
+    OsLayoutConstraint::deactivateConstraints(constraints);
+}
+
+void OsView::setNeedsUpdateConstraints()
+{
+    m_needsUpdateConstraints = true;
+    setNeedsLayout();
+}
+
+void OsView::updateConstraintsIfNeeded()
+{
+    auto keepAlive = sharedAs<OsView>();
+    for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
+        subview->updateConstraintsIfNeeded();
+    if (m_needsUpdateConstraints) {
+        m_needsUpdateConstraints = false;
+        updateConstraints();
+    }
+}
+
+void OsView::updateConstraintsInTree()
+{
+    updateConstraintsIfNeeded();
+}
+
+OsSize OsView::systemLayoutSizeFittingSize(OsSize target)
+{
+    return systemLayoutSizeFittingSize(target, OsLayoutPriorityFittingSizeLevel, OsLayoutPriorityFittingSizeLevel);
+}
+
+OsSize OsView::systemLayoutSizeFittingSize(OsSize target, OsLayoutPriority horizontal, OsLayoutPriority vertical)
+{
+    updateConstraintsIfNeeded();
+    return OsLayoutEngine::shared().fittingSize(*this, target, horizontal, vertical);
+}
+
+void OsView::setLayoutMargins(OsEdgeInsets margins)
+{
+    if (margins == m_layoutMargins)
+        return;
+    m_layoutMargins = margins;
+    if (m_marginsGuide || m_readableGuide)
+        OsLayoutEngine::shared().viewGeometryChanged(*this);
+    // Constraints on margin attributes hold the margins in their constants.
+    for (auto& constraint : OsLayoutEngine::shared().constraintsAffecting(*this))
+        OsLayoutEngine::shared().constantChanged(*constraint);
+    layoutMarginsDidChange();
+    setNeedsLayout();
+}
+
+OsEdgeInsets OsView::safeAreaInsets() const
+{
+    if (m_windowSafeAreaInsets)
+        return *m_windowSafeAreaInsets;
+    if (!m_superview)
+        return {};
+    // The part of the superview's safe-area insets that overlaps this view.
+    OsEdgeInsets outer = m_superview->safeAreaInsets();
+    OsRect b = m_superview->bounds();
+    OsRect f = m_frame;
+    OsEdgeInsets insets;
+    insets.left = std::max(0.0, outer.left - (f.minX() - b.minX()));
+    insets.top = std::max(0.0, outer.top - (f.minY() - b.minY()));
+    insets.right = std::max(0.0, outer.right - (b.maxX() - f.maxX()));
+    insets.bottom = std::max(0.0, outer.bottom - (b.maxY() - f.maxY()));
+    return insets;
+}
+
+void OsView::setSafeAreaInsetsForWindow(OsEdgeInsets insets)
+{
+    m_windowSafeAreaInsets = insets;
+    std::function<void(OsView&)> notify = [&](OsView& view) {
+        if (view.m_safeAreaGuide || view.m_readableGuide)
+            OsLayoutEngine::shared().viewGeometryChanged(view);
+        view.safeAreaInsetsDidChange();
+        for (auto& subview : view.m_subviews)
+            notify(*subview);
+    };
+    notify(*this);
+}
+
+OsEdgeInsets OsView::insetsForGuide(OsLayoutGuide const& guide) const
+{
+    if (&guide == m_safeAreaGuide.get())
+        return safeAreaInsets();
+    OsEdgeInsets margins = m_layoutMargins;
+    if (&guide == m_marginsGuide.get())
+        return margins;
+    if (&guide == m_readableGuide.get()) {
+        double width = std::max(0.0, m_bounds.size.width - margins.left - margins.right);
+        double extra = std::max(0.0, width - readableContentWidth) / 2;
+        return { margins.top, margins.left + extra, margins.bottom, margins.right + extra };
+    }
+    return {};
+}
+
+namespace OsViewDetail {
+static std::shared_ptr<OsLayoutGuide> makeSystemGuide(OsView& view, std::string identifier)
+{
+    auto guide = OsLayoutGuide::create();
+    guide->setIdentifier(std::move(identifier));
+    view.addLayoutGuide(guide);
+    return guide;
+}
+} // namespace OsViewDetail
+
+std::shared_ptr<OsLayoutGuide> OsView::safeAreaLayoutGuide()
+{
+    if (!m_safeAreaGuide) {
+        m_safeAreaGuide = OsViewDetail::makeSystemGuide(*this, "OsViewSafeAreaLayoutGuide");
+        m_safeAreaGuide->m_systemInsets = true;
+    }
+    return m_safeAreaGuide;
+}
+
+std::shared_ptr<OsLayoutGuide> OsView::layoutMarginsGuide()
+{
+    if (!m_marginsGuide) {
+        m_marginsGuide = OsViewDetail::makeSystemGuide(*this, "OsViewLayoutMarginsGuide");
+        m_marginsGuide->m_systemInsets = true;
+    }
+    return m_marginsGuide;
+}
+
+std::shared_ptr<OsLayoutGuide> OsView::readableContentGuide()
+{
+    if (!m_readableGuide) {
+        m_readableGuide = OsViewDetail::makeSystemGuide(*this, "OsViewReadableContentGuide");
+        m_readableGuide->m_systemInsets = true;
+    }
+    return m_readableGuide;
+}
+
+void OsView::addLayoutGuide(std::shared_ptr<OsLayoutGuide> const& guide)
+{
+    if (!guide || guide->m_owningView == this)
+        return;
+    if (guide->m_owningView)
+        guide->m_owningView->removeLayoutGuide(guide);
+    guide->m_owningView = this;
+    m_layoutGuides.push_back(guide);
+}
+
+void OsView::removeLayoutGuide(std::shared_ptr<OsLayoutGuide> const& guide)
+{
+    auto it = std::find(m_layoutGuides.begin(), m_layoutGuides.end(), guide);
+    if (it == m_layoutGuides.end())
+        return;
+    for (auto& constraint : OsLayoutEngine::shared().constraintsAffecting(*guide))
+        constraint->setActive(false);
+    OsLayoutEngine::shared().itemDestroyed(guide.get());
+    guide->m_owningView = nullptr;
+    m_layoutGuides.erase(it);
+}
+
+void OsView::addInteraction(std::shared_ptr<OsInteraction> const& interaction)
+{
+    if (!interaction || std::find(m_interactions.begin(), m_interactions.end(), interaction) != m_interactions.end())
+        return;
+    if (auto old = interaction->view())
+        old->removeInteraction(interaction);
+    interaction->willMoveToView(this);
+    m_interactions.push_back(interaction);
+    interaction->m_view = sharedAs<OsView>();
+    interaction->didMoveToView(this);
+}
+
+void OsView::removeInteraction(std::shared_ptr<OsInteraction> const& interaction)
+{
+    auto it = std::find(m_interactions.begin(), m_interactions.end(), interaction);
+    if (it == m_interactions.end())
+        return;
+    auto keepAlive = interaction;
+    interaction->willMoveToView(nullptr);
+    m_interactions.erase(it);
+    interaction->m_view.reset();
+    interaction->didMoveToView(nullptr);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "OsAffineTransform.h"
+#include "OsAccessibility.h"
 #include "OsColor.h"
 #include "OsGeometry.h"
 #include "OsImage.h"
 #include "OsLayer.h"
 #include "OsObject.h"
 #include "OsTraitCollection.h"
+#include "OsLayoutConstraint.h"
 #include "OsResponder.h"
 #include "OsTimingParameters.h"
 
@@ -51,7 +53,7 @@ inline constexpr OsViewAnimationOptions OsViewAnimationOptionTransitionCrossDiss
 // A rectangle of the headless screen: geometry, a place in the view tree,
 // visibility, accessibility attributes and layout hooks. Views are made and
 // changed on the main thread only.
-class OsView : public OsResponder {
+class OsView : public OsResponder, public OsLayoutItem {
 public:
     static std::shared_ptr<OsView> create(OsRect frame = OsRectZero);
     ~OsView() override;
@@ -146,6 +148,28 @@ public:
     void setAccessibilityHint(std::string hint) { m_accessibilityHint = std::move(hint); }
     virtual bool isAccessibilityElement() const { return m_isAccessibilityElement; }
     void setIsAccessibilityElement(bool value) { m_isAccessibilityElement = value; }
+    // Traits, value, actions, rotors and child elements the screen reader
+    // reads from the view.
+    virtual OsAccessibilityTraits accessibilityTraits() const { return m_accessibilityTraits; }
+    void setAccessibilityTraits(OsAccessibilityTraits traits) { m_accessibilityTraits = traits; }
+    virtual std::string accessibilityValue() const { return m_accessibilityValue; }
+    void setAccessibilityValue(std::string value) { m_accessibilityValue = std::move(value); }
+    std::vector<std::shared_ptr<OsAccessibilityCustomAction>> const& accessibilityCustomActions() const { return m_accessibilityCustomActions; }
+    void setAccessibilityCustomActions(std::vector<std::shared_ptr<OsAccessibilityCustomAction>> actions) { m_accessibilityCustomActions = std::move(actions); }
+    std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> const& accessibilityCustomRotors() const { return m_accessibilityCustomRotors; }
+    void setAccessibilityCustomRotors(std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> rotors) { m_accessibilityCustomRotors = std::move(rotors); }
+    // Elements in reading order, in place of the subviews.
+    std::vector<std::shared_ptr<OsObject>> const& accessibilityElements() const { return m_accessibilityElements; }
+    void setAccessibilityElements(std::vector<std::shared_ptr<OsObject>> elements) { m_accessibilityElements = std::move(elements); }
+    bool accessibilityElementsHidden() const { return m_accessibilityElementsHidden; }
+    void setAccessibilityElementsHidden(bool value) { m_accessibilityElementsHidden = value; }
+    bool accessibilityViewIsModal() const { return m_accessibilityViewIsModal; }
+    void setAccessibilityViewIsModal(bool value) { m_accessibilityViewIsModal = value; }
+    std::string const& accessibilityLanguage() const { return m_accessibilityLanguage; }
+    void setAccessibilityLanguage(std::string language) { m_accessibilityLanguage = std::move(language); }
+    // The adjustable trait's steps; the defaults do nothing.
+    virtual void accessibilityIncrement() { }
+    virtual void accessibilityDecrement() { }
     // Performs the view's default action, as a tap would; false when the view
     // has none. The default runs the tap actions.
     virtual bool accessibilityActivate();
@@ -200,6 +224,74 @@ public:
     // Whether the view is in a window that is shown.
     bool isInVisibleWindow() const;
 
+    // ---- Layout: constraints, guides, intrinsic size ----
+    std::shared_ptr<OsLayoutItem> layoutItemPointer() override { return std::shared_ptr<OsLayoutItem>(sharedAs<OsView>(), this); }
+    OsView* layoutOwnerView() const override { return const_cast<OsView*>(this); }
+    OsLayoutXAxisAnchor leadingAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Leading }; }
+    OsLayoutXAxisAnchor trailingAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Trailing }; }
+    OsLayoutXAxisAnchor leftAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Left }; }
+    OsLayoutXAxisAnchor rightAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Right }; }
+    OsLayoutXAxisAnchor centerXAnchor() { return { layoutItemPointer(), OsLayoutAttribute::CenterX }; }
+    OsLayoutYAxisAnchor topAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Top }; }
+    OsLayoutYAxisAnchor bottomAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Bottom }; }
+    OsLayoutYAxisAnchor centerYAnchor() { return { layoutItemPointer(), OsLayoutAttribute::CenterY }; }
+    OsLayoutYAxisAnchor firstBaselineAnchor() { return { layoutItemPointer(), OsLayoutAttribute::FirstBaseline }; }
+    OsLayoutYAxisAnchor lastBaselineAnchor() { return { layoutItemPointer(), OsLayoutAttribute::LastBaseline }; }
+    OsLayoutDimension widthAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Width }; }
+    OsLayoutDimension heightAnchor() { return { layoutItemPointer(), OsLayoutAttribute::Height }; }
+    // True (the default) keeps the frame as set (and autoresized); false lets
+    // constraints place the view.
+    bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizingMask; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool);
+    // The size the content wants; OsViewNoIntrinsicMetric (-1) on an axis
+    // without one. Constraints hold it with the hugging (not larger) and
+    // compression-resistance (not smaller) priorities.
+    static constexpr double OsViewNoIntrinsicMetric = -1;
+    virtual OsSize intrinsicContentSize() const { return { OsViewNoIntrinsicMetric, OsViewNoIntrinsicMetric }; }
+    void invalidateIntrinsicContentSize();
+    OsLayoutPriority contentHuggingPriorityForAxis(OsLayoutConstraintAxis axis) const { return m_hugging[int(axis)]; }
+    void setContentHuggingPriorityForAxis(OsLayoutPriority, OsLayoutConstraintAxis);
+    OsLayoutPriority contentCompressionResistancePriorityForAxis(OsLayoutConstraintAxis axis) const { return m_compression[int(axis)]; }
+    void setContentCompressionResistancePriorityForAxis(OsLayoutPriority, OsLayoutConstraintAxis);
+    // Constraints kept by this view (activation keeps each on the nearest
+    // common ancestor of its items).
+    std::vector<std::shared_ptr<OsLayoutConstraint>> const& constraints() const { return m_constraints; }
+    void addConstraint(std::shared_ptr<OsLayoutConstraint> const&);
+    void addConstraints(std::vector<std::shared_ptr<OsLayoutConstraint>> const&);
+    void removeConstraint(std::shared_ptr<OsLayoutConstraint> const&);
+    void removeConstraints(std::vector<std::shared_ptr<OsLayoutConstraint>> const&);
+    // The update-constraints pass runs before layout, deepest views first.
+    virtual void updateConstraints() { }
+    void setNeedsUpdateConstraints();
+    bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
+    void updateConstraintsIfNeeded();
+    // The smallest (or given) size the constraints allow, at fitting
+    // priorities, without moving the view.
+    OsSize systemLayoutSizeFittingSize(OsSize target);
+    OsSize systemLayoutSizeFittingSize(OsSize target, OsLayoutPriority horizontalFitting, OsLayoutPriority verticalFitting);
+    // Margins and guides. The safe area follows the window's insets (none
+    // on this device unless set on the window) within the view.
+    OsEdgeInsets layoutMargins() const { return m_layoutMargins; }
+    void setLayoutMargins(OsEdgeInsets);
+    bool preservesSuperviewLayoutMargins() const { return m_preservesSuperviewLayoutMargins; }
+    void setPreservesSuperviewLayoutMargins(bool value) { m_preservesSuperviewLayoutMargins = value; }
+    OsEdgeInsets safeAreaInsets() const;
+    void setSafeAreaInsetsForWindow(OsEdgeInsets);
+    virtual void safeAreaInsetsDidChange() { }
+    virtual void layoutMarginsDidChange() { }
+    std::shared_ptr<OsLayoutGuide> safeAreaLayoutGuide();
+    std::shared_ptr<OsLayoutGuide> layoutMarginsGuide();
+    std::shared_ptr<OsLayoutGuide> readableContentGuide();
+    void addLayoutGuide(std::shared_ptr<OsLayoutGuide> const&);
+    void removeLayoutGuide(std::shared_ptr<OsLayoutGuide> const&);
+    std::vector<std::shared_ptr<OsLayoutGuide>> const& layoutGuides() const { return m_layoutGuides; }
+    // The insets of a system guide within the bounds.
+    OsEdgeInsets insetsForGuide(OsLayoutGuide const&) const;
+    static constexpr double readableContentWidth = 672;
+    static OsView* nearestCommonAncestor(OsView* a, OsView* b);
+    void installConstraint(std::shared_ptr<OsLayoutConstraint> const&);
+    static void uninstallConstraint(OsLayoutConstraint&);
+
     // ---- Motion ----
     // What the screen shows while the frame, bounds or alpha animate (the
     // model values otherwise). Animation blocks set the model at once.
@@ -252,6 +344,10 @@ public:
     // Whether a recogniser of this view (or one below) may begin; the
     // default says yes.
     virtual bool gestureRecognizerShouldBegin(OsGestureRecognizer&) { return true; }
+    // Interactions (context menus and the like) add behaviour to the view.
+    void addInteraction(std::shared_ptr<class OsInteraction> const&);
+    void removeInteraction(std::shared_ptr<class OsInteraction> const&);
+    std::vector<std::shared_ptr<class OsInteraction>> const& interactions() const { return m_interactions; }
     // A view with tap actions runs them when a touch that began in it ends
     // inside it without having moved far.
     void touchesEnded(OsTouchSet const&, OsEvent const*) override;
@@ -298,12 +394,35 @@ private:
     std::string m_accessibilityLabel;
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityHint;
+    OsAccessibilityTraits m_accessibilityTraits { OsAccessibilityTraitNone };
+    std::string m_accessibilityValue;
+    std::string m_accessibilityLanguage;
+    std::vector<std::shared_ptr<OsAccessibilityCustomAction>> m_accessibilityCustomActions;
+    std::vector<std::shared_ptr<OsAccessibilityCustomRotor>> m_accessibilityCustomRotors;
+    std::vector<std::shared_ptr<OsObject>> m_accessibilityElements;
+    bool m_accessibilityElementsHidden { false };
+    bool m_accessibilityViewIsModal { false };
     std::vector<std::pair<uint64_t, std::function<void()>>> m_tapActions;
     bool m_multipleTouchEnabled { false };
     bool m_exclusiveTouch { false };
     OsViewAnimationOptions m_transitionOptions { 0 };
+    bool m_translatesAutoresizingMask { true };
+    bool m_needsUpdateConstraints { false };
+    bool m_preservesSuperviewLayoutMargins { false };
+    OsLayoutPriority m_hugging[2] { OsLayoutPriorityDefaultLow, OsLayoutPriorityDefaultLow };
+    OsLayoutPriority m_compression[2] { OsLayoutPriorityDefaultHigh, OsLayoutPriorityDefaultHigh };
+    OsEdgeInsets m_layoutMargins { 8, 8, 8, 8 };
+    std::optional<OsEdgeInsets> m_windowSafeAreaInsets;
+    std::vector<std::shared_ptr<OsLayoutConstraint>> m_constraints;
+    std::vector<std::shared_ptr<OsLayoutGuide>> m_layoutGuides;
+    std::shared_ptr<OsLayoutGuide> m_safeAreaGuide;
+    std::shared_ptr<OsLayoutGuide> m_marginsGuide;
+    std::shared_ptr<OsLayoutGuide> m_readableGuide;
+    void updateConstraintsInTree();
+    void geometryChangedForLayout(bool sizeChanged);
     void recordAnimatedRect(char const* key, OsRect from, OsRect to);
     std::vector<std::shared_ptr<OsGestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<class OsInteraction>> m_interactions;
     uint64_t m_nextTapToken { 1 };
 
     // Drawing.
