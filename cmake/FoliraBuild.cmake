@@ -8,8 +8,9 @@ set(FOLIRA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 
 find_program(FOLIRA_CCACHE ccache)
 if(FOLIRA_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${FOLIRA_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${FOLIRA_CCACHE})
+  # Precompiled headers are built uncached (see the launcher for why).
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/compile-launcher ${FOLIRA_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/compile-launcher ${FOLIRA_CCACHE})
 endif()
 
 find_program(FOLIRA_MOLD mold)

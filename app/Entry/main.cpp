@@ -121,13 +121,14 @@ OsStatus dumpLibrary(std::string const&)
 // Files whose import ended, either way, over the whole run.
 std::atomic<int64_t> finishedImports { 0 };
 
-void reportImport(RDLibraryImportStatusController::Status const& status, RDLibraryImportStatusController::Event event, OsURL const& url)
+void reportImport(RDLibraryImportStatusController::Status const& status, RDLibraryImportStatusController::Event event, OsURL const& url,
+    std::string const& reason)
 {
     using Event = RDLibraryImportStatusController::Event;
     if (event != Event::Started)
         ++finishedImports;
     if (event == Event::Failed)
-        writeError("folira: could not import " + url.lastPathComponent() + "\n");
+        writeError("folira: could not import " + url.lastPathComponent() + (reason.empty() ? "" : ": " + reason) + "\n");
     if (event == Event::Started || status.started <= progressThreshold)
         return;
     std::string line = "folira: imported " + std::to_string(status.completed) + " of " + std::to_string(status.started);

@@ -44,7 +44,11 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     interval("Local Audiobooks", [&] { s5 = RDLibraryDataSourceMediaLibraryLocal::localAudiobooksDataSource(); });
     interval("Managed", [&] { s6 = RDLibraryDataSourcePlist::managedBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Untethered", [&] { s7 = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(cache, coverHelper, cache); });
-    interval("Importing", [&] { s8 = RDLibraryDataSourcePlistImporting::create(cache); });
+    interval("Importing", [&] {
+        auto importing = RDLibraryDataSourcePlistImporting::create(cache);
+        importing->removeLeftoversOfEndedImports();
+        s8 = importing;
+    });
     interval("Sample", [&] { s9 = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Stashed Sample", [&] { s10 = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Tunora Synced", [&] { s11 = RDLibraryDataSourcePlist::tunoraSyncedBooksPlistDataSource(cache, coverHelper, cache); });

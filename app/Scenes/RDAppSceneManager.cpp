@@ -426,7 +426,8 @@ void RDAppSceneManager::handleImportURLs(std::vector<OsURL> const& urls, bool op
                 for (auto const& url : eligible) {
                     status->startImportOperation(url);
                     self->m_importCoordinator->importBookFromURL(url, first && openAfterImport, importInPlace, first && showLibraryAllCollection,
-                        first && switchToLibrary, transaction, [status, results, url, last, perURLCompletion, completion](std::optional<RDLibraryAsset> result) {
+                        first && switchToLibrary, transaction,
+                        [status, results, url, last, perURLCompletion, completion](std::optional<RDLibraryAsset> result, std::string const& reason) {
                             auto& log = RDAppSceneManagerDetail::importLog();
                             if (result) {
                                 log.notice("handleImportURLs: Imported: {}", OsHashed(url.absoluteString()));
@@ -434,7 +435,7 @@ void RDAppSceneManager::handleImportURLs(std::vector<OsURL> const& urls, bool op
                                 results->push_back(*result);
                             } else {
                                 log.error("handleImportURLs: importBookFromURL failed. url: {}", OsHashed(url.absoluteString()));
-                                status->failImportOperation(url);
+                                status->failImportOperation(url, reason);
                             }
                             if (perURLCompletion)
                                 perURLCompletion(url);

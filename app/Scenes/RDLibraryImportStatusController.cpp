@@ -6,7 +6,7 @@ std::shared_ptr<RDLibraryImportStatusController> RDLibraryImportStatusController
     return controller;
 }
 
-void RDLibraryImportStatusController::change(Event event, OsURL const& url)
+void RDLibraryImportStatusController::change(Event event, OsURL const& url, std::string const& reason)
 {
     Status status;
     Observer observer;
@@ -29,7 +29,7 @@ void RDLibraryImportStatusController::change(Event event, OsURL const& url)
         observer = m_observer;
     }
     if (observer)
-        observer(status, event, url);
+        observer(status, event, url, reason);
 }
 
 void RDLibraryImportStatusController::startImportOperation(OsURL const& url)
@@ -42,9 +42,9 @@ void RDLibraryImportStatusController::completeImportOperation(OsURL const& url)
     change(Event::Completed, url);
 }
 
-void RDLibraryImportStatusController::failImportOperation(OsURL const& url)
+void RDLibraryImportStatusController::failImportOperation(OsURL const& url, std::string const& reason)
 {
-    change(Event::Failed, url);
+    change(Event::Failed, url, reason);
 }
 
 RDLibraryImportStatusController::Status RDLibraryImportStatusController::status() const

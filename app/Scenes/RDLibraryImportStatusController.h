@@ -27,20 +27,21 @@ public:
     // The file is passed on to the observer.
     void startImportOperation(OsURL const& = {});
     void completeImportOperation(OsURL const& = {});
-    void failImportOperation(OsURL const& = {});
+    // reason: the failure's short public reason, empty when none is known.
+    void failImportOperation(OsURL const& = {}, std::string const& reason = {});
     Status status() const;
 
     // Called (on the caller's thread) after every change, with the status
-    // of the current batch, what happened and to which file. One observer;
-    // an empty function removes it.
-    using Observer = std::function<void(Status const&, Event, OsURL const&)>;
+    // of the current batch, what happened, to which file, and for a failure
+    // its reason (else empty). One observer; an empty function removes it.
+    using Observer = std::function<void(Status const&, Event, OsURL const&, std::string const& reason)>;
     void setStatusObserver(Observer);
 
     std::string className() const override { return "RDLibraryImportStatusController"; }
 
 private:
     RDLibraryImportStatusController() = default;
-    void change(Event, OsURL const&);
+    void change(Event, OsURL const&, std::string const& reason = {});
 
     mutable std::mutex m_lock;
     Status m_status;

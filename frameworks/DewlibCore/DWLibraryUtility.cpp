@@ -12,12 +12,15 @@
 #include "OsZipArchive.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace DWLibraryUtilityDetail {
 constexpr char const* containerPath = "META-INF/container.xml";
 constexpr char const* dcNamespace = "http://purl.org/dc/elements/1.1/";
 constexpr char const* opfNamespace = "http://www.idpf.org/2007/opf";
+// The container and package documents are read whole; nothing larger is.
+constexpr uint64_t maximumMetadataMemberSize = 8u << 20;
 
 std::string trimmed(std::string text)
 {
@@ -186,10 +189,23 @@ OsResult<std::string> DWLibraryUtility::identifierFromBookPath(std::string const
         return DWLibraryUtilityDetail::digestOfDocument(path);
     std::optional<std::string> identifier;
     if (isDirectory) {
-        identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) { return OsReadFile(path + "/" + member); });
+        identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) -> OsResult<OsData> {
+            std::string memberPath = path + "/" + member;
+            std::error_code error;
+            auto size = std::filesystem::file_size(memberPath, error);
+            if (!error && size > DWLibraryUtilityDetail::maximumMetadataMemberSize)
+                return OsError(OsPlatformError::InvalidArgument, "The package file " + member + " is too large to read");
+            return OsReadFile(memberPath);
+        });
     } else if (OsZipArchive::isZipArchiveAtPath(path)) {
         if (auto archive = OsZipArchive::open(path)) {
-            identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) { return (*archive)->dataForEntryNamed(member); });
+            // A package that could never be extracted is refused before any
+            // of its members is read.
+            if (auto limits = (*archive)->checkExtractionLimits(); !limits)
+                return limits.error();
+            identifier = DWLibraryUtilityDetail::packageIdentifier([&](std::string const& member) {
+                return (*archive)->dataForEntryNamed(member, DWLibraryUtilityDetail::maximumMetadataMemberSize);
+            });
         }
     }
     if (identifier)

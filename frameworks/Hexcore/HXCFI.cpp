@@ -1,6 +1,7 @@
 #include "HXCFI.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -140,11 +141,15 @@ void writePath(std::string& out, HXCFI::Path const& path, bool redacted)
         if (!path.textAssertion.empty() && !redacted)
             out += '[' + path.textAssertion + ']';
     }
-    if (path.temporal) {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%g", *path.temporal);
-        out += '~';
-        out += buffer;
+    if (path.temporal && std::isfinite(*path.temporal)) {
+        // The shortest digits that read back as the same value, never with an
+        // exponent: the grammar has none, and a media offset needs all its digits.
+        char buffer[400];
+        auto written = std::to_chars(buffer, buffer + sizeof buffer, *path.temporal, std::chars_format::fixed);
+        if (written.ec == std::errc()) {
+            out += '~';
+            out.append(buffer, written.ptr);
+        }
     }
     if (path.spatial)
         out += '@' + *path.spatial;

@@ -2,9 +2,43 @@
 
 #include "RDLibrary.h"
 
+#include "OsZipError.h"
+
 OsError RDLibraryDataSourceError(int64_t code, std::string const& description)
 {
     return OsError(kRDLibraryDataSourceDomain, code, description);
+}
+
+OsError RDImportFailureError(int64_t code, std::string const& description, std::string const& reason)
+{
+    auto error = RDLibraryDataSourceError(code, description);
+    if (!reason.empty())
+        error.userInfo().set(kRDImportFailureReasonKey, reason);
+    return error;
+}
+
+std::string RDImportFailureReason(OsError const& error)
+{
+    for (OsError const* current = &error; current; current = current->underlyingError().get()) {
+        if (auto reason = current->userInfo().find(kRDImportFailureReasonKey); reason && reason->isString())
+            return reason->stringValue();
+        if (current->domain() != OsZipErrorDomain)
+            continue;
+        switch (OsZipError(current->code())) {
+        case OsZipError::UnsafePath: return "unsafe path";
+        case OsZipError::TooLarge: return "too large";
+        case OsZipError::NotAZip: return "not an EPUB";
+        case OsZipError::Truncated:
+        case OsZipError::BadCRC:
+        case OsZipError::UnsupportedMethod:
+        case OsZipError::SizeMismatch:
+        case OsZipError::Corrupt: return "damaged archive";
+        case OsZipError::IOError:
+        case OsZipError::Cancelled:
+        case OsZipError::NotFound: break;
+        }
+    }
+    return {};
 }
 
 std::shared_ptr<RDLibraryDataSource> RDLibraryDataSource::create(std::string identifier)

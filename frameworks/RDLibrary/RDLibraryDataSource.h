@@ -34,6 +34,15 @@ inline constexpr int64_t kRDLibraryDataSourceErrorBusy = 4;
 
 OsError RDLibraryDataSourceError(int64_t code, std::string const& description);
 
+// Why an import was refused, in words a person can act on ("unsafe path",
+// "too large", "damaged archive", "not an EPUB", "unreadable package"),
+// carried in an error's user info under this key.
+inline constexpr char const* kRDImportFailureReasonKey = "RDImportFailureReason";
+OsError RDImportFailureError(int64_t code, std::string const& description, std::string const& reason);
+// The reason an error (or one beneath it) carries, else one read from a zip
+// archive's error; empty when none is known.
+std::string RDImportFailureReason(OsError const&);
+
 using RDBoolCompletion = std::function<void(bool success, std::optional<OsError> error)>;
 using RDAssetCompletion = std::function<void(RDAssetRef asset, std::optional<OsError> error)>;
 // The list may hold null markers (fetches by identifier answer one element

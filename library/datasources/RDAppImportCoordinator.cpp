@@ -26,7 +26,8 @@ struct RDAppImportCoordinator::Import {
     bool switchToLibrary { false };
     bool mayShowLibrary { false };
     std::shared_ptr<HXTransaction> transaction;
-    Completion completion;
+    ReasonedCompletion completion;
+    std::string failureReason;
     std::shared_ptr<RDResolveAssetForImportOperation> resolve;
     bool delivered { false };
     bool finished { false };
@@ -45,8 +46,17 @@ std::shared_ptr<RDLibrary> RDAppImportCoordinator::mainLibrary() const
     return m_hasLibrary ? m_library.lock() : RDLibrary::defaultLibrary();
 }
 
+void RDAppImportCoordinator::importBookFromURL(OsURL const& url, bool openAfterImport, bool importInPlace, bool showLibraryAllCollection,
+    bool switchToLibrary, std::shared_ptr<HXTransaction> const& transaction, Completion completion)
+{
+    ReasonedCompletion reasoned;
+    if (completion)
+        reasoned = [completion = std::move(completion)](std::optional<RDLibraryAsset> result, std::string const&) { completion(std::move(result)); };
+    importBookFromURL(url, openAfterImport, importInPlace, showLibraryAllCollection, switchToLibrary, transaction, std::move(reasoned));
+}
+
 void RDAppImportCoordinator::importBookFromURL(OsURL const& url, bool, bool importInPlace, bool showLibraryAllCollection, bool switchToLibrary,
-    std::shared_ptr<HXTransaction> const& transaction, Completion completion)
+    std::shared_ptr<HXTransaction> const& transaction, ReasonedCompletion completion)
 {
     using namespace RDAppImportCoordinatorDetail;
     double now = OsDate::now().secondsSinceReferenceDate;
@@ -72,7 +82,7 @@ void RDAppImportCoordinator::importBookFromURL(OsURL const& url, bool, bool impo
             if (auto self = weak.lock())
                 return self->runImport(import);
             if (import->completion)
-                import->completion(std::nullopt);
+                import->completion(std::nullopt, {});
         });
     });
 }
@@ -117,6 +127,7 @@ void RDAppImportCoordinator::identify(std::shared_ptr<Import> const& import)
                 return self->startImport(import, asset->assetID());
             log().error("importBookFromURL: examineURL failed. url: {} error: {}", OsHashed(resolved.absoluteString()),
                 error ? error->description() : std::string("(null)"));
+            self->noteFailure(import, error);
             self->deliver(import, std::nullopt);
             self->finish(import);
         });
@@ -126,6 +137,7 @@ void RDAppImportCoordinator::identify(std::shared_ptr<Import> const& import)
     auto assetID = RDBookIdentifier::identifierFromBookPath(resolved.filePath());
     if (!assetID) {
         log().error("importBookFromURL: identifierFromBookPath failed. url: {}", OsHashed(resolved.absoluteString()));
+        noteFailure(import, assetID.error());
         deliver(import, std::nullopt);
         return finish(import);
     }
@@ -179,6 +191,7 @@ void RDAppImportCoordinator::importDidComplete(std::shared_ptr<Import> const& im
         return;
     if (!asset) {
         log().error("importBookFromURL: importCompletion: import failed. error: {}", error ? error->description() : std::string("(null)"));
+        noteFailure(import, error);
         deliver(import, std::nullopt);
         return finish(import);
     }
@@ -246,8 +259,16 @@ void RDAppImportCoordinator::deliver(std::shared_ptr<Import> const& import, std:
     if (import->delivered)
         return;
     import->delivered = true;
-    if (import->completion)
-        import->completion(std::move(result));
+    if (import->completion) {
+        std::string reason = result ? std::string() : import->failureReason;
+        import->completion(std::move(result), reason);
+    }
+}
+
+void RDAppImportCoordinator::noteFailure(std::shared_ptr<Import> const& import, std::optional<OsError> const& error)
+{
+    if (error && import->failureReason.empty())
+        import->failureReason = RDImportFailureReason(*error);
 }
 
 void RDAppImportCoordinator::finish(std::shared_ptr<Import> const& import)

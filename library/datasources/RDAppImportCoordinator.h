@@ -53,6 +53,11 @@ public:
     using Completion = std::function<void(std::optional<RDLibraryAsset>)>;
     void importBookFromURL(OsURL const&, bool openAfterImport, bool importInPlace, bool showLibraryAllCollection, bool switchToLibrary,
         std::shared_ptr<HXTransaction> const&, Completion);
+    // The same, with a failed import's short public reason (see
+    // RDImportFailureReason; empty when none is known, and on success).
+    using ReasonedCompletion = std::function<void(std::optional<RDLibraryAsset>, std::string const& failureReason)>;
+    void importBookFromURL(OsURL const&, bool openAfterImport, bool importInPlace, bool showLibraryAllCollection, bool switchToLibrary,
+        std::shared_ptr<HXTransaction> const&, ReasonedCompletion);
 
     // Imports started and not yet finished (queued ones included).
     int64_t pendingImportCount() const { return m_pending; }
@@ -69,6 +74,7 @@ private:
     void importDidResolveAsset(std::shared_ptr<Import> const&, RDLibraryAsset const&, std::shared_ptr<RDAsset> const&);
     void handleImportedAndPotentiallyMigratedAsset(std::shared_ptr<RDAsset> const&, bool canShow, std::shared_ptr<HXTransaction> const&);
     void deliver(std::shared_ptr<Import> const&, std::optional<RDLibraryAsset> result);
+    void noteFailure(std::shared_ptr<Import> const&, std::optional<OsError> const&);
     void finish(std::shared_ptr<Import> const&);
 
     double m_lastImportedBookTimestamp { 0 };

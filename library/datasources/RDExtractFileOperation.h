@@ -23,8 +23,11 @@ public:
 enum class RDExtractFileSourceType : int64_t { ZipArchive = 1, Copy = 2 };
 
 // Brings one book file into a folder: extracts a zip archive (every member
-// confined to the destination, nothing left behind on failure) or copies a
-// file or folder. The destination must not exist.
+// confined to the destination) or copies a file or folder, into a staging
+// folder beside the destination, and then moves the result into place under
+// the destination's name, or under the next free name ("Book 2.epub") when
+// another import took that name meanwhile; nothing that exists is replaced.
+// On failure nothing is left behind and nothing at the destination changed.
 class RDExtractFileOperation : public OsOperation {
 public:
     static std::shared_ptr<RDExtractFileOperation> create(std::string sourcePath, std::string destinationPath, RDExtractFileSourceType,
@@ -33,12 +36,13 @@ public:
     void main() override;
 
     std::string const& sourcePath() const { return m_sourcePath; }
+    // Once the operation succeeded: where the book was put.
     std::string const& destinationPath() const { return m_destinationPath; }
     RDExtractFileSourceType sourceType() const { return m_sourceType; }
     std::shared_ptr<OsObject> const& userContext() const { return m_userContext; }
     double progress() const { return m_progress; }
-    // Set when the operation failed before touching the destination, so that
-    // a failure handler must not remove what is there.
+    // Set when the operation failed, which it does without touching the
+    // destination, so that a failure handler must not remove what is there.
     bool skipCleanupDestinationFile() const { return m_skipCleanupDestinationFile; }
     std::optional<OsError> const& error() const { return m_error; }
 

@@ -8,8 +8,16 @@
 #include "OsLog.h"
 #include "OsUserDefaults.h"
 
+#include "DWLockFile.h"
+
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
 
 namespace RDImportedFilesMaintenanceDetail {
 // Files handed over by other applications are kept this long, so that an
@@ -20,6 +28,42 @@ OsLog const& log()
 {
     static OsLog const log("com.kestrane.Folira", "BookImport");
     return log;
+}
+
+// The process that made a staging folder, read from its name.
+std::optional<pid_t> stagingOwner(std::string const& name)
+{
+    if (name.empty() || name[0] != '.')
+        return std::nullopt;
+    auto marker = name.rfind(".partial-");
+    if (marker == std::string::npos)
+        return std::nullopt;
+    size_t start = marker + 9, end = start;
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+        ++end;
+    if (end == start || end - start > 9 || end >= name.size() || name[end] != '-')
+        return std::nullopt;
+    long pid = std::strtol(name.c_str() + start, nullptr, 10);
+    if (pid <= 0)
+        return std::nullopt;
+    return pid_t(pid);
+}
+
+bool processIsGone(pid_t pid)
+{
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// ".Books.plist.Ab12Cd": what an atomic write of "Books.plist" writes first.
+bool isTemporaryListFile(std::string const& name)
+{
+    if (name.size() < 1 + 6 + 1 + 6 || name[0] != '.' || name[name.size() - 7] != '.')
+        return false;
+    for (size_t i = name.size() - 6; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return name.compare(name.size() - 13, 6, ".plist") == 0;
 }
 
 std::string resolvedPath(std::string const& path)
@@ -41,6 +85,57 @@ std::string RDImportedFilesMaintenance::documentInboxPath()
 
 void RDImportedFilesMaintenance::clearAgingDocumentInbox(std::string const& inboxPath, std::function<bool(OsURL const&)> const& stays)
 {
+    clearAgingItems(inboxPath, RDImportedFilesMaintenanceDetail::inboxItemLifetimeSeconds, stays);
+}
+
+std::string RDImportedFilesMaintenance::cacheInboxPath()
+{
+    auto caches = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::Caches, OsSearchPathDomainMask::User);
+    if (caches.empty())
+        return {};
+    return caches.front().appendingPathComponent("Inbox").filePath();
+}
+
+std::vector<std::string> RDImportedFilesMaintenance::removeLeftoversOfEndedImports(std::string const& libraryFolder, std::string const& cacheInbox,
+    double cacheInboxLifetimeSeconds)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    std::vector<std::string> removed;
+    auto remove = [&](std::filesystem::path const& path) {
+        std::error_code error;
+        if (std::filesystem::remove_all(path, error) > 0 && !error) {
+            log().notice("RDImportedFilesMaintenance: removed what an ended import left: {}", OsHashed(path.string()));
+            removed.push_back(path.string());
+        }
+    };
+    if (!libraryFolder.empty()) {
+        auto lockFile = DWLockFile::tunoraSyncLockFile();
+        DWLockFileTry guard(*lockFile, true);
+        std::error_code error;
+        for (auto const& item : std::filesystem::directory_iterator(libraryFolder, error)) {
+            std::string name = item.path().filename().string();
+            if (auto owner = stagingOwner(name); owner && processIsGone(*owner))
+                remove(item.path());
+            else if (guard.locked() && isTemporaryListFile(name))
+                remove(item.path());
+        }
+    }
+    if (!cacheInbox.empty()) {
+        clearAgingItems(cacheInbox, cacheInboxLifetimeSeconds, [&](OsURL const& url) {
+            removed.push_back(url.filePath());
+            return false;
+        });
+        // Only what is really gone counts.
+        std::erase_if(removed, [](std::string const& path) {
+            std::error_code error;
+            return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+        });
+    }
+    return removed;
+}
+
+void RDImportedFilesMaintenance::clearAgingItems(std::string const& inboxPath, double lifetimeSeconds, std::function<bool(OsURL const&)> const& stays)
+{
     using namespace RDImportedFilesMaintenanceDetail;
     auto fileManager = OsFileManager::defaultManager();
     auto names = fileManager->contentsOfDirectoryAtPath(inboxPath);
@@ -52,7 +147,7 @@ void RDImportedFilesMaintenance::clearAgingDocumentInbox(std::string const& inbo
         auto attributes = fileManager->attributesOfItemAtPath(path);
         if (!attributes || !attributes->creationDate)
             continue;
-        if (now.timeIntervalSinceDate(*attributes->creationDate) < inboxItemLifetimeSeconds)
+        if (now.timeIntervalSinceDate(*attributes->creationDate) < lifetimeSeconds)
             continue;
         auto url = OsURL::fileURL(path, attributes->type == OsFileType::Directory);
         if (stays && stays(url))

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class OsUserDefaults;
 
@@ -25,6 +26,21 @@ public:
     // without a readable creation date stay; a folder is one item. Removal
     // errors are ignored. Synchronous.
     static void clearAgingDocumentInbox(std::string const& inboxPath, std::function<bool(OsURL const&)> const& stays);
+    // The same with another lifetime.
+    static void clearAgingItems(std::string const& folderPath, double lifetimeSeconds, std::function<bool(OsURL const&)> const& stays);
+
+    // "Inbox" in the caches folder: files handed in from outside the
+    // documents folder are copied there, one folder per import.
+    static std::string cacheInboxPath();
+    // Removes what imports that never ended (the process was killed) left
+    // behind: staging folders of processes that are gone
+    // (".import.partial-PID-...", ".NAME.partial-PID-...") in the library
+    // folder; temporary list files (".NAME.plist.XXXXXX") there, which
+    // writers only hold while they hold the library lists' lock, so they are
+    // removed only under that lock; and copies in the caches Inbox older than
+    // cacheInboxLifetimeSeconds. Synchronous; answers the paths removed.
+    static std::vector<std::string> removeLeftoversOfEndedImports(std::string const& libraryFolder, std::string const& cacheInbox,
+        double cacheInboxLifetimeSeconds = 3600);
 
     // Whether both repairs have covered every file of the library folder.
     static bool hasCleanedUpImportedFiles(OsUserDefaults&);

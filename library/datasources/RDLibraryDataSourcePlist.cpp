@@ -1451,7 +1451,7 @@ std::optional<OsDictionary> RDLibraryDataSourcePlist::newEntryFromSummary(OsDict
     return entry;
 }
 
-void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& assets, bool ifNeeded, RDBoolCompletion completion)
+void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& assets, RDListedPathsCompletion completion)
 {
     std::vector<std::string> identifiers;
     std::vector<OsDictionary> entries;
@@ -1492,10 +1492,10 @@ void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& ass
     RDLibraryDataSourcePlistDetail::log().debug("{} adding plist asset {}", OsPublic(identifier()), RDLibraryDataSourcePlistDetail::joined(identifiers));
     if (entries.empty()) {
         if (completion)
-            OsDispatchQueue::main()->async([completion] { completion(true, std::nullopt); });
+            OsDispatchQueue::main()->async([completion] { completion(true, {}, std::nullopt); });
         return;
     }
-    m_assetsQueue->async([self = sharedAs<RDLibraryDataSourcePlist>(), entries, entryAssetIDs, ifNeeded, completion] {
+    m_assetsQueue->async([self = sharedAs<RDLibraryDataSourcePlist>(), entries, entryAssetIDs, completion] {
         auto list = self->plist();
         std::vector<std::shared_ptr<RDPlistAsset>> assets;
         for (auto const& entry : entries) {
@@ -1514,13 +1514,22 @@ void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& ass
             paths.push_back(RDLibraryDataSourcePlistDetail::nonEmpty(QXJLibraryPlist::folderNameFromPlistEntry(&entry)));
         auto id = self->identifier();
         // The duplicate test reads the list under the same lock as the
-        // append, so two writers adding one book cannot both add it.
-        auto transform = [entries, entryAssetIDs, assets, appended, ifNeeded, list, id](OsDictionary const& contents,
+        // append, so two writers (two processes) adding one book cannot both
+        // add it.
+        auto listed = std::make_shared<std::map<std::string, std::string>>();
+        auto transform = [entries, entryAssetIDs, assets, appended, listed, list, id](OsDictionary const& contents,
                              OsDictionary const&) -> OsResult<std::optional<OsDictionary>> {
             auto books = RDLibraryDataSourcePlistDetail::booksOf(contents);
+            listed->clear();
+            std::set<std::string> adding;
             size_t added = 0;
             for (size_t index = 0; index < entries.size(); ++index) {
-                if (ifNeeded && list->entryForAssetID(entryAssetIDs[index], contents))
+                if (auto existing = list->entryForAssetID(entryAssetIDs[index], contents)) {
+                    auto folder = QXJLibraryPlist::folderNameFromPlistEntry(&*existing);
+                    (*listed)[entryAssetIDs[index]] = folder ? list->fullPathForFolderName(*folder) : std::string();
+                    continue;
+                }
+                if (!adding.insert(entryAssetIDs[index]).second)
                     continue;
                 books.emplace_back(entries[index]);
                 appended->push_back(assets[index]);
@@ -1533,18 +1542,30 @@ void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& ass
             updated.set(QXJLibraryPlist::keyNameForBooksArray(), std::move(books));
             return std::optional<OsDictionary>(std::move(updated));
         };
-        self->rewrite(RewriteKind::Add, std::move(transform), true, [list, paths] { list->removeDeletedPaths(paths); }, completion, appended);
+        auto written = [completion, listed](bool success, std::optional<OsError> error) {
+            if (completion)
+                completion(success, success ? *listed : std::map<std::string, std::string>(), std::move(error));
+        };
+        self->rewrite(RewriteKind::Add, std::move(transform), true, [list, paths] { list->removeDeletedPaths(paths); }, written, appended);
     });
 }
 
 void RDLibraryDataSourcePlist::addPlistAssetsIfNeeded(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion)
 {
-    addPlistAssets(assets, true, std::move(completion));
+    addPlistAssets(assets, std::move(completion));
 }
 
 void RDLibraryDataSourcePlist::addPlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion)
 {
-    addPlistAssets(assets, false, std::move(completion));
+    addPlistAssets(assets, [completion = std::move(completion)](bool success, std::map<std::string, std::string> const&, std::optional<OsError> error) {
+        if (completion)
+            completion(success, std::move(error));
+    });
+}
+
+void RDLibraryDataSourcePlist::addPlistAssetsUnlessListed(std::vector<RDAssetRef> const& assets, RDListedPathsCompletion completion)
+{
+    addPlistAssets(assets, std::move(completion));
 }
 
 void RDLibraryDataSourcePlist::removePlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion)

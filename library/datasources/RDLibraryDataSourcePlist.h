@@ -131,6 +131,7 @@ public:
     // The writer protocol.
     void addPlistAssetsIfNeeded(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion) override;
     void addPlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion) override;
+    void addPlistAssetsUnlessListed(std::vector<RDAssetRef> const& assets, RDListedPathsCompletion completion) override;
     void removePlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion) override;
     void updatePlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion) override;
 
@@ -159,7 +160,8 @@ protected:
     virtual std::string pathStringWithoutDirectoryPrefix(std::string const& path) const;
     virtual std::optional<OsDictionary> newEntryFromSummary(OsDictionary const& summary) const;
 
-    void addPlistAssets(std::vector<RDAssetRef> const& assets, bool ifNeeded, RDBoolCompletion completion);
+    // An identifier that has an entry already never gets a second one.
+    void addPlistAssets(std::vector<RDAssetRef> const& assets, RDListedPathsCompletion completion);
     // The base's fetches, for kinds that answer differently.
     void q_fetchAssetIDs(RDAssetIDsCompletion completion);
     void q_fetchAssetsWithIDs(std::vector<std::string> const& assetIDs, RDAssetsCompletion completion);

@@ -31,9 +31,9 @@ OsLog const& log()
 inline constexpr char const* untetheredIdentifier = "com.kestrane.folira.plist.untethered";
 inline constexpr char const* openInPlaceIdentifier = "com.kestrane.folira.openinplace";
 
-OsError invalidAssetError(std::string const& why)
+OsError invalidAssetError(std::string const& why, std::string const& reason = {})
 {
-    return RDLibraryDataSourceError(kRDLibraryDataSourceErrorInvalidAssetError, why);
+    return RDImportFailureError(kRDLibraryDataSourceErrorInvalidAssetError, why, reason);
 }
 }
 
@@ -239,14 +239,14 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     using namespace RDLibraryDataSourcePlistImportingDetail;
     log().notice("RDLibraryDataSourcePlistImporting: p_importBookWithAssetID: {}, srcPath: {}.", OsHashed(assetID), OsHashed(sourcePath));
     auto fileManager = OsFileManager::defaultManager();
-    auto invalid = [&](std::string const& why) {
+    auto invalid = [&](std::string const& why, std::string const& reason) {
         log().notice("RDLibraryDataSourcePlistImporting: Not a valid asset.  Removing: {}", OsHashed(sourcePath));
-        completion(nullptr, invalidAssetError(why));
+        completion(nullptr, invalidAssetError(why, reason));
         deletePath(sourcePath);
     };
     bool isDirectory = false;
     if (assetID.empty() || sourcePath.empty() || !fileManager->fileExistsAtPath(sourcePath, isDirectory))
-        return invalid("no identifier or no file");
+        return invalid("no identifier or no file", "unreadable package");
 
     // A second request for a book whose import is still running gets that
     // import's asset; the running import keeps its record.
@@ -264,13 +264,13 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
 
     std::string destinationPath = destPathFromSrcPath(sourcePath);
     if (destinationPath.empty())
-        return invalid("no library folder to import into");
+        return invalid("no library folder to import into", {});
     int16_t contentType = RDAssetUtilities::contentTypeForPath(destinationPath);
     bool isZipArchive = false;
     int16_t state = 1;
     if (!isDirectory && contentType != 3) {
         if (!OsZipArchive::isZipArchiveAtPath(sourcePath))
-            return invalid("neither a folder, a PDF nor a zip archive");
+            return invalid("neither a folder, a PDF nor a zip archive", "not an EPUB");
         isZipArchive = true;
         state = 2;
     }
@@ -416,7 +416,7 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             }
             if (!helper) {
                 // Nothing can read the book: the import ends here, as a failure.
-                return self->failImport(record, invalidAssetError("no reader opens the imported book"), destinationPath);
+                return self->failImport(record, invalidAssetError("no reader opens the imported book", "unreadable package"), destinationPath);
             }
             std::string title = record->contentType == 3 ? std::string() : helper->metadataForKey(PLHelperStringMetadataTitleKey).value_or("");
             if (title.empty())
@@ -449,7 +449,8 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             auto writer = self->plistWriter();
             if (!writer)
                 return self->failImport(record, invalidAssetError("no list to record the book in"), destinationPath);
-            writer->addPlistAssets({ asset }, [weak, record, asset, destinationPath](bool success, std::optional<OsError> error) {
+            writer->addPlistAssetsUnlessListed({ asset }, [weak, record, asset, destinationPath](bool success,
+                                                              std::map<std::string, std::string> const& alreadyListed, std::optional<OsError> error) {
                 auto self = weak.lock();
                 if (!self) {
                     // The list holds the book (or not) whatever became of this source.
@@ -465,6 +466,18 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     // The book is not listed: nothing that depends on the entry goes ahead.
                     return self->failImport(record, error.value_or(invalidAssetError("the library list could not be written")), destinationPath,
                         false);
+                }
+                if (auto listed = alreadyListed.find(asset->assetID()); listed != alreadyListed.end()) {
+                    // Another import (another process, say) listed the book
+                    // while this one extracted it: the listed copy stays, and
+                    // this import's own copy goes.
+                    log().notice("[RDLibraryDataSourcePlistImporting] {} was listed meanwhile, keeping the listed copy.", OsHashed(asset->assetID()));
+                    if (!listed->second.empty() && listed->second != destinationPath) {
+                        deletePath(destinationPath);
+                        bool isDirectory = false;
+                        OsFileManager::defaultManager()->fileExistsAtPath(listed->second, isDirectory);
+                        asset->setUrl(OsURL::fileURL(listed->second, isDirectory));
+                    }
                 }
                 log().info("[RDLibraryDataSourcePlistImporting] now calling the reloadCounterpart for asset with assetID/URL [{} | {}]",
                     OsHashed(record->identifier()), OsHashed(asset->url().absoluteString()));
@@ -496,12 +509,17 @@ void RDLibraryDataSourcePlistImporting::extractOperationDidFail(RDExtractFileOpe
     RDLibraryDataSourcePlistImportingDetail::log().error("[RDLibraryDataSourcePlistImporting] extractOperationDidFail with assetID/path [{} | {}]",
         OsHashed(record->identifier()), OsHashed(operation.sourcePath()));
     OsDictionary userInfo { { OsLocalizedDescriptionKey, std::string("The book could not be copied into the library.") } };
-    if (operation.error())
+    if (operation.error()) {
         userInfo.set(OsUnderlyingErrorKey, OsValue(operation.error()->description()));
+        if (auto reason = RDImportFailureReason(*operation.error()); !reason.empty())
+            userInfo.set(kRDImportFailureReasonKey, reason);
+    }
     if (record->asset && record->asset->url().isValid())
         userInfo.set("OsURLErrorKey", record->asset->url().absoluteString());
     OsError error(kRDLibraryDataSourceDomain, kRDLibraryDataSourceErrorImportFailed, userInfo);
-    failImport(record, error, operation.skipCleanupDestinationFile() ? std::nullopt : std::optional(operation.destinationPath()));
+    // A failed extraction made nothing at the destination; whatever is there
+    // belongs to someone else.
+    failImport(record, error, std::nullopt);
 }
 
 void RDLibraryDataSourcePlistImporting::failImport(std::shared_ptr<RDPlistImportingOperationAttributes> const& record, OsError const& error,
@@ -582,6 +600,18 @@ bool RDLibraryDataSourcePlistImporting::clearAgingDocumentInbox()
         });
     });
     return true;
+}
+
+void RDLibraryDataSourcePlistImporting::removeLeftoversOfEndedImports()
+{
+    // On the importing queue: no import of this process runs meanwhile.
+    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        RDImportedFilesMaintenance::removeLeftoversOfEndedImports(self->importDestinationPath().value_or(std::string()),
+            RDImportedFilesMaintenance::cacheInboxPath());
+    });
 }
 
 bool RDLibraryDataSourcePlistImporting::hasCleanedUpImportedFiles() const

@@ -98,6 +98,10 @@ public:
     bool fetchAssetsWithCompletion(RDAssetsCompletion) override;
     bool isFetchingSource() const override { return true; }
     bool clearAgingDocumentInbox() override;
+    // Removes, before any import of this source starts, what imports of
+    // earlier runs that were killed left behind (see
+    // RDImportedFilesMaintenance::removeLeftoversOfEndedImports).
+    void removeLeftoversOfEndedImports();
 
     // Once-per-installation repair of imported files.
     bool hasCleanedUpImportedFiles() const;

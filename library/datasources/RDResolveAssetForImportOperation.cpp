@@ -88,21 +88,24 @@ std::optional<OsURL> RDResolveAssetForImportOperation::resolve()
         return std::nullopt;
     bool isDirectory = false;
     fileManager->fileExistsAtPath(path, isDirectory);
-    auto destination = m_inboxURL.appendingPathComponent(name, isDirectory);
-    auto copied = fileManager->copyItemAtURL(m_originalURL, destination);
-    if (!copied && copied.error().domain() == OsPOSIXErrorDomain && copied.error().code() == EEXIST) {
-        log().notice("RDResolveAssetForImportOperation: Removing exising file from Inbox. url: {}", OsHashed(destination.absoluteString()));
-        if (auto removed = fileManager->removeItemAtURL(destination); !removed) {
-            log().error("RDResolveAssetForImportOperation: removeItemAtURLfailed. error: {}", removed.error().description());
-            return std::nullopt;
-        }
-        copied = fileManager->copyItemAtURL(m_originalURL, destination);
-        if (!copied) {
-            log().error("RDResolveAssetForImportOperation: copyItemAtURL after removeItemAtURL failed. error: {}", copied.error().description());
-            return std::nullopt;
-        }
-    } else if (!copied) {
+    // Every copy gets a folder of its own, made exclusively: another import
+    // of a file with the same name (in this process or another) can neither
+    // replace this copy nor be replaced by it. The file keeps its name, which
+    // the import uses for the book's folder and as a fallback title.
+    std::string folder = m_inboxURL.filePath();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/import-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        log().error("RDResolveAssetForImportOperation: copyItemAtURL failed. error: {}", OsError::posix(errno, "create", folder).description());
+        return std::nullopt;
+    }
+    m_copyFolder = folder;
+    auto destination = OsURL::fileURL(folder, true).appendingPathComponent(name, isDirectory);
+    if (auto copied = fileManager->copyItemAtURL(m_originalURL, destination); !copied) {
         log().error("RDResolveAssetForImportOperation: copyItemAtURL failed. error: {}", copied.error().description());
+        (void)fileManager->removeItemAtPath(folder);
+        m_copyFolder.clear();
         return std::nullopt;
     }
     return destination;
@@ -111,6 +114,13 @@ std::optional<OsURL> RDResolveAssetForImportOperation::resolve()
 void RDResolveAssetForImportOperation::cleanup()
 {
     using namespace RDResolveAssetForImportOperationDetail;
+    if (!m_copyFolder.empty()) {
+        // The copy and the folder made for it, whatever the import did with the copy.
+        if (auto removed = OsFileManager::defaultManager()->removeItemAtPath(m_copyFolder); !removed)
+            log().error("RDResolveAssetForImportOperation: cleanup: removeItemAtURL failed. error: {}", removed.error().description());
+        m_copyFolder.clear();
+        return;
+    }
     if (!m_resultURL || !m_inboxURL.isValid())
         return;
     std::string path = m_resultURL->filePath();

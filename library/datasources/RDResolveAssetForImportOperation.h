@@ -6,15 +6,15 @@
 #include <optional>
 
 // The first step of every import: makes the file handed in readable and
-// local. A file outside the documents folder is copied into the "Inbox" of
-// the caches folder (replacing an earlier copy of the same name); a file
+// local. A file outside the documents folder is copied, under its own name,
+// into a folder of its own inside the "Inbox" of the caches folder; a file
 // inside the documents folder is imported from where it is.
 class RDResolveAssetForImportOperation : public OsOperation {
 public:
     static std::shared_ptr<RDResolveAssetForImportOperation> initWithURL(OsURL);
 
     void main() override;
-    // Removes the Inbox copy, when the result is one.
+    // Removes the Inbox copy (and its folder), when the result is one.
     void cleanup();
 
     OsURL const& originalURL() const { return m_originalURL; }
@@ -31,4 +31,5 @@ private:
     OsURL m_originalURL;
     std::optional<OsURL> m_resultURL;
     OsURL m_inboxURL;
+    std::string m_copyFolder;
 };

@@ -153,7 +153,7 @@ OsStatus accommodateDeletion(std::string const& path, OsFilePresenter const* exc
     answers->pending = targets.size();
     for (auto& [presenter, presentedPath] : targets) {
         auto answer = std::make_shared<DeletionAnswer>(answers);
-        deliver(presenter, [presenter, answer]() mutable {
+        deliver(presenter, [presenter = presenter, answer]() mutable {
             auto held = std::move(answer);
             presenter->accommodatePresentedItemDeletionWithCompletionHandler(
                 [held](std::optional<OsError> error) { held->give(std::move(error)); });
@@ -252,7 +252,7 @@ OsStatus OsFileCoordinator::perform(std::vector<Claim> claims, std::function<voi
         if (!claims[i].writing || (claims[i].options & (OsFileCoordinatorWritingForDeleting | OsFileCoordinatorWritingForMoving)))
             continue;
         for (auto& [presenter, presentedPath] : OsFileCoordinatorDetail::presentersAt(current[i].path, m_filePresenterIdentity))
-            OsFileCoordinatorDetail::deliver(presenter, [presenter] { presenter->presentedItemDidChange(); }, false);
+            OsFileCoordinatorDetail::deliver(presenter, [presenter = presenter] { presenter->presentedItemDidChange(); }, false);
     }
     return {};
 }
@@ -314,7 +314,7 @@ void OsFileCoordinator::itemAtURLDidMoveToURL(OsURL const& oldURL, OsURL const& 
         std::string moved = *newPath + presentedPath.substr(oldPath->size());
         auto url = presenter->presentedItemURL();
         OsURL movedURL = OsURL::fileURL(moved, url && url->hasDirectoryPath());
-        OsFileCoordinatorDetail::deliver(presenter, [presenter, movedURL] { presenter->presentedItemDidMoveToURL(movedURL); }, false);
+        OsFileCoordinatorDetail::deliver(presenter, [presenter = presenter, movedURL] { presenter->presentedItemDidMoveToURL(movedURL); }, false);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <iomanip>
 #include <limits>
@@ -535,14 +536,28 @@ std::ostream& operator<<(std::ostream& out, OsValue const& value)
 
 // ---- OsDate -----------------------------------------------------------------------
 
+bool OsDate::hasISO8601Form() const
+{
+    // 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z in seconds since 1970;
+    // year 0 holds the platform's distant past.
+    constexpr double firstSecond = -62167219200.0;
+    constexpr double lastSecond = 253402300799.0;
+    double unixSeconds = std::floor(timeIntervalSince1970());
+    return std::isfinite(secondsSinceReferenceDate) && unixSeconds >= firstSecond && unixSeconds <= lastSecond;
+}
+
 std::string OsDate::iso8601() const
 {
+    if (!hasISO8601Form())
+        return {};
     double unixSeconds = std::floor(timeIntervalSince1970());
     std::time_t t = std::time_t(unixSeconds);
     std::tm tm {};
     gmtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    char buffer[80];
+    // Four digits for every year, as the form demands ("0001", not "1").
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+        tm.tm_sec);
     return buffer;
 }
 
@@ -579,3 +594,10 @@ std::optional<OsDate> OsDate::fromISO8601(std::string_view text)
     }
     return fromTimeIntervalSince1970(unixSeconds);
 }
+
+size_t OsDictionary::size() const { return m_entries.size(); }
+bool OsDictionary::empty() const { return m_entries.empty(); }
+OsDictionary::const_iterator OsDictionary::begin() const { return m_entries.begin(); }
+OsDictionary::const_iterator OsDictionary::end() const { return m_entries.end(); }
+OsDictionary::iterator OsDictionary::begin() { return m_entries.begin(); }
+OsDictionary::iterator OsDictionary::end() { return m_entries.end(); }

@@ -34,8 +34,11 @@ struct OsDate {
     OsDate addingTimeInterval(double seconds) const { return { secondsSinceReferenceDate + seconds }; }
 
     // ISO 8601 in UTC with a "Z" suffix and whole seconds ("2024-05-01T10:00:00Z");
-    // parsing also accepts fractional seconds and numeric offsets.
+    // parsing also accepts fractional seconds and numeric offsets. Only
+    // finite dates in the years 0 to 9999 have that form (year 0 holds the
+    // distant past); for any other date iso8601() answers an empty string.
     std::string iso8601() const;
+    bool hasISO8601Form() const;
     static std::optional<OsDate> fromISO8601(std::string_view);
 
     auto operator<=>(OsDate const&) const = default;
@@ -71,8 +74,9 @@ public:
     OsDictionary& operator=(OsDictionary&&) noexcept;
     ~OsDictionary();
 
-    size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    // Out of line: they need the complete OsValue.
+    size_t size() const;
+    bool empty() const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     OsValue const* find(std::string_view key) const;
@@ -89,10 +93,10 @@ public:
 
     std::vector<std::string> keys() const;
     std::vector<Entry> const& entries() const { return m_entries; }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-    iterator begin() { return m_entries.begin(); }
-    iterator end() { return m_entries.end(); }
+    const_iterator begin() const;
+    const_iterator end() const;
+    iterator begin();
+    iterator end();
 
     // Equal when the same keys map to equal values; order does not count.
     bool operator==(OsDictionary const&) const;

@@ -241,7 +241,7 @@ private:
         if (length > m_tableOffset || refs > m_tableOffset / m_refSize || !fits(start, refs * m_refSize))
             return malformed("a container is truncated");
         m_state[index] = InProgress;
-        auto ref = [&](uint64_t i) { return readUInt(m_bytes + start + i * m_refSize, m_refSize); };
+        auto ref = [this, start = start](uint64_t i) { return readUInt(m_bytes + start + i * m_refSize, m_refSize); };
         OsValue value;
         if (isDictionary) {
             OsDictionary dictionary;

@@ -218,7 +218,11 @@ private:
         case OsValue::Kind::Real: return writeReal(value.realValue());
         case OsValue::Kind::String: writeString(*value.ifString()); return {};
         case OsValue::Kind::Data: writeString(OsBase64Encode(value.dataValue())); return {};
-        case OsValue::Kind::Date: writeString(value.dateValue().iso8601()); return {};
+        case OsValue::Kind::Date:
+            if (!value.dateValue().hasISO8601Form())
+                return OsError(OsPlatformError::InvalidArgument, "JSON cannot hold a date outside the years 0 to 9999.");
+            writeString(value.dateValue().iso8601());
+            return {};
         case OsValue::Kind::UID:
             m_out += '{';
             newline(depth + 1);

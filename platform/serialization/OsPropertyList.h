@@ -11,7 +11,7 @@ enum class OsPropertyListFormat { XML, Binary };
 
 // Property lists in XML and binary form. Dictionaries keep their key order,
 // integers keep all 64 bits (signed and unsigned), dates keep sub-second
-// precision in binary form (XML holds whole seconds of the years 1 to 9999),
+// precision in binary form (XML holds whole seconds of the years 0 to 9999),
 // and UIDs (keyed archives) survive both forms.
 // Null has no property-list form: serializing it is an error
 // (OsPlatformError::WrongType); so is, in XML, a string with a control

@@ -332,12 +332,10 @@ private:
         case OsValue::Kind::Data:
             return element("data", OsBase64Encode(value.dataValue()), depth);
         case OsValue::Kind::Date: {
-            double seconds = value.dateValue().secondsSinceReferenceDate;
-            auto text = value.dateValue().iso8601();
-            // Only years 1 to 9999 have a written form that reads back.
-            if (!std::isfinite(seconds) || !OsDate::fromISO8601(text))
+            // Only years 0 to 9999 have a written form that reads back.
+            if (!value.dateValue().hasISO8601Form())
                 return OsError(OsPlatformError::InvalidArgument, "The date is outside the years an XML property list can hold.");
-            return element("date", text, depth);
+            return element("date", value.dateValue().iso8601(), depth);
         }
         case OsValue::Kind::UID:
             indent(depth);

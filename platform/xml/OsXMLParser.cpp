@@ -36,10 +36,32 @@ struct OsXMLParser::Impl {
     std::vector<std::vector<std::string>> declaredPrefixes;
     std::optional<OsError> fatalError;
     bool aborted { false };
+    // libxml2 frees the input when it is stopped, and a callback may still be
+    // reading from it (attribute values after a prefix-mapping event), so a
+    // stop asked for inside a callback is made when the callback returns.
+    int callbackDepth { 0 };
+    bool stopPending { false };
 
     explicit Impl(OsXMLParser& p) : parser(p) { }
 
     static Impl& from(void* ctx) { return *static_cast<Impl*>(ctx); }
+
+    class InCallback {
+    public:
+        explicit InCallback(Impl& impl) : m_impl(impl) { ++m_impl.callbackDepth; }
+        ~InCallback()
+        {
+            if (--m_impl.callbackDepth == 0 && m_impl.stopPending && m_impl.ctxt) {
+                m_impl.stopPending = false;
+                xmlStopParser(m_impl.ctxt);
+            }
+        }
+        InCallback(InCallback const&) = delete;
+        InCallback& operator=(InCallback const&) = delete;
+
+    private:
+        Impl& m_impl;
+    };
 
     bool stopped() const { return aborted || fatalError.has_value(); }
 
@@ -49,6 +71,7 @@ struct OsXMLParser::Impl {
     static void startDocument(void* ctx)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         xmlSAX2StartDocument(self.ctxt);
         if (self.delegate && !self.stopped())
             self.delegate->parserDidStartDocument(self.parser);
@@ -56,6 +79,7 @@ struct OsXMLParser::Impl {
     static void endDocument(void* ctx)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         xmlSAX2EndDocument(self.ctxt);
         if (self.delegate && !self.stopped())
             self.delegate->parserDidEndDocument(self.parser);
@@ -67,7 +91,7 @@ struct OsXMLParser::Impl {
     static void entityDecl(void* ctx, xmlChar const* name, int type, xmlChar const* publicId, xmlChar const* systemId,
         xmlChar* content)
     {
-        xmlSAX2EntityDecl(from(ctx).ctxt, name, type, publicId, systemId, content);
+        OsXMLDeclareEntity(from(ctx).ctxt, name, type, publicId, systemId, content);
     }
     static void unparsedEntityDecl(void* ctx, xmlChar const* name, xmlChar const* publicId, xmlChar const* systemId,
         xmlChar const* notationName)
@@ -87,6 +111,7 @@ struct OsXMLParser::Impl {
         int namespaceCount, xmlChar const** namespaces, int attributeCount, int, xmlChar const** attributes)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         bool processNamespaces = self.parser.m_processNamespaces;
         std::vector<std::string> prefixes;
         OsXMLAttributes attributeList;
@@ -96,6 +121,8 @@ struct OsXMLParser::Impl {
             if (self.parser.m_reportNamespacePrefixes) {
                 if (self.delegate && !self.stopped())
                     self.delegate->parserDidStartMappingPrefix(self.parser, nsPrefix, nsURI);
+                if (self.stopped())
+                    return;
                 prefixes.push_back(nsPrefix);
             }
             if (!processNamespaces) {
@@ -131,6 +158,7 @@ struct OsXMLParser::Impl {
     static void endElementNs(void* ctx, xmlChar const* localName, xmlChar const* prefix, xmlChar const* uri)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (self.delegate && !self.stopped()) {
             auto qualifiedName = OsXMLParserDetail::qualified(prefix, localName);
             if (self.parser.m_processNamespaces)
@@ -151,6 +179,7 @@ struct OsXMLParser::Impl {
     static void characters(void* ctx, xmlChar const* chars, int length)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (length <= 0 || !self.delegate || self.stopped())
             return;
         self.delegate->parserFoundCharacters(self.parser, std::string_view(reinterpret_cast<char const*>(chars), size_t(length)));
@@ -159,6 +188,7 @@ struct OsXMLParser::Impl {
     static void cdataBlock(void* ctx, xmlChar const* value, int length)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (!self.delegate || self.stopped())
             return;
         self.delegate->parserFoundCDATA(self.parser, OsData(value, value + std::max(length, 0)));
@@ -167,6 +197,7 @@ struct OsXMLParser::Impl {
     static void comment(void* ctx, xmlChar const* value)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (!self.delegate || self.stopped())
             return;
         self.delegate->parserFoundComment(self.parser, reinterpret_cast<char const*>(value ? value : reinterpret_cast<xmlChar const*>("")));
@@ -175,6 +206,7 @@ struct OsXMLParser::Impl {
     static void processingInstruction(void* ctx, xmlChar const* target, xmlChar const* data)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (!self.delegate || self.stopped())
             return;
         self.delegate->parserFoundProcessingInstruction(self.parser, OsXMLString(target), OsXMLString(data));
@@ -183,6 +215,7 @@ struct OsXMLParser::Impl {
     static void structuredError(void* ctx, xmlErrorPtr error)
     {
         auto& self = from(ctx);
+        InCallback guard(self);
         if (!error)
             return;
         if (error->level != XML_ERR_FATAL) {
@@ -249,7 +282,10 @@ void OsXMLParser::abortParsing()
     if (!m_active || m_active->aborted)
         return;
     m_active->aborted = true;
-    xmlStopParser(m_active->ctxt);
+    if (m_active->callbackDepth > 0)
+        m_active->stopPending = true;
+    else
+        xmlStopParser(m_active->ctxt);
 }
 
 int64_t OsXMLParser::lineNumber() const

@@ -4,6 +4,7 @@
 #include "OsXHTMLEntities.h"
 
 #include <libxml/entities.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/globals.h>
 #include <libxml/tree.h>
@@ -95,7 +96,24 @@ xmlEntityPtr getEntityOfContext(void* ctx, xmlChar const* name)
 
 } // namespace OsXMLParsingDetail
 
+void OsXMLDeclareEntity(xmlParserCtxtPtr ctxt, xmlChar const* name, int type, xmlChar const* publicId, xmlChar const* systemId, xmlChar* content)
+{
+    if (type == XML_EXTERNAL_PARAMETER_ENTITY) {
+        static OsLog const log("com.kestrane.Folira", "XML");
+        log.info("refused the external parameter entity {}", OsXMLString(name));
+        static xmlChar empty[] = "";
+        xmlSAX2EntityDecl(ctxt, name, XML_INTERNAL_PARAMETER_ENTITY, nullptr, nullptr, empty);
+        return;
+    }
+    xmlSAX2EntityDecl(ctxt, name, type, publicId, systemId, content);
+}
+
 namespace OsXMLParsingDetail {
+
+void declareEntityOfContext(void* ctx, xmlChar const* name, int type, xmlChar const* publicId, xmlChar const* systemId, xmlChar* content)
+{
+    OsXMLDeclareEntity(static_cast<xmlParserCtxtPtr>(ctx), name, type, publicId, systemId, content);
+}
 
 void ignoreExternalSubset(void*, xmlChar const*, xmlChar const*, xmlChar const*) { }
 
@@ -119,8 +137,10 @@ void OsXMLConfigureContext(xmlParserCtxtPtr ctxt, int extraOptions)
         ctxt->sax->externalSubset = OsXMLParsingDetail::ignoreExternalSubset;
         ctxt->sax->resolveEntity = OsXMLParsingDetail::refuseResolveEntity;
         ctxt->sax->reference = nullptr;
-        if (ctxt->userData == ctxt)
+        if (ctxt->userData == ctxt) {
             ctxt->sax->getEntity = OsXMLParsingDetail::getEntityOfContext;
+            ctxt->sax->entityDecl = OsXMLParsingDetail::declareEntityOfContext;
+        }
     }
 }
 

@@ -64,6 +64,12 @@ xmlEntityPtr OsXMLResolveEntity(xmlParserCtxtPtr, xmlChar const* name);
 // getEntity hook is installed too.
 void OsXMLConfigureContext(xmlParserCtxtPtr, int extraOptions = 0);
 
+// Records an entity declaration of the document. A parameter entity naming
+// an external file is declared empty instead: libxml2 looks such a file up on
+// disk when it is referenced, before any entity loader is asked, so the
+// reference must never reach it.
+void OsXMLDeclareEntity(xmlParserCtxtPtr, xmlChar const* name, int type, xmlChar const* publicId, xmlChar const* systemId, xmlChar* content);
+
 // Parses a whole document into a libxml2 tree under the safe settings (the
 // XML tree of OsXMLDocument and the walk of OsXMLStreamReader). The caller
 // frees the document with xmlFreeDoc. A malformed document gives its first

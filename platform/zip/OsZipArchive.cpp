@@ -401,31 +401,43 @@ OsStatus OsZipArchive::readEntry(OsZipEntry const& entry, std::function<bool(uin
     }
 }
 
-OsResult<OsData> OsZipArchive::dataForEntry(OsZipEntry const& entry) const
+OsResult<OsData> OsZipArchive::dataForEntry(OsZipEntry const& entry, uint64_t maximumSize) const
 {
-    auto location = TRY(locate(entry));
+    if (entry.uncompressedSize > maximumSize)
+        return OsZipMakeError(OsZipError::TooLarge, "the member declares " + std::to_string(entry.uncompressedSize)
+                + " bytes, more than the " + std::to_string(maximumSize) + " it may hold", entry.name);
     if (entry.uncompressedSize > SIZE_MAX / 2)
         return OsZipMakeError(OsZipError::TooLarge, "the member is too large to read into memory", entry.name);
+    auto location = TRY(locate(entry));
     OsZipMemberReader reader(m_fd, std::move(location));
-    // One spare byte lets the reader notice a member larger than it declares.
-    OsData data(size_t(entry.uncompressedSize) + 1);
+    // The declared size is only a claim: the buffer grows with what really
+    // inflates, up to the declared size plus the one spare byte that lets
+    // the reader notice a member larger than it declares.
+    size_t const limit = size_t(entry.uncompressedSize) + 1;
+    OsData data(std::min<size_t>(limit, 64 * 1024));
     size_t filled = 0;
     while (true) {
+        if (filled == data.size()) {
+            if (data.size() == limit)
+                return OsZipMakeError(OsZipError::SizeMismatch, "the member holds more bytes than it declares", entry.name);
+            data.resize(std::min(limit, data.size() * 2));
+        }
         size_t n = TRY(reader.read(data.data() + filled, data.size() - filled));
         if (n == 0)
             break;
         filled += n;
     }
     data.resize(filled);
+    data.shrink_to_fit();
     return data;
 }
 
-OsResult<OsData> OsZipArchive::dataForEntryNamed(std::string_view name) const
+OsResult<OsData> OsZipArchive::dataForEntryNamed(std::string_view name, uint64_t maximumSize) const
 {
     auto entry = entryNamed(name);
     if (!entry)
         return OsZipMakeError(OsZipError::NotFound, "no such member", std::string(name));
-    return dataForEntry(*entry);
+    return dataForEntry(*entry, maximumSize);
 }
 
 OsResult<OsData> OsZipArchive::readRange(OsZipEntry const& entry, uint64_t offset, uint64_t length) const
@@ -436,13 +448,17 @@ OsResult<OsData> OsZipArchive::readRange(OsZipEntry const& entry, uint64_t offse
     if (length > SIZE_MAX / 2)
         return OsZipMakeError(OsZipError::TooLarge, "the range is too large to read into memory", entry.name);
     auto location = TRY(locate(entry));
-    OsData data(static_cast<size_t>(length));
     if (entry.method == OsZipEntry::methodStored) {
         if (entry.compressedSize != entry.uncompressedSize)
             return OsZipMakeError(OsZipError::SizeMismatch, "a stored member's sizes differ", entry.name);
+        // locate() checked that the stored bytes lie within the file.
+        OsData data(static_cast<size_t>(length));
         TRY(OsZipReadAt(m_fd, data.data(), data.size(), location.dataStart + offset, "member " + entry.name));
         return data;
     }
+    // A deflated member's declared size is only a claim: the buffer grows
+    // with the bytes that really inflate.
+    OsData data(static_cast<size_t>(std::min<uint64_t>(length, 64 * 1024)));
 
     // The kept reader closest before the offset, if any, else a new one.
     std::unique_ptr<OsZipMemberReader> reader;
@@ -470,7 +486,9 @@ OsResult<OsData> OsZipArchive::readRange(OsZipEntry const& entry, uint64_t offse
             return OsZipMakeError(OsZipError::SizeMismatch, "the member holds fewer bytes than it declares", entry.name);
     }
     size_t filled = 0;
-    while (filled < data.size()) {
+    while (filled < length) {
+        if (filled == data.size())
+            data.resize(size_t(std::min<uint64_t>(length, uint64_t(data.size()) * 2)));
         size_t n = TRY(reader->read(data.data() + filled, data.size() - filled));
         if (n == 0)
             return OsZipMakeError(OsZipError::SizeMismatch, "the member holds fewer bytes than it declares", entry.name);

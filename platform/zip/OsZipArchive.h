@@ -52,9 +52,11 @@ public:
     // The member with exactly this name (the last one when a name repeats).
     OsZipEntry const* entryNamed(std::string_view name) const;
 
-    // The whole member, CRC-checked.
-    OsResult<OsData> dataForEntry(OsZipEntry const&) const;
-    OsResult<OsData> dataForEntryNamed(std::string_view name) const;
+    // The whole member, CRC-checked. Memory grows with the bytes actually
+    // inflated, never from the size the member declares; a member that
+    // declares more than maximumSize is refused (TooLarge) before any read.
+    OsResult<OsData> dataForEntry(OsZipEntry const&, uint64_t maximumSize = UINT64_MAX) const;
+    OsResult<OsData> dataForEntryNamed(std::string_view name, uint64_t maximumSize = UINT64_MAX) const;
     // The member's bytes in order, handed to the sink block by block; the
     // sink answers false to stop (a Cancelled error). The CRC is checked at
     // the end, after the last block was handed over.
@@ -79,6 +81,9 @@ public:
     // destination is left as it was: members are extracted into a hidden
     // sibling folder that is renamed into place only when all succeeded.
     OsStatus extractToDirectory(std::string const& destination, ExtractOptions const& = {}) const;
+    // Whether the members' declared sizes stay within the caps of an
+    // extraction with these options (TooLarge when not); reads no member.
+    OsStatus checkExtractionLimits(ExtractOptions const& = {}) const;
 
     struct Impl;
     struct Location;

@@ -196,6 +196,25 @@ private:
 
 } // namespace OsZipArchiveExtractionDetail
 
+OsStatus OsZipArchive::checkExtractionLimits(ExtractOptions const& options) const
+{
+    uint64_t totalSize = 0;
+    for (auto const& entry : m_entries) {
+        if (entry.isDirectory())
+            continue;
+        if (entry.uncompressedSize > UINT64_MAX - totalSize)
+            return OsZipMakeError(OsZipError::TooLarge, "the archive declares more than can be stored", entry.name);
+        totalSize += entry.uncompressedSize;
+    }
+    if (totalSize > options.maximumTotalSize)
+        return OsZipMakeError(OsZipError::TooLarge, "the archive inflates to " + std::to_string(totalSize)
+                + " bytes, more than the limit of " + std::to_string(options.maximumTotalSize));
+    if (totalSize > options.ratioExemptSize && double(totalSize) > options.maximumCompressionRatio * double(m_fileSize))
+        return OsZipMakeError(OsZipError::TooLarge, "the archive inflates to " + std::to_string(totalSize)
+                + " bytes from " + std::to_string(m_fileSize) + ", more than its compression ratio allows");
+    return {};
+}
+
 OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, ExtractOptions const& options) const
 {
     namespace Detail = OsZipArchiveExtractionDetail;
@@ -207,7 +226,8 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
     if (destination.empty())
         return OsError(OsPlatformError::InvalidArgument, "no destination folder given");
 
-    // Everything is checked before anything is written.
+    // Everything is checked before anything is read or written.
+    TRY(checkExtractionLimits(options));
     Detail::Plan plan;
     std::unordered_map<std::string, std::string> linkTargets;
     for (auto const& entry : m_entries) {
@@ -262,12 +282,6 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
             return OsZipMakeError(OsZipError::UnsafePath, "a link points outside the destination", link.entry->name);
     }
 
-    if (plan.totalSize > options.maximumTotalSize)
-        return OsZipMakeError(OsZipError::TooLarge, "the archive inflates to " + std::to_string(plan.totalSize)
-                + " bytes, more than the limit of " + std::to_string(options.maximumTotalSize));
-    if (plan.totalSize > options.ratioExemptSize && double(plan.totalSize) > options.maximumCompressionRatio * double(m_fileSize))
-        return OsZipMakeError(OsZipError::TooLarge, "the archive inflates to " + std::to_string(plan.totalSize)
-                + " bytes from " + std::to_string(m_fileSize) + ", more than its compression ratio allows");
 
     fs::path target(destination);
     fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -295,7 +309,9 @@ OsStatus OsZipArchive::extractToDirectory(std::string const& destinationPath, Ex
         return Detail::ioError("extract into", destination, errno);
     }
 
-    std::string pattern = (parent / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    // The process id in the name tells a killed extraction's leftovers from
+    // a running one.
+    std::string pattern = (parent / ("." + target.filename().string() + ".partial-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return Detail::ioError("create folder", pattern, errno);
     Detail::TemporaryFolder temporary(pattern);

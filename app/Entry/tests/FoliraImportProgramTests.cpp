@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -103,8 +104,21 @@ TEST(FoliraImportProgram, ImportListReimportAndDamagedFile)
     std::ofstream(books / "Damaged.epub") << "this is not an EPUB archive";
     auto damaged = runProgram(home, { (books / "Damaged.epub").string(), "--dump-library" });
     ASSERT_EQ(damaged.status, 0) << damaged.err;
-    EXPECT_NE(damaged.err.find("folira: could not import Damaged.epub"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("folira: could not import Damaged.epub: not an EPUB\n"), std::string::npos) << damaged.err;
     EXPECT_EQ(damaged.out, listed.out);
+
+    // Refusals say why, in words a person can act on.
+    OsTestEpubBuilder escaping;
+    escaping.setFile("../outside.txt", "x");
+    escaping.writeZip(books / "Escaping.epub");
+    OsTestEpubBuilder unreadable;
+    unreadable.removePackageDocument();
+    unreadable.writeZip(books / "Unreadable.epub");
+    auto refused = runProgram(home, { (books / "Escaping.epub").string(), (books / "Unreadable.epub").string(), "--dump-library" });
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.err.find("folira: could not import Escaping.epub: unsafe path\n"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("folira: could not import Unreadable.epub: unreadable package\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, listed.out);
 }
 
 TEST(FoliraImportProgram, ManyFilesInOneRunWithProgress)
@@ -121,4 +135,56 @@ TEST(FoliraImportProgram, ManyFilesInOneRunWithProgress)
     EXPECT_EQ(lineCount(run.out), 6) << run.out;
     // Progress shows once the batch holds more than a few files.
     EXPECT_NE(run.err.find("folira: imported "), std::string::npos) << run.err;
+}
+
+// Two programs importing different books that share file names into one
+// device folder: every book is listed once, under a folder of its own that
+// holds that very book.
+TEST(FoliraImportProgram, TwoProgramsImportingSameNamedBooksLoseNone)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    constexpr int booksEach = 20;
+    std::vector<std::string> arguments[2];
+    for (int program = 0; program < 2; ++program) {
+        auto books = OsTestMakeTemporaryFolder("books" + std::to_string(program));
+        for (int i = 1; i <= booksEach; ++i) {
+            std::string id = "urn:uuid:race-" + std::to_string(program) + "-" + std::to_string(i);
+            arguments[program].push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", id, id).string());
+        }
+    }
+    FoliraImportProgramTestsDetail::Run runs[2];
+    std::thread other([&] { runs[1] = runProgram(home, arguments[1]); });
+    runs[0] = runProgram(home, arguments[0]);
+    other.join();
+    for (auto const& run : runs) {
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("could not import"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("failed"), std::string::npos) << run.err;
+    }
+
+    auto listed = runProgram(home, { "--dump-library" });
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(lineCount(listed.out), 2 * booksEach) << listed.out;
+    std::set<std::string> paths;
+    std::istringstream lines(listed.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto value = [&](std::string const& key) {
+            auto start = line.find("\"" + key + "\":\"");
+            if (start == std::string::npos)
+                return std::string();
+            start += key.size() + 4;
+            return line.substr(start, line.find('"', start) - start);
+        };
+        std::string id = value("assetID");
+        std::string path = value("path");
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(paths.insert(path).second) << "two entries share " << path;
+        EXPECT_NE(slurp(std::filesystem::path(path) / "OEBPS/content.opf").find(id), std::string::npos) << "the folder holds another book";
+    }
+    for (int program = 0; program < 2; ++program) {
+        for (int i = 1; i <= booksEach; ++i)
+            EXPECT_NE(listed.out.find("\"urn:uuid:race-" + std::to_string(program) + "-" + std::to_string(i) + "\""), std::string::npos);
+    }
 }

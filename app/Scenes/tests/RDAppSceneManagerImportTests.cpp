@@ -46,18 +46,19 @@ TEST(RDAppSceneManagerImport, StatusCountsABatch)
 {
     auto status = RDLibraryImportStatusController::sharedController();
     std::vector<std::string> seen;
-    status->setStatusObserver([&](RDLibraryImportStatusController::Status const& counts, RDLibraryImportStatusController::Event, OsURL const& url) {
+    status->setStatusObserver([&](RDLibraryImportStatusController::Status const& counts, RDLibraryImportStatusController::Event, OsURL const& url,
+                                  std::string const& reason) {
         seen.push_back(url.lastPathComponent() + " " + std::to_string(counts.completed) + "+" + std::to_string(counts.failed) + "/"
-            + std::to_string(counts.started));
+            + std::to_string(counts.started) + (reason.empty() ? "" : " " + reason));
     });
     auto a = OsURL::fileURL("/books/a.epub");
     auto b = OsURL::fileURL("/books/b.epub");
     status->startImportOperation(a);
     status->startImportOperation(b);
     status->completeImportOperation(a);
-    status->failImportOperation(b);
+    status->failImportOperation(b, "too large");
     // A new batch starts after the last one ended.
     status->startImportOperation(a);
     status->setStatusObserver(nullptr);
-    EXPECT_EQ(seen, (std::vector<std::string> { "a.epub 0+0/1", "b.epub 0+0/2", "a.epub 1+0/2", "b.epub 1+1/2", "a.epub 0+0/1" }));
+    EXPECT_EQ(seen, (std::vector<std::string> { "a.epub 0+0/1", "b.epub 0+0/2", "a.epub 1+0/2", "b.epub 1+1/2 too large", "a.epub 0+0/1" }));
 }

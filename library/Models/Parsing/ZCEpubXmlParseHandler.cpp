@@ -23,6 +23,11 @@ int32_t ZCEpubXmlParseHandler::parse(std::string const& path)
     if (path.empty())
         return ZCEpubParseMissingPath;
     SetXmlPath(path);
+    if (uint64_t size = ZCFileUtil::GetSize(path); size > ZCEpubMaximumMetadataFileSize) {
+        ZCEpubPackageParserLog().error("ZCEpubXmlParseHandler refused {}: {} bytes, more than the {} a package metadata file may hold", path, size,
+            ZCEpubMaximumMetadataFileSize);
+        return ZCEpubParseFileTooLarge;
+    }
     OsData bytes;
     int32_t result = ZCFileUtil::slurp(path, bytes);
     if (bytes.empty())

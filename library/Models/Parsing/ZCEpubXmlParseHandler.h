@@ -16,7 +16,13 @@ enum ZCEpubParseResult : int32_t {
     ZCEpubParseFileAccessFailed = -1,
     ZCEpubParseMissingPath = -50,      // no path, a refused path, or a bad mimetype file
     ZCEpubParseEmptyFile = -43,
+    ZCEpubParseFileTooLarge = -27,     // a package metadata file past ZCEpubMaximumMetadataFileSize
 };
+
+// Package metadata files (container, package document, navigation, NCX,
+// encryption, display options, media overlays) are read whole into memory;
+// a larger one is refused before it is read.
+inline constexpr uint64_t ZCEpubMaximumMetadataFileSize = 8u << 20;
 
 // Base of the package's event-driven XML parsers: loads the file, keeps the
 // stack of open element names, per-level sibling counters and the text found

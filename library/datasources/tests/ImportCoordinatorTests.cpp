@@ -102,16 +102,30 @@ TEST(ImportCoordinator, ResolveCopiesIntoTheInbox)
     auto outside = OsTestMakeTemporaryFolder("outside") / "Book.epub";
     std::ofstream(outside) << "new";
 
+    // Two imports of files with one name, one still running when the other
+    // copies: neither copy replaces the other, and each keeps the name.
+    auto otherFolder = OsTestMakeTemporaryFolder("other");
+    std::ofstream(otherFolder / "Book.epub") << "other";
     auto resolve = RDResolveAssetForImportOperation::initWithURL(OsURL::fileURL(outside.string()));
-    std::ofstream(resolve->inboxURL().filePath() + "/Book.epub") << "an earlier copy";
+    auto other = RDResolveAssetForImportOperation::initWithURL(OsURL::fileURL((otherFolder / "Book.epub").string()));
     resolve->start();
+    other->start();
     ASSERT_FALSE(resolve->failed());
-    EXPECT_EQ(resolve->resultURL()->filePath(), resolve->inboxURL().filePath() + "/Book.epub");
-    std::ifstream copied(resolve->resultURL()->filePath());
-    std::string text((std::istreambuf_iterator<char>(copied)), {});
-    EXPECT_EQ(text, "new");
+    ASSERT_FALSE(other->failed());
+    auto inboxPath = std::filesystem::path(resolve->inboxURL().filePath());
+    for (auto const& [operation, expected] : { std::pair { resolve, "new" }, std::pair { other, "other" } }) {
+        std::filesystem::path copy = operation->resultURL()->filePath();
+        EXPECT_EQ(copy.filename(), "Book.epub");
+        EXPECT_EQ(copy.parent_path().parent_path(), inboxPath);
+        std::ifstream copied(copy);
+        std::string text((std::istreambuf_iterator<char>(copied)), {});
+        EXPECT_EQ(text, expected);
+    }
+    EXPECT_NE(resolve->resultURL()->filePath(), other->resultURL()->filePath());
     resolve->cleanup();
+    other->cleanup();
     EXPECT_FALSE(std::filesystem::exists(resolve->resultURL()->filePath()));
+    EXPECT_TRUE(std::filesystem::is_empty(inboxPath)) << "the copies' folders go with them";
     EXPECT_TRUE(std::filesystem::exists(outside));
 
     // A file of the documents folder is imported from where it is, and kept.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(ImportMaintenance, InboxAgeing)
 {
@@ -92,4 +94,42 @@ TEST(ImportMaintenance, AnUnreadableFolderSetsNoFlag)
     RDImportedFilesMaintenance::cleanupImportedFilesInFolder(OsTestMakeTemporaryFolder("x").string() + "/missing", *defaults);
     EXPECT_FALSE(defaults->boolForKey(RDPlistImportingHasCheckedFileProtectionKey));
     EXPECT_FALSE(defaults->boolForKey(RDPlistImportingHasCheckedBackupAttributeKey));
+}
+
+// What killed imports left: staging folders of processes that are gone and
+// temporary list files go; a running process's staging, books and lists stay.
+TEST(ImportMaintenance, LeftoversOfEndedImportsAreRemoved)
+{
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string dead = std::to_string(child);
+    std::string alive = std::to_string(::getpid());
+
+    auto folder = OsTestMakeTemporaryFolder("Books");
+    auto inbox = OsTestMakeTemporaryFolder("CacheInbox");
+    std::vector<std::string> gone { ".import.partial-" + dead + "-a1B2c3", ".Book.epub.partial-" + dead + "-Zz9yY8", ".Books.plist.Q1w2E3" };
+    std::vector<std::string> kept { ".import.partial-" + alive + "-a1B2c3", "Book.epub", "Books.plist", ".hidden", ".x.partial-notapid-abc" };
+    for (auto const& name : gone)
+        std::filesystem::create_directories(folder / name / "OEBPS");
+    for (auto const& name : kept)
+        std::filesystem::create_directories(folder / name);
+    std::ofstream(folder / ".Books.plist.Q1w2E3" / "x") << "half a list";
+    std::filesystem::create_directories(inbox / "import-abc123");
+    std::ofstream(inbox / "import-abc123" / "Book.epub") << "copy";
+
+    // A young copy in the caches Inbox may belong to an import running now.
+    RDImportedFilesMaintenance::removeLeftoversOfEndedImports(folder.string(), inbox.string());
+    EXPECT_TRUE(std::filesystem::exists(inbox / "import-abc123"));
+    for (auto const& name : gone)
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (auto const& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+
+    auto removed = RDImportedFilesMaintenance::removeLeftoversOfEndedImports(folder.string(), inbox.string(), 0);
+    EXPECT_FALSE(std::filesystem::exists(inbox / "import-abc123"));
+    EXPECT_EQ(removed, std::vector<std::string> { (inbox / "import-abc123").string() });
 }

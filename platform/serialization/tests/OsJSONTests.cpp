@@ -1,4 +1,5 @@
 #include "OsJSON.h"
+#include "OsPropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -114,5 +115,40 @@ TEST(OsJSON, WritesNonJSONKindsAndFormats)
         auto result = OsJSONSerialize(OsArray { bad });
         ASSERT_FALSE(result);
         EXPECT_TRUE(result.error().is(OsPlatformError::InvalidArgument));
+    }
+}
+
+TEST(OsJSON, DatesOutsideTheWritableYearsAreRefusedLikeXML)
+{
+    struct Row {
+        char const* name;
+        double unixSeconds;
+        char const* text;   // empty: no written form
+    } rows[] = {
+        { "first second of year 1", -62135596800.0, "0001-01-01T00:00:00Z" },
+        { "the distant past, in year 0", OsDate::distantPast().timeIntervalSince1970(), "0000-12-30T00:00:00Z" },
+        { "last second of year 9999", 253402300799.5, "9999-12-31T23:59:59Z" },
+        { "before year 0", -62167219201.0, "" },
+        { "year 10000", 253402300800.0, "" },
+        { "far past", -1e300, "" },
+        { "infinity", HUGE_VAL, "" },
+        { "not a number", std::nan(""), "" },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto date = OsDate::fromTimeIntervalSince1970(row.unixSeconds);
+        EXPECT_EQ(date.iso8601(), row.text);
+        auto json = OsJSONSerialize(OsArray { date });
+        auto xml = OsPropertyListSerialize(OsArray { date }, OsPropertyListFormat::XML);
+        if (*row.text) {
+            ASSERT_TRUE(json);
+            EXPECT_EQ(*json, std::string("[\"") + row.text + "\"]");
+            EXPECT_TRUE(xml);
+        } else {
+            ASSERT_FALSE(json);
+            EXPECT_TRUE(json.error().is(OsPlatformError::InvalidArgument));
+            ASSERT_FALSE(xml);
+            EXPECT_TRUE(xml.error().is(OsPlatformError::InvalidArgument));
+        }
     }
 }

@@ -21,6 +21,7 @@ public:
     std::string text;                   // all characters, joined
     std::optional<OsError> error;
     std::function<void(OsXMLParser&, std::string const&)> onStart;
+    std::function<void(OsXMLParser&)> onMap;
 
     void parserDidStartDocument(OsXMLParser&) override { events.push_back("startDocument"); }
     void parserDidEndDocument(OsXMLParser&) override { events.push_back("endDocument"); }
@@ -38,9 +39,11 @@ public:
     {
         events.push_back("end " + name + " {" + uri + "} " + qname);
     }
-    void parserDidStartMappingPrefix(OsXMLParser&, std::string const& prefix, std::string const& uri) override
+    void parserDidStartMappingPrefix(OsXMLParser& parser, std::string const& prefix, std::string const& uri) override
     {
         events.push_back("map " + prefix + "=" + uri);
+        if (onMap)
+            onMap(parser);
     }
     void parserDidEndMappingPrefix(OsXMLParser&, std::string const& prefix) override { events.push_back("unmap " + prefix); }
     void parserFoundCharacters(OsXMLParser&, std::string_view characters) override { text += characters; }
@@ -277,6 +280,22 @@ TEST(OsXMLParser, AbortStopsEvents)
     ASSERT_TRUE(parser->parserError());
     EXPECT_TRUE(parser->parserError()->is(OsXMLErrorDomain, int64_t(OsXMLError::DelegateAbortedParse)));
     EXPECT_EQ(recorder->events, (std::vector<std::string> { "startDocument", "start a {} ", "start b {} " }));
+}
+
+// The element's attributes live in the parser's input; stopping from a
+// prefix-mapping event must not free them while the element is still read.
+TEST(OsXMLParser, AbortFromAPrefixMappingEndsThere)
+{
+    auto recorder = std::make_shared<OsXMLParserTestsDetail::Recorder>();
+    recorder->onMap = [](OsXMLParser& parser) { parser.abortParsing(); };
+    std::string document = "<a xmlns:x=\"urn:x\" x:k=\"" + std::string(5000, 'v') + "\" j=\"w\"><b/></a>";
+    auto parser = OsXMLParser::create(OsXMLParserTestsDetail::bytes(document));
+    parser->setShouldReportNamespacePrefixes(true);
+    parser->setDelegate(recorder);
+    EXPECT_FALSE(parser->parse());
+    ASSERT_TRUE(parser->parserError());
+    EXPECT_TRUE(parser->parserError()->is(OsXMLErrorDomain, int64_t(OsXMLError::DelegateAbortedParse)));
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "startDocument", "map x=urn:x" }));
 }
 
 TEST(OsXMLParser, CDATACommentsAndTextFromFile)

@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <fstream>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace OsXMLSafetyTestsDetail {
+
+// Paths looked up on disk (by anyone in this process) while a test watches.
+std::atomic<bool> watchingLookups { false };
+std::mutex lookupsLock;
+std::vector<std::string> lookups;
 
 // Everything an entry point let through: text, attribute values, or an error.
 using Reader = std::function<std::string(OsData const&)>;
@@ -64,6 +73,19 @@ std::string viaDocument(OsData const& data)
 
 } // namespace OsXMLSafetyTestsDetail
 
+// libxml2 looks files up with stat64; this definition comes first, notes the
+// path while a test watches and hands the call on.
+extern "C" int stat64(char const* path, struct stat64* info) noexcept
+{
+    using Real = int (*)(char const*, struct stat64*);
+    static Real const real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "stat64"));
+    if (OsXMLSafetyTestsDetail::watchingLookups && path) {
+        std::lock_guard lock(OsXMLSafetyTestsDetail::lookupsLock);
+        OsXMLSafetyTestsDetail::lookups.emplace_back(path);
+    }
+    return real(path, info);
+}
+
 TEST(OsXMLSafety, NoEntryPointReadsOutsideTheDocument)
 {
     auto folder = OsTestMakeTemporaryFolder("xml-secret");
@@ -111,4 +133,37 @@ TEST(OsXMLSafety, XHTMLEntitiesResolveInEveryEntryPoint)
     auto viaDocument = OsXMLSafetyTestsDetail::viaDocument(data);
     EXPECT_NE(viaDocument.find("a\xC2\xA0" "b\xE2\x80\x94" "c"), std::string::npos) << viaDocument;
     EXPECT_NE(viaDocument.find("\xC3\xA9"), std::string::npos) << viaDocument;
+}
+
+TEST(OsXMLSafety, ExternalParameterEntitiesAreNeverLookedUpOnDisk)
+{
+    using namespace OsXMLSafetyTestsDetail;
+    auto folder = OsTestMakeTemporaryFolder("xml-lookup");
+    auto dtd = (folder / "defs.dtd").string();
+    std::ofstream(dtd) << "<!ENTITY leak \"TOP-SECRET\">";
+    std::string documents[] = {
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + dtd + "\"> %p;]><r>&leak;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><r/>",
+    };
+    std::pair<char const*, Reader> entryPoints[] = {
+        { "event parser", viaParser },
+        { "stream reader", viaStreamReader },
+        { "document", viaDocument },
+    };
+    for (auto const& [entryName, read] : entryPoints) {
+        for (auto const& document : documents) {
+            SCOPED_TRACE(std::string(entryName) + ": " + document);
+            {
+                std::lock_guard lock(lookupsLock);
+                lookups.clear();
+            }
+            watchingLookups = true;
+            auto seen = read(OsData(document.begin(), document.end()));
+            watchingLookups = false;
+            EXPECT_EQ(seen.find("SECRET"), std::string::npos) << seen;
+            std::lock_guard lock(lookupsLock);
+            for (auto const& path : lookups)
+                EXPECT_EQ(path.find(folder.string()), std::string::npos) << "looked up " << path;
+        }
+    }
 }

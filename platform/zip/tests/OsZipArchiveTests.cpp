@@ -383,3 +383,40 @@ TEST(OsZipArchive, ThreadsShareOneArchive)
         thread.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+// A few kilobytes that claim a terabyte: memory follows the bytes that
+// really inflate, and capped reads refuse before reading.
+TEST(OsZipArchive, DeclaredSizesNeverDecideAllocations)
+{
+    for (auto method : { OsTestZipMember::Method::Deflated, OsTestZipMember::Method::Stored }) {
+        SCOPED_TRACE(method == OsTestZipMember::Method::Deflated ? "deflated" : "stored");
+        OsTestZipMember member;
+        member.name = "OEBPS/content.opf";
+        member.data = OsZipArchiveTestsDetail::sampleText(3000);
+        member.method = method;
+        member.zip64 = true;
+        member.uncompressedSize = 1ull << 40;
+        OsTestZipWriter writer;
+        writer.add(member).addStored("small", "x");
+        auto archive = OsZipArchiveTestsDetail::openWritten(writer);
+        ASSERT_TRUE(archive);
+        auto const& entry = archive->entries()[0];
+        ASSERT_EQ(entry.uncompressedSize, 1ull << 40);
+
+        auto whole = archive->dataForEntry(entry);
+        ASSERT_FALSE(whole);
+        EXPECT_TRUE(whole.error().domain() == OsZipErrorDomain) << whole.error().description();
+
+        auto range = archive->readRange(entry, 0, 1ull << 40);
+        EXPECT_FALSE(range);
+
+        auto capped = archive->dataForEntry(entry, 8u << 20);
+        ASSERT_FALSE(capped);
+        EXPECT_TRUE(capped.error().is(OsZipErrorDomain, int64_t(OsZipError::TooLarge))) << capped.error().description();
+        EXPECT_TRUE(archive->dataForEntryNamed("small", 8u << 20));
+
+        auto limits = archive->checkExtractionLimits();
+        ASSERT_FALSE(limits);
+        EXPECT_TRUE(limits.error().is(OsZipErrorDomain, int64_t(OsZipError::TooLarge)));
+    }
+}

@@ -30,6 +30,10 @@ TEST(LocationCFI, ParsesWritesBackAndRejectsBadText)
         { "epubcfi(/6/2!/4/2/1:0[;s=a^,b])", true, 0, "epubcfi(/6/2!/4/2/1:0)" },
         { "epubcfi(/6/14[xchap05ref]!/4,/2/1:1,/3:4)", true, 6, "epubcfi(/6/14!/4,/2/1:1,/3:4)" },
         { "epubcfi(/6/8!/4/2~23.5@10:20)", true, 3, "epubcfi(/6/8!/4/2~23.5@10:20)" },
+        // Long media offsets keep every digit and never print an exponent.
+        { "epubcfi(/6/8!/4/2~23202311.125)", true, 3, "epubcfi(/6/8!/4/2~23202311.125)" },
+        { "epubcfi(/6/8!/4/2~0.000001)", true, 3, "epubcfi(/6/8!/4/2~0.000001)" },
+        { "epubcfi(/6/8!/4/2~100000000000000000000)", true, 3, "epubcfi(/6/8!/4/2~100000000000000000000)" },
         { "epubcfi(/6/4!/4,/3:4,/2/1:1)", false, 0, "" },   // tail before head
         { "epubcfi(/6/4[unclosed!/4)", false, 0, "" },
         { "/6/4!/4", false, 0, "" },
