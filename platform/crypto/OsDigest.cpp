@@ -1,5 +1,6 @@
 #include "OsDigest.h"
 
+#include "OsCryptoLibrary.h"
 #include "OsLog.h"
 
 #include <openssl/evp.h>
@@ -8,6 +9,7 @@ namespace OsDigestDetail {
 
 EVP_MD const* method(OsDigestAlgorithm algorithm)
 {
+    OsCryptoLibraryInitialize();
     switch (algorithm) {
     case OsDigestAlgorithm::MD5: return EVP_md5();
     case OsDigestAlgorithm::SHA1: return EVP_sha1();

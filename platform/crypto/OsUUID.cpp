@@ -1,6 +1,7 @@
 #include "OsUUID.h"
 #include "OsStringUtilities.h"
 
+#include "OsCryptoLibrary.h"
 #include "OsLog.h"
 
 #include <openssl/rand.h>
@@ -10,6 +11,7 @@
 
 void OsRandomFill(void* buffer, size_t count)
 {
+    OsCryptoLibraryInitialize();
     auto bytes = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         int chunk = int(std::min<size_t>(count, INT_MAX));
