@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -69,7 +70,12 @@ int main(int argc, char** argv)
         std::error_code ignored;
         fs::remove_all(base, ignored);
     }
-    return result;
+    // The verdict is in: leave without running static destructors, which
+    // would tear shared objects down under worker threads that tests left
+    // running, and turn a passed test into a crash at exit.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
 }
 
 bool OsTestRunMainLoopUntil(std::function<bool()> const& predicate, double timeoutSeconds)
