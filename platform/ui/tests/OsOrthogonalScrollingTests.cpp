@@ -9,15 +9,15 @@
 #include <algorithm>
 
 namespace OsOrthogonalScrollingTestsDetail {
-using Behavior = OsCollectionLayoutSectionOrthogonalScrollingBehavior;
+using OrthoBehavior = OsCollectionLayoutSectionOrthogonalScrollingBehavior;
 
 // Section 0 is a row of ten 320-point groups (10 apart, inset 20 on each
 // side) that scrolls across; section 1 is a plain column below it.
-struct Rows : OsCollectionViewDataSource {
+struct OrthoRows : OsCollectionViewDataSource {
     std::shared_ptr<OsWindow> window = OsWindow::create(OsRect(0, 0, 400, 600));
     std::shared_ptr<OsCollectionView> collection;
 
-    explicit Rows(Behavior behavior)
+    explicit OrthoRows(OrthoBehavior behavior)
     {
         auto layout = OsCollectionViewCompositionalLayout::create([behavior](int64_t section, OsSize) {
             OsCollectionLayoutItem item { { OsCollectionLayoutDimension::fractionalWidthDimension(1), OsCollectionLayoutDimension::fractionalHeightDimension(1) } };
@@ -38,7 +38,7 @@ struct Rows : OsCollectionViewDataSource {
         window->addSubview(collection);
         window->makeKeyAndVisible();
     }
-    void attach(std::shared_ptr<Rows> const& self) { collection->setDataSource(self); }
+    void attach(std::shared_ptr<OrthoRows> const& self) { collection->setDataSource(self); }
 
     int64_t numberOfSectionsInCollectionView(OsCollectionView&) override { return 2; }
     int64_t collectionViewNumberOfItemsInSection(OsCollectionView&, int64_t section) override { return section == 0 ? 10 : 20; }
@@ -61,15 +61,15 @@ struct Rows : OsCollectionViewDataSource {
     }
 };
 
-std::shared_ptr<Rows> makeRows(Behavior behavior)
+std::shared_ptr<OrthoRows> OrthoMakeRows(OrthoBehavior behavior)
 {
-    auto rows = std::make_shared<Rows>(behavior);
+    auto rows = std::make_shared<OrthoRows>(behavior);
     rows->attach(rows);
     rows->collection->layoutIfNeeded();
     return rows;
 }
 
-void settle(OsVirtualClockScope& clock)
+void OrthoSettle(OsVirtualClockScope& clock)
 {
     for (int i = 0; i < 20; ++i) {
         clock.advance(0.1);
@@ -82,7 +82,7 @@ using namespace OsOrthogonalScrollingTestsDetail;
 
 TEST(OsOrthogonalScrolling, TheRowScrollsOnItsOwnAndShowsItsOwnItems)
 {
-    auto rows = makeRows(Behavior::Continuous);
+    auto rows = OrthoMakeRows(OrthoBehavior::Continuous);
     auto row = rows->collection->scrollViewForOrthogonalSection(0);
     ASSERT_TRUE(row);
     EXPECT_FALSE(rows->collection->scrollViewForOrthogonalSection(1));
@@ -112,7 +112,7 @@ TEST(OsOrthogonalScrolling, DragsComeToRestWhereTheBehaviourSays)
 {
     struct Case {
         char const* name;
-        Behavior behavior;
+        OrthoBehavior behavior;
         OsPoint from, to;
         double duration;
         double rest;
@@ -120,33 +120,33 @@ TEST(OsOrthogonalScrolling, DragsComeToRestWhereTheBehaviourSays)
     // A quick drag of 100 points leftwards (velocity 400 points a second)
     // and a slow one (100 a second).
     Case const cases[] = {
-        { "group paging: a flick goes on one group", Behavior::GroupPaging, { 300, 50 }, { 200, 50 }, 0.25, 330 },
-        { "group paging: a slow drag settles back", Behavior::GroupPaging, { 300, 50 }, { 200, 50 }, 1.0, 0 },
-        { "centred group paging", Behavior::GroupPagingCentered, { 300, 50 }, { 200, 50 }, 0.25, 310 },
-        { "paging by the view's width", Behavior::Paging, { 300, 50 }, { 200, 50 }, 0.25, 400 },
-        { "continuous to a group's leading edge", Behavior::ContinuousGroupLeadingBoundary, { 300, 50 }, { 200, 50 }, 0.25, 330 },
+        { "group paging: a flick goes on one group", OrthoBehavior::GroupPaging, { 300, 50 }, { 200, 50 }, 0.25, 330 },
+        { "group paging: a slow drag settles back", OrthoBehavior::GroupPaging, { 300, 50 }, { 200, 50 }, 1.0, 0 },
+        { "centred group paging", OrthoBehavior::GroupPagingCentered, { 300, 50 }, { 200, 50 }, 0.25, 310 },
+        { "paging by the view's width", OrthoBehavior::Paging, { 300, 50 }, { 200, 50 }, 0.25, 400 },
+        { "continuous to a group's leading edge", OrthoBehavior::ContinuousGroupLeadingBoundary, { 300, 50 }, { 200, 50 }, 0.25, 330 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         OsVirtualClockScope clock;
-        auto rows = makeRows(c.behavior);
+        auto rows = OrthoMakeRows(c.behavior);
         auto row = rows->collection->scrollViewForOrthogonalSection(0);
         OsEventDriver(rows->window).drag(c.from, c.to, c.duration);
-        settle(clock);
+        OrthoSettle(clock);
         EXPECT_DOUBLE_EQ(row->contentOffset().x, c.rest);
         EXPECT_EQ(rows->collection->contentOffset(), (OsPoint { 0, 0 }));
     }
     // Continuous scrolling decelerates past the end of the drag and stops
     // where it stops; a vertical drag on the row scrolls the collection.
     OsVirtualClockScope clock;
-    auto rows = makeRows(Behavior::Continuous);
+    auto rows = OrthoMakeRows(OrthoBehavior::Continuous);
     auto row = rows->collection->scrollViewForOrthogonalSection(0);
     OsEventDriver(rows->window).drag({ 300, 50 }, { 200, 50 }, 0.25);
-    settle(clock);
+    OrthoSettle(clock);
     EXPECT_GT(row->contentOffset().x, 150);
     double x = row->contentOffset().x;
     OsEventDriver(rows->window).drag({ 200, 80 }, { 200, 20 }, 1.0);
-    settle(clock);
+    OrthoSettle(clock);
     EXPECT_EQ(row->contentOffset().x, x);
     EXPECT_GT(rows->collection->contentOffset().y, 0);
 }

@@ -15,16 +15,16 @@
 
 namespace OsPresentationTestsDetail {
 // The device profile for the scope of a test.
-struct DeviceScope {
-    explicit DeviceScope(OsDeviceProfile profile) { OsDevice::setProfileForTesting(profile); }
-    ~DeviceScope() { OsDevice::setProfileForTesting(std::nullopt); }
+struct PresDeviceScope {
+    explicit PresDeviceScope(OsDeviceProfile profile) { OsDevice::setProfileForTesting(profile); }
+    ~PresDeviceScope() { OsDevice::setProfileForTesting(std::nullopt); }
 };
 
-struct Stage {
+struct PresStage {
     std::shared_ptr<OsWindow> window;
     std::shared_ptr<OsViewController> root = OsViewController::create();
 
-    explicit Stage(OsSize size)
+    explicit PresStage(OsSize size)
     {
         window = OsWindow::create(OsRect({ 0, 0 }, size));
         window->setBackgroundColor(OsColor::whiteColor());
@@ -44,7 +44,7 @@ struct Stage {
     }
 };
 
-std::shared_ptr<OsViewController> content(OsSize preferred)
+std::shared_ptr<OsViewController> PresContent(OsSize preferred)
 {
     auto vc = OsViewController::create();
     vc->view()->setBackgroundColor(OsColor::blueColor());
@@ -52,7 +52,7 @@ std::shared_ptr<OsViewController> content(OsSize preferred)
     return vc;
 }
 
-struct PopoverJournal : OsPopoverPresentationControllerDelegate {
+struct PresPopoverJournal : OsPopoverPresentationControllerDelegate {
     std::vector<std::string> calls;
     bool allowDismissal { true };
     std::optional<OsModalPresentationStyle> adaptTo;
@@ -72,7 +72,7 @@ struct PopoverJournal : OsPopoverPresentationControllerDelegate {
     std::optional<OsModalPresentationStyle> adaptivePresentationStyleForPresentationController(OsPresentationController&) override { return adaptTo; }
 };
 
-struct SheetJournal : OsSheetPresentationControllerDelegate {
+struct PresSheetJournal : OsSheetPresentationControllerDelegate {
     std::vector<std::string> calls;
     std::weak_ptr<OsSheetPresentationController> sheet;
     void sheetPresentationControllerDidChangeSelectedDetentIdentifier(OsSheetPresentationController& s) override
@@ -104,12 +104,12 @@ TEST(OsPresentation, APopoverSitsBesideItsSourceOnAPermittedSide)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Stage stage({ 1000, 700 });
+        PresStage stage({ 1000, 700 });
         auto button = OsButton::create("Source", c.source);
         stage.root->view()->addSubview(button);
-        auto popover = content({ 300, 200 });
+        auto popover = PresContent({ 300, 200 });
         popover->setModalPresentationStyle(OsModalPresentationStyle::Popover);
-        auto journal = std::make_shared<PopoverJournal>();
+        auto journal = std::make_shared<PresPopoverJournal>();
         // The source may be set as late as the preparation call.
         journal->prepare = [&](OsPopoverPresentationController& p) {
             p.setSourceView(button);
@@ -126,19 +126,19 @@ TEST(OsPresentation, APopoverSitsBesideItsSourceOnAPermittedSide)
 
 TEST(OsPresentation, ATapOutsideAPopoverDismissesItButPassthroughViewsStillWork)
 {
-    Stage stage({ 1000, 700 });
+    PresStage stage({ 1000, 700 });
     auto source = OsButton::create("Source", { 100, 100, 80, 40 });
     auto passthrough = OsButton::create("Keep", { 800, 20, 100, 40 });
     int passthroughTaps = 0;
     passthrough->addAction([&](OsButton&) { ++passthroughTaps; });
     stage.root->view()->addSubview(source);
     stage.root->view()->addSubview(passthrough);
-    auto popover = content({ 300, 200 });
+    auto popover = PresContent({ 300, 200 });
     popover->setModalPresentationStyle(OsModalPresentationStyle::Popover);
     auto controller = popover->popoverPresentationController();
     controller->setSourceView(source);
     controller->setPassthroughViews({ passthrough });
-    auto journal = std::make_shared<PopoverJournal>();
+    auto journal = std::make_shared<PresPopoverJournal>();
     journal->allowDismissal = false;
     controller->setDelegate(journal);
     stage.present(popover);
@@ -164,17 +164,17 @@ TEST(OsPresentation, ATapOutsideAPopoverDismissesItButPassthroughViewsStillWork)
 
 TEST(OsPresentation, APopoverInACompactWidthBecomesASheetUnlessTheDelegateSaysNone)
 {
-    DeviceScope phone(OsDeviceProfile::phone());
+    PresDeviceScope phone(OsDeviceProfile::phone());
     for (bool keepPopover : { false, true }) {
         SCOPED_TRACE(keepPopover ? "kept as a popover" : "adapted");
-        Stage stage({ 390, 844 });
+        PresStage stage({ 390, 844 });
         auto source = OsButton::create("Source", { 20, 100, 80, 40 });
         stage.root->view()->addSubview(source);
-        auto popover = content({ 300, 200 });
+        auto popover = PresContent({ 300, 200 });
         popover->setModalPresentationStyle(OsModalPresentationStyle::Popover);
         auto controller = popover->popoverPresentationController();
         controller->setSourceView(source);
-        auto journal = std::make_shared<PopoverJournal>();
+        auto journal = std::make_shared<PresPopoverJournal>();
         if (keepPopover)
             journal->adaptTo = OsModalPresentationStyle::None;
         controller->setDelegate(journal);
@@ -196,19 +196,19 @@ TEST(OsPresentation, APopoverInACompactWidthBecomesASheetUnlessTheDelegateSaysNo
 
 TEST(OsPresentation, ASheetRestsAtItsDetentsAndIsDraggedBetweenThem)
 {
-    DeviceScope phone(OsDeviceProfile::phone());
-    Stage stage({ 390, 844 });
+    PresDeviceScope phone(OsDeviceProfile::phone());
+    PresStage stage({ 390, 844 });
     int presenterTaps = 0;
     auto behind = OsButton::create("Behind", { 20, 100, 100, 40 });
     behind->addAction([&](OsButton&) { ++presenterTaps; });
     stage.root->view()->addSubview(behind);
-    auto sheetVC = content({});
+    auto sheetVC = PresContent({});
     auto sheet = sheetVC->sheetPresentationController();
     ASSERT_TRUE(sheet);
     sheet->setDetents({ OsSheetPresentationControllerDetent::mediumDetent(), OsSheetPresentationControllerDetent::largeDetent() });
     sheet->setPrefersGrabberVisible(true);
     sheet->setLargestUndimmedDetentIdentifier(OsSheetPresentationControllerDetentIdentifierMedium);
-    auto journal = std::make_shared<SheetJournal>();
+    auto journal = std::make_shared<PresSheetJournal>();
     sheet->setDelegate(journal);
     stage.present(sheetVC);
 
@@ -257,9 +257,9 @@ TEST(OsPresentation, ASheetRestsAtItsDetentsAndIsDraggedBetweenThem)
 
 TEST(OsPresentation, ASheetThatIsModalInPresentationSnapsBackWhenDraggedDown)
 {
-    DeviceScope phone(OsDeviceProfile::phone());
-    Stage stage({ 390, 844 });
-    auto sheetVC = content({});
+    PresDeviceScope phone(OsDeviceProfile::phone());
+    PresStage stage({ 390, 844 });
+    auto sheetVC = PresContent({});
     sheetVC->setModalInPresentation(true);
     auto sheet = sheetVC->sheetPresentationController();
     sheet->setDetents({ OsSheetPresentationControllerDetent::mediumDetent() });
@@ -283,8 +283,8 @@ TEST(OsPresentation, ActionSheetsCancelFromOutsideOnce)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceScope device(c.device);
-        Stage stage(c.window);
+        PresDeviceScope device(c.device);
+        PresStage stage(c.window);
         auto source = OsButton::create("More", { 20, 100, 80, 40 });
         stage.root->view()->addSubview(source);
         std::vector<std::string> handled;

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 namespace OsStackViewTestsDetail {
-class Sized : public OsView {
+class StackSized : public OsView {
 public:
-    static std::shared_ptr<Sized> create(OsSize size)
+    static std::shared_ptr<StackSized> create(OsSize size)
     {
-        auto view = std::shared_ptr<Sized>(new Sized);
+        auto view = std::shared_ptr<StackSized>(new StackSized);
         view->size = size;
         return view;
     }
@@ -23,19 +23,19 @@ public:
     OsSize size;
 
 private:
-    Sized() : OsView(OsRectZero) { }
+    StackSized() : OsView(OsRectZero) { }
 };
 
-struct Fixture {
+struct StackFixture {
     std::shared_ptr<OsView> root = OsView::create({ 0, 0, 1000, 1000 });
     std::shared_ptr<OsStackView> stack;
-    std::vector<std::shared_ptr<Sized>> views;
+    std::vector<std::shared_ptr<StackSized>> views;
 
-    explicit Fixture(std::vector<OsSize> sizes, OsRect frame = { 0, 0, 300, 100 })
+    explicit StackFixture(std::vector<OsSize> sizes, OsRect frame = { 0, 0, 300, 100 })
     {
         std::vector<std::shared_ptr<OsView>> arranged;
         for (auto size : sizes) {
-            views.push_back(Sized::create(size));
+            views.push_back(StackSized::create(size));
             arranged.push_back(views.back());
         }
         stack = OsStackView::create(arranged);
@@ -82,7 +82,7 @@ TEST(OsStackView, DistributionAndAlignmentPlaceTheArrangedViews)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f({ { 40, 20 }, { 60, 30 }, { 100, 40 } });
+        StackFixture f({ { 40, 20 }, { 60, 30 }, { 100, 40 } });
         f.stack->setAxis(c.axis);
         f.stack->setDistribution(c.distribution);
         f.stack->setAlignment(c.alignment);
@@ -93,7 +93,7 @@ TEST(OsStackView, DistributionAndAlignmentPlaceTheArrangedViews)
 
 TEST(OsStackView, HiddenViewsCollapseAndComeBack)
 {
-    Fixture f({ { 40, 20 }, { 60, 30 }, { 100, 40 } });
+    StackFixture f({ { 40, 20 }, { 60, 30 }, { 100, 40 } });
     f.stack->setSpacing(10);
     f.stack->setDistribution(OsStackViewDistribution::FillEqually);
     f.views[1]->setHidden(true);
@@ -118,8 +118,8 @@ TEST(OsStackView, HiddenViewsCollapseAndComeBack)
 TEST(OsStackView, AnUnconstrainedStackWrapsItsViewsWithinMargins)
 {
     auto root = OsView::create({ 0, 0, 800, 600 });
-    auto a = Sized::create({ 50, 20 });
-    auto b = Sized::create({ 70, 44 });
+    auto a = StackSized::create({ 50, 20 });
+    auto b = StackSized::create({ 70, 44 });
     auto stack = OsStackView::create({ a, b });
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     stack->setAlignment(OsStackViewAlignment::Center);

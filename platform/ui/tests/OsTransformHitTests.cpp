@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace OsTransformHitTestsDetail {
-std::shared_ptr<OsWindow> whiteKeyWindow()
+std::shared_ptr<OsWindow> TransformWhiteKeyWindow()
 {
     auto window = OsWindow::create({ 0, 0, 400, 300 });
     window->setBackgroundColor(OsColor::whiteColor());
@@ -15,7 +15,7 @@ std::shared_ptr<OsWindow> whiteKeyWindow()
     return window;
 }
 
-OsPoint rounded(OsPoint p)
+OsPoint TransformRounded(OsPoint p)
 {
     auto r = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
     return { r(p.x), r(p.y) };
@@ -26,7 +26,7 @@ using namespace OsTransformHitTestsDetail;
 
 TEST(OsTransformHit, ATurnedViewIsHitAndDrawnWhereItIsTurnedTo)
 {
-    auto window = whiteKeyWindow();
+    auto window = TransformWhiteKeyWindow();
     // A 200 x 40 bar centred on (200, 120), turned upright: drawn over
     // x 180...220, y 20...220.
     auto bar = OsView::create({ 100, 100, 200, 40 });
@@ -68,9 +68,9 @@ TEST(OsTransformHit, ConversionsPassThroughScaleAndTurn)
     root->addSubview(scaled);
     scaled->addSubview(inner);
 
-    EXPECT_EQ(rounded(scaled->convertPointToView({ 0, 0 }, root.get())), (OsPoint { 0, 0 }));
-    EXPECT_EQ(rounded(inner->convertPointToView({ 0, 0 }, nullptr)), (OsPoint { 20, 20 }));
-    EXPECT_EQ(rounded(inner->convertPointFromView({ 20, 20 }, root.get())), (OsPoint { 0, 0 }));
+    EXPECT_EQ(TransformRounded(scaled->convertPointToView({ 0, 0 }, root.get())), (OsPoint { 0, 0 }));
+    EXPECT_EQ(TransformRounded(inner->convertPointToView({ 0, 0 }, nullptr)), (OsPoint { 20, 20 }));
+    EXPECT_EQ(TransformRounded(inner->convertPointFromView({ 20, 20 }, root.get())), (OsPoint { 0, 0 }));
     EXPECT_EQ(inner->convertRectToView({ 0, 0, 20, 20 }, root.get()), OsRect(20, 20, 40, 40));
     EXPECT_EQ(inner->convertRectFromView({ 20, 20, 40, 40 }, root.get()), OsRect(0, 0, 20, 20));
     // Hit where drawn: (55, 55) is in inner's drawn square, not in its frame.
@@ -87,5 +87,5 @@ TEST(OsTransformHit, ConversionsPassThroughScaleAndTurn)
     EXPECT_NEAR(box.height(), 100, 1e-9);
     // From one transformed view to another and back.
     OsPoint there = inner->convertPointToView({ 5, 5 }, turned.get());
-    EXPECT_EQ(rounded(turned->convertPointToView(there, inner.get())), (OsPoint { 5, 5 }));
+    EXPECT_EQ(TransformRounded(turned->convertPointToView(there, inner.get())), (OsPoint { 5, 5 }));
 }
