@@ -182,5 +182,7 @@ TEST(OsImage, CapInsetsKeepTheCornersAndTileOrStretchTheRest)
     // Narrower than its caps: the caps share the room, nothing spills out.
     auto squeezed = drawn(OsImageResizingMode::Tile, 1);
     EXPECT_EQ(squeezed.pixelWidth(), 1);
-    EXPECT_TRUE(near(squeezed.colorAtPixel(0, 2), OsColor::redColor())) << squeezed.colorAtPixel(0, 2).hexString();
+    auto squeezedColor = squeezed.colorAtPixel(0, 2);
+    EXPECT_TRUE(squeezedColor.red > 0.9 && squeezedColor.green < 0.1 && squeezedColor.blue < 0.1 && squeezedColor.alpha > 0.5)
+        << squeezedColor.hexString();
 }

@@ -84,6 +84,9 @@ TEST(OsWebViewScreen, TheWindowPlacesTheLiveWidgetAtTheFrameClippedAndHidden)
     OsDisplayWindow::placeNativeWidgets();
     EXPECT_TRUE(OsDisplayWindow::shownRectOfNativeWidget(widget));
     OsDisplayWindow::close();
+    std::optional<OsStatus> presented;
+    t.view->doAfterNextPresentationUpdate([&](OsStatus status) { presented = status; });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return presented.has_value(); }, 30));
     std::optional<OsResult<OsImage>> snapshot;
     t.view->takeSnapshot(std::nullopt, [&](OsResult<OsImage> result) { snapshot = std::move(result); });
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return snapshot.has_value(); }, 30));
