@@ -990,6 +990,7 @@ void OsWebViewReturnWidgetOffscreen(OsWebView& view)
     int width = std::max(1, int(std::lround(impl.frame.size.width)));
     int height = std::max(1, int(std::lround(impl.frame.size.height)));
     gtk_widget_set_size_request(widget, width, height);
+    gtk_window_set_default_size(GTK_WINDOW(impl.offscreen), width, height);
     gtk_window_resize(GTK_WINDOW(impl.offscreen), width, height);
     gtk_container_add(GTK_CONTAINER(impl.offscreen), widget);
     gtk_widget_show_all(impl.offscreen);
@@ -1029,8 +1030,10 @@ void OsWebView::engineWidgetFollowsBounds()
     int width = std::max(1, int(std::lround(size.width)));
     int height = std::max(1, int(std::lround(size.height)));
     gtk_widget_set_size_request(GTK_WIDGET(m_impl->view), width, height);
-    if (gtk_widget_get_parent(GTK_WIDGET(m_impl->view)) == m_impl->offscreen)
+    if (gtk_widget_get_parent(GTK_WIDGET(m_impl->view)) == m_impl->offscreen) {
+        gtk_window_set_default_size(GTK_WINDOW(m_impl->offscreen), width, height);
         gtk_window_resize(GTK_WINDOW(m_impl->offscreen), width, height);
+    }
     if (m_impl->paginationMode != OsWebPaginationMode::Unpaginated)
         setPaginationMode(m_impl->paginationMode);
 }
