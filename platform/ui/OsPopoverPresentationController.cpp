@@ -6,7 +6,60 @@
 #include "OsView.h"
 #include "OsViewController.h"
 
+#include "OsBezierPath.h"
+#include "OsGraphicsContext.h"
+
 #include <algorithm>
+
+namespace OsPopoverPresentationControllerDetail {
+// A triangle from the popover's edge to the source, in the popover's colour.
+class ArrowView : public OsView {
+public:
+    static std::shared_ptr<ArrowView> make(OsPopoverArrowDirection direction, OsColor color)
+    {
+        auto view = std::shared_ptr<ArrowView>(new ArrowView);
+        view->m_direction = direction;
+        view->m_color = color;
+        view->setOpaque(false);
+        view->setUserInteractionEnabled(false);
+        return view;
+    }
+    void drawRect(OsGraphicsContext& context, OsRect const& b) override
+    {
+        OsBezierPath path;
+        switch (m_direction) {
+        case OsPopoverArrowDirectionUp: // the tip at the top
+            path.moveTo({ b.midX(), b.minY() });
+            path.lineTo({ b.maxX(), b.maxY() });
+            path.lineTo({ b.minX(), b.maxY() });
+            break;
+        case OsPopoverArrowDirectionDown:
+            path.moveTo({ b.midX(), b.maxY() });
+            path.lineTo({ b.minX(), b.minY() });
+            path.lineTo({ b.maxX(), b.minY() });
+            break;
+        case OsPopoverArrowDirectionLeft:
+            path.moveTo({ b.minX(), b.midY() });
+            path.lineTo({ b.maxX(), b.minY() });
+            path.lineTo({ b.maxX(), b.maxY() });
+            break;
+        default:
+            path.moveTo({ b.maxX(), b.midY() });
+            path.lineTo({ b.minX(), b.maxY() });
+            path.lineTo({ b.minX(), b.minY() });
+            break;
+        }
+        path.close();
+        context.setFillColor(m_color);
+        context.fillPath(path);
+    }
+
+private:
+    ArrowView() : OsView(OsRectZero) { }
+    OsPopoverArrowDirection m_direction { OsPopoverArrowDirectionUp };
+    OsColor m_color;
+};
+} // namespace OsPopoverPresentationControllerDetail
 
 std::shared_ptr<OsPopoverPresentationController> OsPopoverPresentationController::create(std::shared_ptr<OsViewController> const& presented)
 {
@@ -180,6 +233,31 @@ void OsPopoverPresentationController::presentationTransitionDidEnd(bool complete
     });
     m_dismissalView->setPassthroughViews(m_passthroughViews);
     container->insertSubviewBelowSubview(m_dismissalView, view);
+    // The arrow, from the popover's edge towards the source's middle.
+    auto source = sourceRectInContainer();
+    if (!source || m_arrowDirection == OsPopoverArrowDirectionUnknown)
+        return;
+    OsRect f = view->frame();
+    double half = arrowLength;
+    OsRect arrow;
+    switch (m_arrowDirection) {
+    case OsPopoverArrowDirectionUp:
+        arrow = OsRect(std::clamp(source->midX(), f.minX() + half, f.maxX() - half) - half, f.minY() - arrowLength, 2 * half, arrowLength);
+        break;
+    case OsPopoverArrowDirectionDown:
+        arrow = OsRect(std::clamp(source->midX(), f.minX() + half, f.maxX() - half) - half, f.maxY(), 2 * half, arrowLength);
+        break;
+    case OsPopoverArrowDirectionLeft:
+        arrow = OsRect(f.minX() - arrowLength, std::clamp(source->midY(), f.minY() + half, f.maxY() - half) - half, arrowLength, 2 * half);
+        break;
+    default:
+        arrow = OsRect(f.maxX(), std::clamp(source->midY(), f.minY() + half, f.maxY() - half) - half, arrowLength, 2 * half);
+        break;
+    }
+    auto color = view->backgroundColor().value_or(OsColor::systemBackgroundColor());
+    m_arrowView = OsPopoverPresentationControllerDetail::ArrowView::make(m_arrowDirection, color);
+    m_arrowView->setFrame(arrow);
+    container->insertSubviewAboveSubview(m_arrowView, view);
 }
 
 void OsPopoverPresentationController::tappedOutside()
@@ -218,6 +296,9 @@ void OsPopoverPresentationController::dismissalTransitionDidEnd(bool completed)
     if (m_dismissalView)
         m_dismissalView->removeFromSuperview();
     m_dismissalView.reset();
+    if (m_arrowView)
+        m_arrowView->removeFromSuperview();
+    m_arrowView.reset();
     if (m_adaptiveSheet) {
         m_adaptiveSheet->dismissalTransitionDidEnd(completed);
         m_adaptiveSheet->endPresentation();

@@ -64,6 +64,8 @@ public:
     std::shared_ptr<OsSheetPresentationController> adaptiveSheetPresentationController();
     // Whether the presentation shows as a popover (did not adapt).
     bool isPresentedAsPopover() const;
+    // The arrow's view in the container, while shown as a popover.
+    std::shared_ptr<OsView> arrowView() const { return m_arrowView; }
 
     OsRect frameOfPresentedViewInContainerView() const override;
     void presentationTransitionWillBegin() override;
@@ -90,5 +92,6 @@ private:
     bool m_canOverlapSourceViewRect { false };
     std::shared_ptr<OsSheetPresentationController> m_adaptiveSheet;
     std::shared_ptr<OsDismissalView> m_dismissalView;
-    bool m_dismissingFromOutside { false };
+    // The arrow drawn between the popover and its source.
+    std::shared_ptr<OsView> m_arrowView;
 };

@@ -72,7 +72,14 @@ void OsStackView::willRemoveSubview(OsView& view)
 
 void OsStackView::subviewLayoutInputsDidChange(OsView& view)
 {
-    if (std::any_of(m_arranged.begin(), m_arranged.end(), [&](auto const& v) { return v.get() == &view; }))
+    auto it = std::find_if(m_arranged.begin(), m_arranged.end(), [&](auto const& v) { return v.get() == &view; });
+    if (it == m_arranged.end())
+        return;
+    // The solver follows intrinsic sizes by itself; the arrangement is
+    // rebuilt when a view was hidden or shown, or when sizes set the shares.
+    auto built = m_builtHidden.find(&view);
+    bool hiddenChanged = built == m_builtHidden.end() || built->second != view.isHidden();
+    if (hiddenChanged || m_distribution == OsStackViewDistribution::FillProportionally)
         arrangementChanged();
 }
 
@@ -187,7 +194,9 @@ void OsStackView::buildArrangement()
     };
 
     std::vector<std::shared_ptr<OsView>> shown;
+    m_builtHidden.clear();
     for (auto& view : m_arranged) {
+        m_builtHidden[view.get()] = view->isHidden();
         if (view->isHidden()) {
             // Collapsed in place: no room along the axis.
             auto item = view->layoutItemPointer();

@@ -82,4 +82,6 @@ private:
     bool m_arrangementValid { false };
     std::vector<std::shared_ptr<OsLayoutConstraint>> m_arrangementConstraints;
     std::vector<std::shared_ptr<OsLayoutGuide>> m_spacers;
+    // Whether each arranged view was hidden when the arrangement was built.
+    std::map<OsView const*, bool> m_builtHidden;
 };

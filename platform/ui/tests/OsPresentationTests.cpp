@@ -120,6 +120,12 @@ TEST(OsPresentation, APopoverSitsBesideItsSourceOnAPermittedSide)
         stage.present(popover);
         EXPECT_EQ(popover->view()->frame(), c.frame);
         EXPECT_EQ(popover->popoverPresentationController()->arrowDirection(), c.arrow);
+        // The arrow is drawn between the popover and the source.
+        auto arrow = popover->popoverPresentationController()->arrowView();
+        ASSERT_TRUE(arrow);
+        OsRect between = c.frame.unionWith(button->convertRectToView(c.sourceRect.value_or(button->bounds()), nullptr));
+        EXPECT_TRUE(between.contains(arrow->frame().origin)) << arrow->frame().minX() << "," << arrow->frame().minY();
+        EXPECT_FALSE(arrow->frame().intersects(c.frame));
         EXPECT_EQ(journal->calls, (std::vector<std::string> { "prepare" }));
     }
 }
