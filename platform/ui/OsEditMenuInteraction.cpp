@@ -6,6 +6,7 @@
 #include "OsWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OsEditMenuInteractionDetail {
 std::weak_ptr<OsEditMenuInteraction>& presented()
