@@ -73,8 +73,8 @@ OsArray booksOf(OsDictionary const& contents)
 std::chrono::steady_clock::time_point nextRewriteTime(std::chrono::steady_clock::time_point started,
     std::chrono::steady_clock::time_point ended, std::string const& path)
 {
-    constexpr double bytesPerSecond = 1 << 20;
-    constexpr auto longest = std::chrono::seconds(2);
+    constexpr double bytesPerSecond = 512 << 10;
+    constexpr auto longest = std::chrono::seconds(3);
     std::error_code error;
     auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
     auto forDisk = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
