@@ -193,3 +193,29 @@ OsFloat OsDeclViewDimensions::operator[](OsDeclVerticalAlignment alignment) cons
 {
     return (*this)[*alignment.id];
 }
+
+bool OsDeclEnvironment::sameValue(void const* key, OsDeclEnvironment const& other) const
+{
+    auto a = m_values.find(key);
+    auto b = other.m_values.find(key);
+    if (a == m_values.end() || b == other.m_values.end())
+        return (a == m_values.end()) == (b == other.m_values.end());
+    return a->second == b->second || a->second->equals(*b->second);
+}
+
+bool OsDeclEnvironment::sameObject(std::type_index type, OsDeclEnvironment const& other) const
+{
+    auto a = m_objects.find(type);
+    auto b = other.m_objects.find(type);
+    if (a == m_objects.end() || b == other.m_objects.end())
+        return (a == m_objects.end()) == (b == other.m_objects.end());
+    return a->second == b->second;
+}
+
+void OsDeclEnvironment::merge(OsDeclEnvironment const& other)
+{
+    for (auto const& [key, box] : other.m_values)
+        m_values[key] = box;
+    for (auto const& [type, object] : other.m_objects)
+        m_objects[type] = object;
+}

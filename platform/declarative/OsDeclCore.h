@@ -292,6 +292,11 @@ public:
 
     // Same values (by their equality) and the same objects (by identity).
     bool operator==(OsDeclEnvironment const&) const;
+    // Whether one key's value, or one object, is the same in both.
+    bool sameValue(void const* key, OsDeclEnvironment const& other) const;
+    bool sameObject(std::type_index type, OsDeclEnvironment const& other) const;
+    // The values and objects set in other replace these.
+    void merge(OsDeclEnvironment const& other);
 
 private:
     std::map<void const*, std::shared_ptr<OsDeclBoxBase const>> m_values;

@@ -168,6 +168,20 @@ void OsDeclContext::addSlot(std::shared_ptr<OsDeclStateSlot> slot)
     }
 }
 
+void OsDeclContext::noteRead(void const* key) const
+{
+    auto& keys = m_element.m_readKeys;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        keys.push_back(key);
+}
+
+void OsDeclContext::noteObjectRead(std::type_index type) const
+{
+    auto& types = m_element.m_readObjects;
+    if (std::find(types.begin(), types.end(), type) == types.end())
+        types.push_back(type);
+}
+
 OsDeclEnvironment const& OsDeclContext::env() const
 {
     return m_element.environment();
@@ -259,15 +273,44 @@ void OsDeclElement::update(std::shared_ptr<OsDeclNode const> node, OsDeclEnviron
     bool sameNode = previous && (previous == node || previous->isEqual(*node));
     bool sameEnvironment = environment == m_environment;
     m_node = std::move(node);
-    if (!sameEnvironment)
+    std::optional<OsDeclEnvironment> previousEnvironment;
+    if (!sameEnvironment) {
+        previousEnvironment = std::move(m_environment);
         m_environment = std::move(environment);
-    if (first || force || m_dirty || !sameNode || !sameEnvironment) {
+    }
+    if (first || force || m_dirty || !sameNode) {
         m_childEnvironment = m_environment;
         m_node->modifyEnvironment(m_childEnvironment);
         rebuild();
+    } else if (!sameEnvironment) {
+        m_childEnvironment = m_environment;
+        m_node->modifyEnvironment(m_childEnvironment);
+        // A body is built again only when something it read changed; its
+        // children still see the new environment.
+        bool isComponent = dynamic_cast<OsDeclComponent const*>(m_node.get()) != nullptr;
+        if (!isComponent || readsChangedBetween(*previousEnvironment, m_environment)) {
+            rebuild();
+        } else {
+            for (auto& child : m_children)
+                child->update(child->m_node, m_childEnvironment, false);
+            invalidateLayout();
+        }
     }
     if (!first && previous && previous != m_node)
         m_node->didUpdate(*this, *previous);
+}
+
+bool OsDeclElement::readsChangedBetween(OsDeclEnvironment const& before, OsDeclEnvironment const& after) const
+{
+    for (auto const* key : m_readKeys) {
+        if (!before.sameValue(key, after))
+            return true;
+    }
+    for (auto const& type : m_readObjects) {
+        if (!before.sameObject(type, after))
+            return true;
+    }
+    return false;
 }
 
 void OsDeclElement::rebuild()
@@ -276,6 +319,8 @@ void OsDeclElement::rebuild()
     if (dynamic_cast<OsDeclComponent const*>(m_node.get()))
         m_graph.noteEvaluated(*this);
     m_observations.clear();
+    m_readKeys.clear();
+    m_readObjects.clear();
     OsDeclViews children;
     if (!m_node->buildsChildrenInLayout())
         m_node->makeChildren(*this, children);

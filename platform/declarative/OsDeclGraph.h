@@ -117,6 +117,7 @@ private:
     void mountTree();
     void unmountTree();
     void collectPreferences();
+    bool readsChangedBetween(OsDeclEnvironment const& before, OsDeclEnvironment const& after) const;
     std::shared_ptr<bool> const& aliveFlag();
 
     OsDeclGraph& m_graph;
@@ -127,6 +128,8 @@ private:
     OsDeclEnvironment m_environment;
     OsDeclEnvironment m_childEnvironment;
     std::vector<std::shared_ptr<OsDeclStateSlot>> m_stateSlots;
+    std::vector<void const*> m_readKeys;
+    std::vector<std::type_index> m_readObjects;
     std::vector<std::shared_ptr<void>> m_observations;
     std::map<std::pair<std::optional<OsFloat>, std::optional<OsFloat>>, OsSize> m_sizeCache;
     std::vector<std::pair<OsDeclAlignmentID const*, bool>> m_guideMemo;

@@ -1,3 +1,4 @@
+#include "OsAccessibilitySettings.h"
 #include "OsClock.h"
 #include "OsDeclDriver.h"
 #include "OsDeclHostingController.h"
@@ -507,4 +508,68 @@ TEST(OsDeclarative, SheetWithFixedDetentAppearsAtItsHeight)
     EXPECT_EQ(sheet->view()->frame(), OsRect(0, 700, 800, 300));
     sheet->view()->layoutIfNeeded();
     EXPECT_NE(OsUITestHooks::dumpKeyWindow().find("Sheet content"), std::string::npos);
+}
+
+struct SchemeReader : OsDeclComponentOf<SchemeReader> {
+    bool operator==(SchemeReader const&) const { return true; }
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        bool dark = context.environment(OsDeclEnvColorScheme) == OsDeclColorScheme::Dark;
+        auto sizeClass = context.environment(OsDeclEnvHorizontalSizeClass);
+        return OsDeclText(std::string(dark ? "dark" : "light") + (sizeClass == OsDeclSizeClass::Regular ? " regular" : " other")
+            + (context.environment(OsDeclEnvReduceMotion) ? " still" : " moving"));
+    }
+};
+
+struct IndifferentReader : OsDeclComponentOf<IndifferentReader> {
+    bool operator==(IndifferentReader const&) const { return true; }
+    OsDeclView body(OsDeclContext&) const override { return OsDeclText("indifferent"); }
+};
+
+TEST(OsDeclarative, HostedEnvironmentFollowsTraitsAndSettings)
+{
+    auto controller = OsDeclHostingController::create(
+        OsDeclVStack({ OsDeclMake<SchemeReader>(), OsDeclMake<IndifferentReader>(), OsDeclText("Sized text") }));
+    auto window = OsWindow::create(OsRect(0, 0, 600, 400));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, 600, 400));
+    controller->view()->layoutIfNeeded();
+    auto graph = controller->hostingView()->graph();
+    auto findText = [&](std::string const& text) {
+        return graph->root()->find([&](OsDeclElement& e) {
+            auto* t = dynamic_cast<OsDeclTextNode const*>(&e.node());
+            return t && t->text == text;
+        });
+    };
+    ASSERT_TRUE(findText("light regular moving")) << graph->dump();
+    auto* indifferent = findText("indifferent")->parent();
+    size_t indifferentEvaluations = indifferent->evaluationCount();
+    EXPECT_EQ(findText("Sized text")->frame().size, measured("Sized text"));
+
+    // A dark interface style set above the host reaches the tree; only the
+    // body that reads the scheme is built again.
+    window->setOverrideUserInterfaceStyle(OsUserInterfaceStyle::Dark);
+    EXPECT_TRUE(controller->view()->needsLayout());
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("dark regular moving")) << graph->dump();
+    EXPECT_EQ(indifferent->evaluationCount(), indifferentEvaluations);
+
+    // The device's settings: larger text and reduced motion.
+    OsAccessibilitySettings::setPreferredContentSizeCategoryForTesting(OsContentSizeCategory::AccessibilityLarge);
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(true);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("dark regular still"));
+    EXPECT_EQ(findText("Sized text")->frame().size,
+        measured("Sized text", OsFont::preferredFontForTextStyle(OsFontTextStyle::Body, OsContentSizeCategory::AccessibilityLarge)));
+    EXPECT_EQ(indifferent->evaluationCount(), indifferentEvaluations);
+    OsAccessibilitySettings::setPreferredContentSizeCategoryForTesting(OsContentSizeCategory::Large);
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(false);
+
+    // Values the host sets win over the traits.
+    OsDeclEnvironment explicitEnvironment;
+    explicitEnvironment.set(OsDeclEnvColorScheme, OsDeclColorScheme::Light);
+    controller->hostingView()->setEnvironment(explicitEnvironment);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("light regular moving"));
 }
