@@ -8,6 +8,7 @@
 #include "OsObservableObject.h"
 #include "OsPublished.h"
 #include "OsTextLayout.h"
+#include "OsTestScreen.h"
 #include "OsTestSupport.h"
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
@@ -572,4 +573,102 @@ TEST(OsDeclarative, HostedEnvironmentFollowsTraitsAndSettings)
     controller->hostingView()->setEnvironment(explicitEnvironment);
     controller->view()->layoutIfNeeded();
     EXPECT_TRUE(findText("light regular moving"));
+}
+
+namespace OsDeclarativeTestsDetail {
+
+// A tree hosted in a key window of the size, laid out.
+struct Hosted {
+    std::shared_ptr<OsDeclHostingController> controller;
+    std::shared_ptr<OsWindow> window;
+    OsDeclHostingController* operator->() const { return controller.get(); }
+    OsDeclHostingController& operator*() const { return *controller; }
+};
+
+Hosted hostInWindow(OsDeclView root, OsSize size)
+{
+    auto controller = OsDeclHostingController::create(std::move(root));
+    auto window = OsWindow::create(OsRect(0, 0, size.width, size.height));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, size.width, size.height));
+    controller->view()->layoutIfNeeded();
+    return { controller, window };
+}
+
+OsDeclElement* findIdentified(OsDeclHostingController& controller, std::string const& identifier)
+{
+    return controller.hostingView()->graph()->root()->find([&](OsDeclElement& e) {
+        auto* a = dynamic_cast<OsDeclAccessibilityNode const*>(&e.node());
+        return a && a->identifier == identifier;
+    });
+}
+
+double brightness(OsColor const& c)
+{
+    return (c.red + c.green + c.blue) / 3;
+}
+
+} // namespace OsDeclarativeTestsDetail
+
+TEST(OsDeclarative, HostedShapesAndAppearanceAreDrawnThroughLayers)
+{
+    auto root = OsDeclZStack({ OsDeclColor(OsColor::whiteColor()),
+        OsDeclVStack({ OsDeclColor(OsColor::blueColor())
+                           .frame(120.0, 80.0)
+                           .cornerRadius(16)
+                           .border(OsColor::redColor(), 4)
+                           .shadow(OsColor::blackColor().withAlphaComponent(0.8), 3, 0, 12)
+                           .accessibilityIdentifier("card"),
+            OsDeclCircle(OsColor::greenColor()).frame(100.0, 60.0).accessibilityIdentifier("dot"),
+            OsDeclColor(OsColor::blackColor()).frame(60.0, 60.0).mask(OsDeclCircle()).accessibilityIdentifier("masked") },
+            OsDeclHorizontalAlignment::Center, 30.0) });
+    auto controller = hostInWindow(root, { 400, 400 });
+    auto* card = findIdentified(*controller, "card");
+    ASSERT_TRUE(card);
+    // The appearance is carried by the layer of the view that shows it.
+    auto group = controller->hostingView()->platformViewForElement(*card->children().front());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->layer()->cornerRadius(), 16);
+    EXPECT_TRUE(group->layer()->masksToBounds());
+    EXPECT_EQ(group->layer()->borderWidth(), 4);
+    EXPECT_EQ(group->layer()->shadowOffset(), OsSize(0, 12));
+
+    auto picture = OsTestScreen::picture();
+    ASSERT_FALSE(picture.isEmpty());
+    OsRect c = card->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.midX(), c.midY() }), OsColor::blueColor(), 0.05)) << "the fill";
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.midX(), c.minY() + 2 }), OsColor::redColor(), 0.1)) << "the border";
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.minX() + 2, c.minY() + 2 }), OsColor::whiteColor(), 0.1)) << "the rounded corner";
+    EXPECT_LT(brightness(OsTestColorAt(picture, { c.midX(), c.maxY() + 6 })), 0.8) << "the shadow falls below";
+    EXPECT_GT(brightness(OsTestColorAt(picture, { c.midX(), c.minY() - 6 })), 0.95) << "and not above";
+
+    // A circle in a wide frame is a centred circle; a mask cuts its view.
+    OsRect dot = findIdentified(*controller, "dot")->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { dot.midX(), dot.midY() }), OsColor::greenColor(), 0.05));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { dot.minX() + 8, dot.midY() }), OsColor::whiteColor(), 0.05));
+    OsRect masked = findIdentified(*controller, "masked")->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { masked.midX(), masked.midY() }), OsColor::blackColor(), 0.05));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { masked.minX() + 3, masked.minY() + 3 }), OsColor::whiteColor(), 0.05));
+}
+
+TEST(OsDeclarative, MaterialsBlurWhatLiesBehindUnlessTransparencyIsReduced)
+{
+    auto root = OsDeclZStack({ OsDeclHStack({ OsDeclColor(OsColor::redColor()), OsDeclColor(OsColor::blueColor()) }, OsDeclVerticalAlignment::Center, 0.0),
+        OsDeclText("Menu").padding(30).background(OsDeclMaterial::Thin, 12).accessibilityIdentifier("menu") });
+    auto controller = hostInWindow(root, { 400, 200 });
+    auto* menu = findIdentified(*controller, "menu");
+    ASSERT_TRUE(menu);
+    OsRect m = menu->frame();
+    // At the seam, the blur mixes both sides under the tint.
+    OsPoint seam { 200, m.minY() + 6 };
+    auto blurred = OsTestColorAt(OsTestScreen::picture(), seam);
+    EXPECT_GT(blurred.red, 0.3);
+    EXPECT_GT(blurred.blue, 0.3);
+    EXPECT_FALSE(OsTestColorsClose(blurred, OsColor::whiteColor(), 0.05));
+
+    OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(true);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(OsTestScreen::picture(), seam), OsColor::whiteColor(), 0.02)) << "an opaque tint";
+    OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(false);
 }
