@@ -219,3 +219,34 @@ void OsDeclEnvironment::merge(OsDeclEnvironment const& other)
     for (auto const& [type, object] : other.m_objects)
         m_objects[type] = object;
 }
+
+OsDeclTransitionState OsDeclTransitionStateAt(std::vector<OsDeclTransition::Effect> const& effects, double amount, OsSize size, bool rightToLeft)
+{
+    OsDeclTransitionState state;
+    double a = std::clamp(amount, 0.0, 1.5);
+    for (auto const& effect : effects) {
+        switch (effect.kind) {
+        case OsDeclTransition::Effect::Kind::Opacity:
+            state.opacity *= std::clamp(1 - a, 0.0, 1.0);
+            break;
+        case OsDeclTransition::Effect::Kind::Scale:
+            state.scale *= 1 + (effect.scale - 1) * a;
+            break;
+        case OsDeclTransition::Effect::Kind::Move: {
+            OsFloat leadingSign = rightToLeft ? 1 : -1;
+            switch (effect.edge) {
+            case OsDeclEdge::Leading: state.offset.x += leadingSign * size.width * a; break;
+            case OsDeclEdge::Trailing: state.offset.x -= leadingSign * size.width * a; break;
+            case OsDeclEdge::Top: state.offset.y -= size.height * a; break;
+            case OsDeclEdge::Bottom: state.offset.y += size.height * a; break;
+            }
+            break;
+        }
+        case OsDeclTransition::Effect::Kind::Offset:
+            state.offset.x += (rightToLeft ? -effect.offset.x : effect.offset.x) * a;
+            state.offset.y += effect.offset.y * a;
+            break;
+        }
+    }
+    return state;
+}

@@ -217,6 +217,7 @@ OsDeclElement::OsDeclElement(OsDeclGraph& graph, OsDeclElement* parent, std::sha
 
 OsDeclElement::~OsDeclElement()
 {
+    m_graph.elementDestroyed(*this);
     for (auto& slot : m_stateSlots)
         slot->owner = nullptr;
 }
@@ -341,6 +342,19 @@ void OsDeclElement::rebuildChildrenInLayout(OsDeclViews views)
 
 namespace {
 
+// The element that carries a view's transition: the view's own, or one
+// reached through the modifiers wrapped around it.
+OsDeclElement* declTransitionCarrier(OsDeclElement* e)
+{
+    for (; e; e = e->children().size() == 1 ? e->children().front().get() : nullptr) {
+        if (e->node().transition())
+            return e;
+        if (!e->node().passesContainerAxis())
+            return nullptr;
+    }
+    return nullptr;
+}
+
 void declSplice(OsDeclViews const& in, OsDeclViews& out)
 {
     for (auto const& view : in) {
@@ -360,9 +374,12 @@ void OsDeclElement::reconcile(OsDeclViews declared)
     declSplice(declared, views);
 
     std::unordered_map<std::string, std::unique_ptr<OsDeclElement>> old;
+    std::unordered_map<OsDeclElement const*, size_t> oldIndex;
     old.reserve(m_children.size());
-    for (auto& child : m_children)
-        old.emplace(child->m_identity, std::move(child));
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        oldIndex[m_children[i].get()] = i;
+        old.emplace(m_children[i]->m_identity, std::move(m_children[i]));
+    }
     m_children.clear();
     m_children.reserve(views.size());
 
@@ -383,11 +400,70 @@ void OsDeclElement::reconcile(OsDeclViews declared)
             element->setContainerAxis(passAxis ? m_containerAxis : axis);
             element->update(node, m_childEnvironment, true);
             element->mountTree();
+            if (auto* carrier = declTransitionCarrier(element.get()))
+                carrier->startTransition(false);
         }
         m_children.push_back(std::move(element));
     }
-    for (auto& [identity, element] : old)
+    for (auto& [identity, element] : old) {
         element->unmountTree();
+        // A view leaving with a transition stays to be drawn until it is out.
+        auto* carrier = declTransitionCarrier(element.get());
+        if (carrier && carrier->startTransition(true)) {
+            size_t index = oldIndex[element.get()];
+            m_departing.push_back({ std::move(element), carrier, index });
+            m_graph.noteDeparting(*this);
+        }
+    }
+}
+
+bool OsDeclElement::startTransition(bool removal)
+{
+    auto const* transition = m_node->transition();
+    if (!transition)
+        return false;
+    auto animation = transition->animation ? transition->animation : m_graph.transactionAnimation();
+    auto effects = removal ? transition->removal : transition->insertion;
+    if (!animation || effects.empty() || !(animation->totalDuration() > 0))
+        return false;
+    if (m_environment.get(OsDeclEnvReduceMotion)) {
+        // Without motion: whatever moved or scaled fades instead.
+        bool fades = false;
+        std::erase_if(effects, [&](OsDeclTransition::Effect const& e) {
+            fades = fades || e.kind == OsDeclTransition::Effect::Kind::Opacity;
+            return e.kind != OsDeclTransition::Effect::Kind::Opacity;
+        });
+        if (!fades)
+            effects.push_back({ OsDeclTransition::Effect::Kind::Opacity });
+    }
+    m_transitionRun = TransitionRun { std::move(effects), removal, OsClock::unixNow(), *animation };
+    return true;
+}
+
+OsDeclTransitionState OsDeclElement::transitionState() const
+{
+    if (!m_transitionRun)
+        return {};
+    auto const& run = *m_transitionRun;
+    double elapsed = OsClock::unixNow() - run.start;
+    bool done = elapsed >= run.animation.totalDuration();
+    if (done && !run.removal)
+        return {};
+    double progress = done ? 1 : run.animation.progressAt(elapsed);
+    double amount = run.removal ? progress : 1 - progress;
+    bool rtl = m_environment.get(OsDeclEnvLayoutDirection) == OsDeclLayoutDirection::RightToLeft;
+    return OsDeclTransitionStateAt(run.effects, amount, m_frame.size, rtl);
+}
+
+bool OsDeclElement::isTransitioning() const
+{
+    return m_transitionRun && OsClock::unixNow() - m_transitionRun->start < m_transitionRun->animation.totalDuration();
+}
+
+bool OsDeclElement::purgeDeparted()
+{
+    std::erase_if(m_departing, [](Departing const& d) { return !d.carrier->isTransitioning(); });
+    return !m_departing.empty();
 }
 
 void OsDeclElement::mountTree()
@@ -484,7 +560,7 @@ OsRect OsDeclElement::presentedFrame() const
 
 bool OsDeclElement::isAnimating() const
 {
-    return m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration();
+    return (m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration()) || isTransitioning();
 }
 
 OsDeclElement* OsDeclElement::find(std::function<bool(OsDeclElement&)> const& match)
@@ -534,10 +610,20 @@ OsDeclGraph::~OsDeclGraph()
     if (m_root)
         m_root->unmountTree();
     m_afterUpdate.clear();
+    // Elements tell the graph when they go; let them while it is whole.
+    m_root.reset();
+}
+
+void OsDeclGraph::noteDeparting(OsDeclElement& parent)
+{
+    if (std::find(m_withDeparting.begin(), m_withDeparting.end(), &parent) == m_withDeparting.end())
+        m_withDeparting.push_back(&parent);
 }
 
 void OsDeclGraph::setRoot(OsDeclView root)
 {
+    if (auto transaction = declCurrentTransaction())
+        m_pendingTransaction = transaction;
     m_rootView = std::move(root);
     m_rootChanged = true;
     requestUpdate();
@@ -570,6 +656,7 @@ void OsDeclGraph::elementInvalidated(OsDeclElement& element)
 {
     m_dirty.push_back(&element);
     if (auto animation = declCurrentTransaction()) {
+        m_pendingTransaction = animation;
         if (!element.environment().get(OsDeclEnvReduceMotion))
             m_pendingAnimation = animation;
     }
@@ -642,6 +729,12 @@ void OsDeclGraph::layout(OsSize size)
     if (needsUpdate() || !m_root)
         update();
     m_lastMeasureCount = 0;
+    // Views whose removal ended go now (dropping one may drop others).
+    auto parents = m_withDeparting;
+    for (auto* parent : parents) {
+        if (std::find(m_withDeparting.begin(), m_withDeparting.end(), parent) != m_withDeparting.end() && !parent->purgeDeparted())
+            std::erase(m_withDeparting, parent);
+    }
     if (!(size == m_size))
         m_root->invalidateLayout();
     m_size = size;
@@ -653,6 +746,7 @@ void OsDeclGraph::layout(OsSize size)
     m_root->place(frame);
     m_placementAnimation.reset();
     m_pendingAnimation.reset();
+    m_pendingTransaction.reset();
 }
 
 OsSize OsDeclGraph::sizeThatFits(OsDeclProposedSize proposal)

@@ -224,6 +224,11 @@ void OsDeclHostingView::materialise()
         std::vector<OsDeclElement*> children;
         for (auto const& child : element.children())
             children.push_back(child.get());
+        // Views on their way out are drawn where they were until they are out.
+        for (auto const& departing : element.departing()) {
+            animating = true;
+            children.insert(children.begin() + std::min(departing.index, children.size()), departing.element.get());
+        }
         std::stable_sort(children.begin(), children.end(), [](auto* a, auto* b) { return declZIndexOf(*a) < declZIndexOf(*b); });
         auto* mask = OsDeclAppearanceNode::maskElement(element);
         for (auto* child : children) {

@@ -1091,9 +1091,22 @@ public:
 class OsDeclTransitionNode final : public OsDeclModifierNode {
 public:
     using OsDeclModifierNode::OsDeclModifierNode;
-    OsDeclView::Transition transition { OsDeclView::Transition::Opacity };
+    OsDeclTransition value;
     std::string kindName() const override { return "Transition"; }
-    void appendDump(OsDeclElement&, std::string& out) const override { out += " transition=" + std::to_string(int(transition)); }
+    OsDeclTransition const* transition() const override { return &value; }
+    // The view the transition's opacity and transform are drawn on.
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override { return OsDeclPlatformView::make("transition"); }
+    void updatePlatformView(OsDeclElement& e, OsView& view) const override
+    {
+        auto state = e.transitionState();
+        view.setAlpha(state.opacity);
+        auto transform = OsAffineTransform::identity();
+        if (state.scale != 1)
+            transform = transform.scaledBy(state.scale, state.scale);
+        if (state.offset.x != 0 || state.offset.y != 0)
+            transform = transform.concatenating(OsAffineTransform::translation(state.offset.x, state.offset.y));
+        view.setTransform(transform);
+    }
 };
 
 // Sets one guide of the content's view from the content's dimensions.
@@ -2389,10 +2402,10 @@ OsDeclView OsDeclView::animationBox(std::optional<OsDeclAnimation> anim, std::sh
     return OsDeclView(node);
 }
 
-OsDeclView OsDeclView::transition(Transition t) const
+OsDeclView OsDeclView::transition(OsDeclTransition t) const
 {
     auto node = std::make_shared<OsDeclTransitionNode>(*this);
-    node->transition = t;
+    node->value = std::move(t);
     return OsDeclView(node);
 }
 

@@ -143,8 +143,7 @@ public:
     {
         return animationBox(anim, OsDeclMakeBox<T>(std::move(value)));
     }
-    enum class Transition { Identity, Opacity, Scale, Slide, MoveLeading, MoveTrailing, MoveTop, MoveBottom };
-    OsDeclView transition(Transition) const;
+    OsDeclView transition(OsDeclTransition) const;
 
     // Accessibility: carried into the accessibility element of the hosting
     // view that shows this subtree.
@@ -279,6 +278,8 @@ public:
     virtual void didUpdate(OsDeclElement&, OsDeclNode const& previous) const { }
     virtual void willUnmount(OsDeclElement&) const { }
     virtual void preferencesDidSettle(OsDeclElement&) const { }
+    // The transition this node gives its content, if any.
+    virtual OsDeclTransition const* transition() const { return nullptr; }
 
     // What the hosting view shows for this element; none for pure layout.
     // The view is made once and updated after every layout.

@@ -672,3 +672,104 @@ TEST(OsDeclarative, MaterialsBlurWhatLiesBehindUnlessTransparencyIsReduced)
     EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(OsTestScreen::picture(), seam), OsColor::whiteColor(), 0.02)) << "an opaque tint";
     OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(false);
 }
+
+struct Disclosure : OsDeclComponentOf<Disclosure> {
+    OsDeclTransition transition;
+    explicit Disclosure(OsDeclTransition t) : transition(std::move(t)) { }
+    bool operator==(Disclosure const& o) const { return transition == o.transition; }
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        auto shown = context.state<bool>(true);
+        return OsDeclVStack({ OsDeclButton("Toggle", [shown] { OsDeclWithAnimation(OsDeclAnimation::linear(1.0), [&] { shown.set(!shown.value()); }); }),
+            shown.value() ? OsDeclColor(OsColor::redColor()).frame(100.0, 40.0).transition(transition).accessibilityIdentifier("panel") : OsDeclEmpty(),
+            OsDeclColor(OsColor::blueColor()).frame(100.0, 40.0) });
+    }
+};
+
+TEST(OsDeclarative, TransitionsRunOnTheVirtualClockAndRemovedViewsStayUntilOut)
+{
+    OsClock::useVirtualClock();
+    using T = OsDeclTransition;
+    struct Case {
+        char const* name;
+        T transition;
+        bool reduceMotion;
+        // Halfway through the removal, then halfway through the insertion.
+        OsDeclTransitionState removing, inserting;
+    };
+    Case const cases[] = {
+        { "opacity", T::opacity(), false, { 0.5, 1, {} }, { 0.5, 1, {} } },
+        { "scale", T::scale(), false, { 1, 0.5, {} }, { 1, 0.5, {} } },
+        { "move", T::move(OsDeclEdge::Bottom), false, { 1, 1, { 0, 20 } }, { 1, 1, { 0, 20 } } },
+        { "slide", T::slide(), false, { 1, 1, { 50, 0 } }, { 1, 1, { -50, 0 } } },
+        { "asymmetric", T::asymmetric(T::opacity(), T::move(OsDeclEdge::Top)), false, { 1, 1, { 0, -20 } }, { 0.5, 1, {} } },
+        { "combined", T::opacity().combined(T::scale(0.5)), false, { 0.5, 0.75, {} }, { 0.5, 0.75, {} } },
+        { "reduced motion fades", T::slide(), true, { 0.5, 1, {} }, { 0.5, 1, {} } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsAccessibilitySettings::setReduceMotionEnabledForTesting(c.reduceMotion);
+        auto hosted = hostInWindow(OsDeclVStack({ OsDeclMake<Disclosure>(c.transition) }).frame({ .maxWidth = INFINITY, .maxHeight = INFINITY })
+                                       .background(OsColor::whiteColor()),
+            { 400, 300 });
+        auto graph = hosted->hostingView()->graph();
+        auto toggle = [&] {
+            auto* button = graph->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
+            ASSERT_TRUE(button);
+            button->node().performPrimaryAction(*button);
+            hosted->view()->layoutIfNeeded();
+        };
+        auto advance = [&](int milliseconds) {
+            OsClock::advance(std::chrono::milliseconds(milliseconds));
+            hosted->view()->setNeedsLayout();
+            hosted->view()->layoutIfNeeded();
+        };
+        auto stateOf = [&](OsView& view) {
+            auto t = view.transform();
+            return OsDeclTransitionState { view.alpha(), t.a, { t.tx, t.ty } };
+        };
+        auto* panel = findIdentified(*hosted, "panel");
+        ASSERT_TRUE(panel);
+        OsRect frame = panel->frame();
+        auto view = hosted->hostingView()->platformViewForElement(*panel->children().front());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(stateOf(*view), OsDeclTransitionState {});
+
+        toggle();
+        EXPECT_FALSE(findIdentified(*hosted, "panel")) << "the panel left the tree at once";
+        advance(500);
+        auto* departed = graph->root()->find([](OsDeclElement& e) { return !e.departing().empty(); });
+        ASSERT_TRUE(departed) << "it is still drawn while it leaves";
+        auto* carrier = departed->departing().front().carrier;
+        auto leaving = hosted->hostingView()->platformViewForElement(*carrier);
+        ASSERT_TRUE(leaving && leaving->window());
+        auto removing = stateOf(*leaving);
+        EXPECT_NEAR(removing.opacity, c.removing.opacity, 0.01);
+        EXPECT_NEAR(removing.scale, c.removing.scale, 0.01);
+        EXPECT_NEAR(removing.offset.x, c.removing.offset.x, 0.01);
+        EXPECT_NEAR(removing.offset.y, c.removing.offset.y, 0.01);
+        EXPECT_EQ(carrier->frame(), frame) << "where it was";
+        if (std::string(c.name) == "opacity") {
+            auto pixel = OsTestColorAt(OsTestScreen::picture(), { frame.midX(), frame.midY() });
+            EXPECT_TRUE(OsTestColorsClose(pixel, OsColor::colorWithRGBA(1, 0.5, 0.5), 0.05)) << "half faded over white";
+        }
+        advance(600);
+        EXPECT_FALSE(leaving->window()) << "gone once its removal ended";
+        EXPECT_FALSE(graph->root()->find([](OsDeclElement& e) { return !e.departing().empty(); }));
+
+        toggle();
+        auto* back = findIdentified(*hosted, "panel");
+        ASSERT_TRUE(back);
+        auto entering = hosted->hostingView()->platformViewForElement(*back->children().front());
+        ASSERT_TRUE(entering);
+        advance(500);
+        auto inserting = stateOf(*entering);
+        EXPECT_NEAR(inserting.opacity, c.inserting.opacity, 0.01);
+        EXPECT_NEAR(inserting.scale, c.inserting.scale, 0.01);
+        EXPECT_NEAR(inserting.offset.x, c.inserting.offset.x, 0.01);
+        EXPECT_NEAR(inserting.offset.y, c.inserting.offset.y, 0.01);
+        advance(600);
+        EXPECT_EQ(stateOf(*entering), OsDeclTransitionState {});
+    }
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(false);
+}
