@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class OsZipArchive;
 class RDExtractFileOperation;
 
 // Told how an extract-file operation goes. Finish and failure arrive on the
@@ -54,6 +55,8 @@ public:
     // An item that may be replaced when it is at the destination's name (an
     // unlisted copy of the same book), instead of moving on to the next name.
     void setReplaceableDestinationPath(std::string path) { m_replaceableDestinationPath = std::move(path); }
+    // The source archive, opened already by the caller (it is not opened again).
+    void setArchive(std::shared_ptr<OsZipArchive const> archive) { m_archive = std::move(archive); }
 
     std::string className() const override { return "RDExtractFileOperation"; }
 
@@ -73,4 +76,5 @@ private:
     bool m_forceProtection { false };
     bool m_fixPermissions { false };
     std::optional<OsError> m_error;
+    std::shared_ptr<OsZipArchive const> m_archive;
 };
