@@ -7,6 +7,8 @@
 #include "OsUserDefaults.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace RDSeriesCoverManagerDetail {
 std::string fingerprint(RDLibraryAsset const& container, std::vector<RDLibraryAsset> const& all)
@@ -98,6 +100,10 @@ std::vector<RDLibraryAsset> RDSeriesCoverManager::booksOfContainer(RDLibraryAsse
 
 void RDSeriesCoverManager::rebuild()
 {
+    // Changes that arrive while a rebuild runs wait in m_changedSeriesIDs and
+    // are taken up when it finishes.
+    if (m_rebuilding)
+        return;
     auto changed = std::move(m_changedSeriesIDs);
     m_changedSeriesIDs.clear();
     if (changed.empty())
@@ -107,6 +113,8 @@ void RDSeriesCoverManager::rebuild()
         return;
     auto self = std::static_pointer_cast<RDSeriesCoverManager>(shared_from_this());
     auto map = m_map;
+    m_rebuilding = true;
+    ++m_rebuildsInFlight;
     library->performBackgroundReadOnlyBlock([self, library, changed, map]() mutable {
         OsSignpost::tracePoint(725353712, 100);
         std::set<std::string> reported;
@@ -127,7 +135,6 @@ void RDSeriesCoverManager::rebuild()
                 reported.insert(seriesID);
             }
         }
-        self->m_sync->async([self, map] { self->m_map = map; });
         if (!reported.empty()) {
             // A changed series loses its stored answer, so the next request
             // sees its new books.
@@ -143,6 +150,12 @@ void RDSeriesCoverManager::rebuild()
             });
         }
         OsSignpost::tracePoint(725353712, 101);
+        self->m_sync->async([self, map] {
+            self->m_map = map;
+            self->m_rebuilding = false;
+            self->rebuild();
+        });
+        --self->m_rebuildsInFlight;
     });
 }
 
@@ -298,15 +311,19 @@ std::map<std::string, std::vector<std::string>> RDSeriesCoverManager::seriesMap(
 
 void RDSeriesCoverManager::waitUntilIdle()
 {
-    for (int round = 0; round < 3; ++round) {
+    // Work hops monitor queue -> sync queue -> background -> sync and notify
+    // queues; go round until a whole pass finds nothing under way.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
         m_seriesMonitor->queue()->sync([] { });
         m_sync->sync([] { });
-        if (auto library = m_library.lock()) {
-            auto semaphore = OsDispatchSemaphore::create(0);
-            library->performBackgroundReadOnlyBlock([semaphore] { semaphore->signal(); });
-            semaphore->wait(OsDispatchTimeout::seconds(10));
-        }
+        while (m_rebuildsInFlight.load() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_sync->sync([] { });
         m_notify->sync([] { });
+        bool settled = m_rebuildsInFlight.load() == 0;
+        m_sync->sync([&] { settled = settled && m_changedSeriesIDs.empty(); });
+        if (settled || std::chrono::steady_clock::now() >= deadline)
+            return;
     }
 }

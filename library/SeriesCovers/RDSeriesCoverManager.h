@@ -6,6 +6,7 @@
 #include "OsObject.h"
 #include "OsValue.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,12 @@ private:
     OsDispatchQueueRef m_sync;
     OsDispatchQueueRef m_notify;
     std::set<std::string> m_changedSeriesIDs;
+    // Rebuilds run on the library's concurrent background queue, so draining
+    // queues alone cannot tell whether one is still on its way.
+    std::atomic<int> m_rebuildsInFlight { 0 };
+    // One rebuild at a time (touched on the sync queue only): each starts from
+    // the map the previous one wrote, so two cannot overwrite each other.
+    bool m_rebuilding = false;
     std::vector<std::weak_ptr<RDSeriesCoverObserver>> m_observers;
     std::shared_ptr<HXManagedObjectIDMonitor> m_seriesMonitor;
     std::weak_ptr<RDLibrary> m_library;
