@@ -10,6 +10,8 @@ bool FuzzHoldsNaN(OsValue const& value)
 {
     if (value.isReal())
         return std::isnan(value.realValue());
+    if (value.isDate())
+        return std::isnan(value.dateValue().secondsSinceReferenceDate);
     if (value.isArray()) {
         for (auto const& element : value.arrayValue())
             if (FuzzHoldsNaN(element))

@@ -1,10 +1,12 @@
 #include "OsAtomicFile.h"
+#include "OsBase64.h"
 #include "OsPropertyList.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -368,3 +370,25 @@ TEST(OsPropertyList, FilesAreWrittenAtomicallyAndErrorsNameThePath)
 }
 
 } // namespace OsPropertyListTestsDetail
+
+// Found by fuzzing: a binary list whose date is NaN. NaN equals nothing, so
+// the check compares the written bits: the date must come back unchanged.
+TEST(OsPropertyList, BinaryKeepsANaNDateBitForBit)
+{
+    auto input = OsBase64Decode("YnBsaXN0MDDWAQIDBAUGBw8KERITVUJvb2tzVWNvdW50VXJhdGlvVGRhdGFUZmxhZ1R0ZXh0oQjTCQoLDA0OVFBhdGhYdW5p/v//JWRaaW1wb3J0RGF0ZVlCb2+V0WVwdWJadXJuOnV1aWQ6MTP//2AQAC+YdxQAAAAAAAAAAP//////////Iz/QAAAAAAAARAABAv8JZwBjAGEAZgDpANwg1tg9CBUbIScsMTY4P0RNWGJtdoeQlZYAAAAAAAABAQAAAAAAAAAUAAAAAAAAAAAAAAAAAAAApQ==");
+    ASSERT_TRUE(input);
+    auto value = OsPropertyListParse(*input);
+    ASSERT_TRUE(value);
+    auto date = [](OsValue const& root) { return root.dictionaryValue()["Books"].arrayValue().at(0).dictionaryValue()["importDate"].dateValue(); };
+    ASSERT_TRUE(std::isnan(date(*value).secondsSinceReferenceDate));
+    auto binary = OsPropertyListSerialize(*value, OsPropertyListFormat::Binary);
+    ASSERT_TRUE(binary);
+    auto again = OsPropertyListParse(*binary);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(std::bit_cast<uint64_t>(date(*again).secondsSinceReferenceDate), std::bit_cast<uint64_t>(date(*value).secondsSinceReferenceDate));
+    auto rewritten = OsPropertyListSerialize(*again, OsPropertyListFormat::Binary);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(*rewritten, *binary);
+    // Text forms cannot hold it and say so.
+    EXPECT_FALSE(OsPropertyListSerialize(*value, OsPropertyListFormat::XML));
+}
