@@ -27,12 +27,14 @@ OsLog const& annotationLog()
 
 std::shared_ptr<PLAnnotationProvider> PLAnnotationProvider::sharedInstance()
 {
-    static std::shared_ptr<PLAnnotationProvider> instance = [] {
+    // Never destroyed: workers of the launch and the readers still use it
+    // while the process ends.
+    static auto* instance = new std::shared_ptr<PLAnnotationProvider>([] {
         auto support = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::ApplicationSupport, OsSearchPathDomainMask::User);
         auto folder = std::filesystem::path(support.empty() ? std::string() : support.front().path()) / "Annotations";
         return create((folder / "PLAnnotation.sqlite").string());
-    }();
-    return instance;
+    }());
+    return *instance;
 }
 
 std::shared_ptr<PLAnnotationProvider> PLAnnotationProvider::create(std::string storePath)

@@ -1,4 +1,18 @@
 #include "AppInternalActionHandler.h"
+#include "DWQuillanDAAPClient.h"
+#include "HQRUserPreferencesSync.h"
+#include "HXLayerRenderer.h"
+#include "HXSyncUserDefaults.h"
+#include "LYUResourceLoader.h"
+#include "MWUIResourceImageSet.h"
+#include "RDAppAnalyticsManager.h"
+#include "RDAppSceneManager.h"
+#include "RDAudiobookController.h"
+#include "RDAudiobookPlayer.h"
+#include "RDCloudQuotaUIServices.h"
+#include "RDEngagementManager.h"
+#include "RDSceneController.h"
+#include "SCAOfflineCache.h"
 #include "DWLockFile.h"
 #include "GZAppGroup.h"
 #include "GZNetworkMonitor.h"
@@ -29,6 +43,7 @@
 #include "OsNetworkMonitor.h"
 #include "OsNotificationCenter.h"
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +150,75 @@ TEST(RDAppLaunchSteps, EachStepDoesItsWork)
     harness.application->resignActive();
     harness.application->becomeActive();
     EXPECT_EVENTUALLY(delegate.menuController()->keyWindowUpdateCount() == updates + 1);
+}
+
+// The launch work that reaches the store, sync and audiobook frameworks:
+// preferences and sync switches shared with the extensions, the purchases
+// client's state, the offline caches, the store's placeholder artwork, the
+// audiobook commands and the engagement manager's personalisation.
+TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    auto standard = OsUserDefaults::standardUserDefaults();
+    standard->setBool(true, "RDReadingGoalsIncludePDFsUserDefaultsKey");
+    standard->setBool(true, HXSyncUserDefaults::collectionSyncKey);
+    standard->setObject(OsValue(OsDictionary { { DWQuillanDAAPClient::syncInProgressKey, true }, { "revision", 7 } }),
+        DWQuillanDAAPClient::stateDefaultsKey);
+    standard->setBool(true, "SCARunFromOfflineCache");
+    std::filesystem::create_directories(LYUResourceLoader::offlineCachePath());
+    for (auto name : { "a.json", "b.css" })
+        std::ofstream(LYUResourceLoader::offlineCachePath() + "/" + name) << "cached";
+
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    auto& delegate = *harness.delegate;
+    auto group = GZAppGroup::folira()->userDefaults();
+
+    // Main thread and work loop.
+    EXPECT_TRUE(HXLayerRenderer::hasSharedInstance());
+    EXPECT_EVENTUALLY(group->persistentDomain().contains("RDReadingGoalsIncludePDFsUserDefaultsKey"));
+    EXPECT_EQ(HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(), 0) << "nothing left to copy";
+    ASSERT_TRUE(delegate.bcSyncUserDefaultsStateHandler());
+    EXPECT_EQ(delegate.bcSyncUserDefaultsStateHandler()->stateDictionary()[HXSyncUserDefaults::collectionSyncKey], OsValue(true));
+    // The purchases client: warmed, and the stale sync flag cleared.
+    EXPECT_TRUE(DWQuillanDAAPClient::sharedClient()->isPrewarmed());
+    auto state = standard->objectForKey(DWQuillanDAAPClient::stateDefaultsKey);
+    ASSERT_TRUE(state.isDictionary());
+    EXPECT_FALSE(state.dictionaryValue().contains(DWQuillanDAAPClient::syncInProgressKey));
+    EXPECT_EQ(state.dictionaryValue()["revision"], OsValue(7));
+    // Offline caches, asked for by the defaults.
+    EXPECT_EVENTUALLY(LYUResourceLoader::prewarmedResourceCount() == 2);
+    EXPECT_EVENTUALLY(SCAStoreHTTPRequest::prewarmedResponseCount() == 0);
+    // Kick-off.
+    auto placeholder = MWUIResources::resolveImageNamed("placeholderBooks");
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->imageName, "RelatedProxyGraphicBook");
+    EXPECT_EQ(placeholder->renderingMode, MWUIImageRenderingMode::AlwaysTemplate);
+    EXPECT_EQ(RDCloudQuotaUIServices::sharedInstance()->observerCount(), 1u);
+    EXPECT_TRUE(HXSyncUserDefaults::isCollectionSyncOptedIn());
+
+    // Extended launch: the audiobook commands find their target through the
+    // delegate while an audiobook is current.
+    ASSERT_TRUE(delegate.audiobookController());
+    EXPECT_FALSE(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr));
+    auto player = RDAudiobookPlayer::sharedInstance();
+    player->setCurrentAssetID("audio-1");
+    EXPECT_EQ(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr), delegate.audiobookController());
+    EXPECT_TRUE(harness.application->tryToPerformAction(RDAudiobookTogglePlayPauseAction, nullptr));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(delegate.targetForActionWithSender("folira_openRecent:", nullptr), delegate.appGlobalActionHandler());
+    EXPECT_FALSE(delegate.targetForActionWithSender("folira_unknown:", nullptr));
+    // The engagement manager reports the open and takes the primary
+    // window's personalisation controller.
+    auto engagement = delegate.engagementManager();
+    ASSERT_TRUE(engagement);
+    EXPECT_EQ(engagement->appOpenEvents(), 1);
+    auto analytics = delegate.primarySceneControllerAnalyticsManager();
+    ASSERT_TRUE(analytics);
+    ASSERT_EVENTUALLY(engagement->personalizationEventController());
+    EXPECT_EQ(engagement->personalizationEventController(), analytics->personalizationEventController());
+    EXPECT_EQ(analytics->personalizationEventController()->engagementManager(), engagement);
+    EXPECT_TRUE(engagement->isSessionDonorSetUp());
 }
 
 TEST(RDAppLaunchSteps, InternalBuildsGetTheInternalActionHandler)
