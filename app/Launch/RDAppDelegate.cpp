@@ -6,6 +6,7 @@
 #include "AppInternalActionHandler.h"
 #include "DWQuillanDAAPClient.h"
 #include "GZBag.h"
+#include "HQRLocalCloudData.h"
 #include "HQRUserPreferencesSync.h"
 #include "HXLayerRenderer.h"
 #include "HXSyncUserDefaults.h"
@@ -15,6 +16,9 @@
 #include "RDAudiobookController.h"
 #include "RDAudiobookPlayer.h"
 #include "RDCloudQuotaUIServices.h"
+#include "RDDatabaseBackupFileManager.h"
+#include "QXJFileWatcher.h"
+#include "OsOperationQueue.h"
 #include "SCABridge.h"
 #include "SCAOfflineCache.h"
 #include "DWLockFile.h"
@@ -177,6 +181,12 @@ std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenter() const
     return m_serviceCenter;
 }
 
+std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenterIfCreated() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_serviceCenter;
+}
+
 std::shared_ptr<RDLibrary> RDAppDelegate::library() const
 {
     std::lock_guard lock(m_objectsLock);
@@ -280,6 +290,7 @@ bool RDAppDelegate::initialize()
     observeExtendedLaunchComplete();
 
     m_workloop = OsWorkloop::create("com.kestrane.Folira.workloop");
+    m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>();
     m_coalescingQuillanBlock = GZCoalescingCallBlock::create("RDApp Quillan Authentication Request",
         [](GZCoalescingCallBlock::Completion done) {
             // The purchases client has nothing to update without a store account.
@@ -435,7 +446,12 @@ void RDAppDelegate::finishLaunching()
             }
         });
     });
-    preLaunch->addOperationWithBlock([] { traced(32, [] { }); });
+    preLaunch->addOperationWithBlock([weak] {
+        traced(32, [weak] {
+            if (auto self = weak.lock())
+                self->qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(nullptr);
+        });
+    });
     m_workloopUserInitiatedQueue->async([] { DWQuillanDAAPClient::preWarmSync(); });
     preLaunch->addOperationWithBlock([weak] {
         traced(14, [weak] {
@@ -652,7 +668,12 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
             }
         });
     });
-    startup->addOperationWithBlock([] { traced(88, [] { }); });
+    startup->addOperationWithBlock([weak] {
+        traced(88, [weak] {
+            if (auto self = weak.lock())
+                self->mergeSyncSidecar();
+        });
+    });
     startup->addOperationWithBlock(withLibrary(90, [](RDLibrary& library) { library.cleanupDefaultCollections(); }));
     startup->addOperationWithBlock([weak] {
         traced(92, [weak] {
@@ -790,6 +811,117 @@ void RDAppDelegate::cloudStorageUpgradeSheetWasDismissed()
         library->reloadDataSource(*documents);
     if (courseMaterials)
         library->reloadDataSource(*courseMaterials);
+}
+
+void RDAppDelegate::qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion)
+{
+    HQRNimbraBaseLog().notice("q_deleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion:");
+    auto tracker = m_nimbraIdentityTokenTracker;
+    tracker->fetchCurrentToken();
+    if (!tracker->didUnacknowledgedNimbraLogoutOccur()) {
+        tracker->acknowledgeNimbraIdentity();
+        if (completion)
+            completion();
+        return;
+    }
+    HQRNimbraBaseLog().notice("User logged out from Nimbra.  Deleting local copies of cloud data.");
+    deleteCloudDataWithCompletion([tracker, completion = std::move(completion)] {
+        HQRNimbraBaseLog().notice("Deleted local copies of cloud data in response to logout.");
+        tracker->acknowledgeNimbraIdentity();
+        if (completion)
+            completion();
+    });
+}
+
+void RDAppDelegate::logIfError(std::optional<OsError> const& error, std::string const& operation)
+{
+    if (error)
+        RDAppDelegateDetail::log().error("Error {}: {}", OsPublic(operation), OsPublic(error->description()));
+}
+
+void RDAppDelegate::deleteCloudDataWithCompletion(std::function<void()> completion)
+{
+    using Step = std::function<void(std::function<void()>)>;
+    auto weak = weakAs<RDAppDelegate>();
+    // Each step ends by calling the next; a store that fails is logged and
+    // the chain goes on.
+    auto logged = [weak](std::string operation, std::function<void(std::function<void(std::optional<OsError>)>)> remove) -> Step {
+        return [weak, operation = std::move(operation), remove = std::move(remove)](std::function<void()> next) {
+            remove([weak, operation, next](std::optional<OsError> error) {
+                if (auto self = weak.lock())
+                    self->logIfError(error, operation);
+                next();
+            });
+        };
+    };
+    auto library = this->library();
+    auto provider = sharedAnnotationProvider();
+    std::vector<Step> steps {
+        logged("deleting the library's cloud data", [library](auto done) {
+            if (library)
+                library->deleteCloudDataWithCompletion(done);
+            else
+                done(std::nullopt);
+        }),
+        logged("deleting the annotations' cloud data", [provider](auto done) {
+            if (provider)
+                provider->deleteCloudDataWithCompletion(done);
+            else
+                done(std::nullopt);
+        }),
+        logged("deleting the reading statistics sync data", [](auto done) { HXReadingStatisticsSyncManager::deleteCloudDataWithCompletion(done); }),
+        logged("deleting the reading statistics", [](auto done) { HXReadingStatisticsController::deleteCloudDataWithCompletion(done); }),
+        [](std::function<void()> next) { HXNimbraBaseController::deleteCloudDataWithCompletion([next](std::optional<OsError>) { next(); }); },
+        logged("deleting the global metadata", [](auto done) { HQRCloudGlobalMetadataManager::deleteCloudDataWithCompletion(done); }),
+        [center = serviceCenterIfCreated()](std::function<void()> next) {
+            if (center)
+                center->deleteCloudData(next);
+            else
+                next();
+        },
+    };
+    struct Chain {
+        std::vector<Step> steps;
+        std::function<void()> completion;
+        static void runFrom(std::shared_ptr<Chain> const& chain, size_t index)
+        {
+            if (index == chain->steps.size()) {
+                if (auto completion = std::exchange(chain->completion, nullptr))
+                    completion();
+                return;
+            }
+            chain->steps[index]([chain, index] { runFrom(chain, index + 1); });
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->steps = std::move(steps);
+    chain->completion = std::move(completion);
+    Chain::runFrom(chain, 0);
+}
+
+void RDAppDelegate::mergeSyncSidecar()
+{
+    static std::once_flag watchInstalled;
+    std::call_once(watchInstalled, [weak = weakAs<RDAppDelegate>()] {
+        auto queue = OsOperationQueue::create("RDAppDelegate.syncSidecarWatch");
+        queue->setMaxConcurrentOperationCount(1);
+        QXJFileWatcher::shared()->watchFileAtPath(RDDatabaseBackupFileManager::mergeSyncSidecarPath(), queue, [weak](QXJFileWatcherEvent event) {
+            if (event != QXJFileWatcherEvent::Modified && event != QXJFileWatcherEvent::Created)
+                return;
+            if (auto self = weak.lock())
+                self->mergeSyncSidecar();
+        });
+    });
+    // The task ends once, by the merge's completion or by expiration.
+    auto application = OsApplication::sharedApplication();
+    auto task = std::make_shared<std::atomic<OsBackgroundTaskIdentifier>>(OsBackgroundTaskInvalid);
+    auto end = [application, task] {
+        auto identifier = task->exchange(OsBackgroundTaskInvalid);
+        if (identifier != OsBackgroundTaskInvalid)
+            application->endBackgroundTask(identifier);
+    };
+    task->store(application->beginBackgroundTask("RDAppDelegate merge", end));
+    RDDatabaseBackupFileManager::initWithLibrary(nullptr, sharedAnnotationProvider())->mergeSyncSidecarWithCompletionBlock(end);
 }
 
 void RDAppDelegate::kickoffFinishLaunching()

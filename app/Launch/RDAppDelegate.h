@@ -16,6 +16,7 @@
 #include <vector>
 
 class GZAssertion;
+class HQRNimbraIdentityTokenTracker;
 class HXSyncUserDefaultsStateHandler;
 class OsResponder;
 class RDAppAnalyticsManager;
@@ -107,6 +108,16 @@ public:
     // From the cloud quota services: the cloud sources reload when cloud
     // documents are on.
     void cloudStorageUpgradeSheetWasDismissed() override;
+    // At launch: after a sign-out from the cloud service that the program
+    // has not accepted yet, the local copies of cloud data are deleted; then
+    // the current account is accepted. The completion (may be empty) runs once.
+    void qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion);
+    // Deletes the local copies of cloud data, store by store, one after
+    // another; a failing store is logged and the chain goes on.
+    void deleteCloudDataWithCompletion(std::function<void()> completion);
+    // Merges the sibling program's sync sidecar into the annotations; the
+    // first run installs a watch that merges again whenever it changes.
+    void mergeSyncSidecar();
 
     // RDAppGlobalActionHandlerDelegate
     void appGlobalActionHandlerOpen(AppGlobalActionHandler&, OsURL const&) override;
@@ -195,6 +206,8 @@ private:
     void networkReachabilityChanged(std::shared_ptr<RDReachability> const&);
     void createActionHandlers();
     void startAudiobookAndEngagement();
+    void logIfError(std::optional<OsError> const&, std::string const& operation);
+    std::shared_ptr<ServiceCenter> serviceCenterIfCreated() const;
     void prewarmOfflineCache(bool launchedToTest);
 
     OsDispatchQueueRef m_workloop;
@@ -243,4 +256,5 @@ private:
     std::shared_ptr<AppInternalActionHandler> m_appInternalActionHandler;
     std::shared_ptr<RDAudiobookController> m_audiobookController;
     std::shared_ptr<HXSyncUserDefaultsStateHandler> m_bcSyncUserDefaultsStateHandler;
+    std::shared_ptr<HQRNimbraIdentityTokenTracker> m_nimbraIdentityTokenTracker;
 };

@@ -1,4 +1,5 @@
 #include "PLAnnotationProvider.h"
+#include "HQRLocalCloudData.h"
 
 #include "OsFetchRequest.h"
 #include "OsFileManager.h"
@@ -220,4 +221,9 @@ int64_t PLAnnotationProvider::upgradeAnnotationsIfNeeded()
     if (saved && changed)
         PLAnnotationProviderDetail::annotationLog().notice("Upgraded {} annotations to version {}", changed, OsPublic(std::string(kPLAnnotationUpgradeMinimumVersion)));
     return saved ? changed : 0;
+}
+
+void PLAnnotationProvider::deleteCloudDataWithCompletion(std::function<void(std::optional<OsError>)> const& completion)
+{
+    HQRLocalCloudData::deleteComponent("Annotations", completion);
 }

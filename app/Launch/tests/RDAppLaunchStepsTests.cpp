@@ -1,5 +1,6 @@
 #include "AppInternalActionHandler.h"
 #include "DWQuillanDAAPClient.h"
+#include "HQRLocalCloudData.h"
 #include "HQRUserPreferencesSync.h"
 #include "HXLayerRenderer.h"
 #include "HXSyncUserDefaults.h"
@@ -10,6 +11,7 @@
 #include "RDAudiobookController.h"
 #include "RDAudiobookPlayer.h"
 #include "RDCloudQuotaUIServices.h"
+#include "RDDatabaseBackupFileManager.h"
 #include "RDEngagementManager.h"
 #include "RDSceneController.h"
 #include "SCAOfflineCache.h"
@@ -37,6 +39,7 @@
 #include "YTAppManager.h"
 
 #include "OsAudioSession.h"
+#include "OsPropertyList.h"
 #include "OsLog.h"
 #include "OsFetchRequest.h"
 #include "OsManagedObjectContext.h"
@@ -165,6 +168,10 @@ TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
     standard->setObject(OsValue(OsDictionary { { DWQuillanDAAPClient::syncInProgressKey, true }, { "revision", 7 } }),
         DWQuillanDAAPClient::stateDefaultsKey);
     standard->setBool(true, "SCARunFromOfflineCache");
+    // Signed in to the account the program accepted: its cloud data stays.
+    GZAppGroup::folira()->userDefaults()->setObject("token-A", HQRNimbraIdentityTokenTracker::currentTokenKey);
+    standard->setObject("token-A", HQRNimbraIdentityTokenTracker::acknowledgedTokenKey);
+    std::filesystem::create_directories(HQRLocalCloudData::folderForComponent("Library"));
     std::filesystem::create_directories(LYUResourceLoader::offlineCachePath());
     for (auto name : { "a.json", "b.css" })
         std::ofstream(LYUResourceLoader::offlineCachePath() + "/" + name) << "cached";
@@ -176,6 +183,7 @@ TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
 
     // Main thread and work loop.
     EXPECT_TRUE(HXLayerRenderer::hasSharedInstance());
+    EXPECT_TRUE(std::filesystem::is_directory(HQRLocalCloudData::folderForComponent("Library")));
     EXPECT_EVENTUALLY(group->persistentDomain().contains("RDReadingGoalsIncludePDFsUserDefaultsKey"));
     EXPECT_EQ(HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(), 0) << "nothing left to copy";
     ASSERT_TRUE(delegate.bcSyncUserDefaultsStateHandler());
@@ -219,6 +227,61 @@ TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
     EXPECT_EQ(engagement->personalizationEventController(), analytics->personalizationEventController());
     EXPECT_EQ(analytics->personalizationEventController()->engagementManager(), engagement);
     EXPECT_TRUE(engagement->isSessionDonorSetUp());
+}
+
+// A sign-out from the cloud service that the program has not accepted yet
+// deletes the local copies of cloud data at the next launch, every store in
+// turn, and then accepts that no account is signed in.
+TEST(RDAppLaunchSteps, CloudLogoutDeletesLocalCloudData)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    OsUserDefaults::standardUserDefaults()->setObject("token-A", HQRNimbraIdentityTokenTracker::acknowledgedTokenKey);
+    std::vector<std::string> components { "Library", "Annotations", "ReadingStatisticsSync", "ReadingStatistics", "NimbraBase", "GlobalMetadata" };
+    for (auto const& component : components) {
+        std::filesystem::create_directories(HQRLocalCloudData::folderForComponent(component));
+        std::ofstream(HQRLocalCloudData::folderForComponent(component) + "/data") << "cloud";
+    }
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    for (auto const& component : components)
+        EXPECT_FALSE(std::filesystem::exists(HQRLocalCloudData::folderForComponent(component))) << component;
+    EXPECT_EQ(OsLogStore::find("User logged out from Nimbra.  Deleting local copies of cloud data.").size(), 1u);
+    EXPECT_EQ(OsLogStore::find("Deleted local copies of cloud data in response to logout.").size(), 1u);
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->objectForKey(HQRNimbraIdentityTokenTracker::acknowledgedTokenKey).isNull());
+}
+
+// The sibling program's sync sidecar is merged at launch, and again when it
+// changes; annotations the store already has are not added twice.
+TEST(RDAppLaunchSteps, SyncSidecarIsMergedAndWatched)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    auto path = RDDatabaseBackupFileManager::mergeSyncSidecarPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    auto annotation = [](char const* uuid) {
+        return OsValue(OsDictionary { { "annotationUuid", uuid }, { "annotationAssetID", "book-9" } });
+    };
+    auto write = [&](OsArray annotations) {
+        ASSERT_TRUE(OsPropertyListWriteFile(OsValue(OsDictionary { { "annotations", OsValue(std::move(annotations)) } }), path,
+            OsPropertyListFormat::XML));
+    };
+    write({ annotation("side-1") });
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    auto provider = PLAnnotationProvider::sharedInstance();
+    auto count = [&](std::string const& uuid) {
+        size_t found = 0;
+        provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+            OsFetchRequest request("PLAnnotation");
+            request.setPredicate(PLAnnotation::predicateForAnnotationWithUUID(uuid));
+            if (auto result = context->executeFetchRequest(request))
+                found = result->size();
+        });
+        return found;
+    };
+    EXPECT_EVENTUALLY(count("side-1") == 1);
+    write({ annotation("side-1"), annotation("side-2") });
+    EXPECT_EVENTUALLY(count("side-2") == 1);
+    EXPECT_EQ(count("side-1"), 1u);
 }
 
 TEST(RDAppLaunchSteps, InternalBuildsGetTheInternalActionHandler)
