@@ -290,7 +290,6 @@ bool RDAppDelegate::initialize()
     observeExtendedLaunchComplete();
 
     m_workloop = OsWorkloop::create("com.kestrane.Folira.workloop");
-    m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>();
     m_coalescingQuillanBlock = GZCoalescingCallBlock::create("RDApp Quillan Authentication Request",
         [](GZCoalescingCallBlock::Completion done) {
             // The purchases client has nothing to update without a store account.
@@ -422,7 +421,8 @@ void RDAppDelegate::finishLaunching()
     using namespace RDAppDelegateDetail;
     m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
-    traced(2, [] { });
+    // The cloud status: only the identity tracker exists on this platform.
+    traced(2, [this] { m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>(); });
     traced(46, [] { });
     (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();

@@ -155,8 +155,9 @@ TEST(AppGlobalActionHandler, Commands)
 
     // Privacy: two disclosures, so the unified screen, on the primary window.
     handler->folira_aboutPrivacy(nullptr);
-    auto splash = std::dynamic_pointer_cast<OsPrivacySplashController>(app.primary->rootViewController()->presentedViewController());
-    ASSERT_TRUE(splash);
+    auto presented = [&] { return app.primary->rootViewController()->presentedViewController(); };
+    ASSERT_EVENTUALLY(std::dynamic_pointer_cast<OsPrivacySplashController>(presented()));
+    auto splash = std::dynamic_pointer_cast<OsPrivacySplashController>(presented());
     EXPECT_EQ(splash->identifiers().size(), 2u);
     EXPECT_TRUE(splash->underlineLinks());
 
@@ -297,8 +298,9 @@ TEST(AppInternalActionHandler, CommandsAndTheirStates)
 
     // The debug screen, grouped, inside the store's navigation controller.
     handler->folira_internal_presentDebugMenu(nullptr);
-    auto navigation = std::dynamic_pointer_cast<MWUINavigationController>(app.primary->rootViewController()->presentedViewController());
-    ASSERT_TRUE(navigation);
+    auto presented = [&] { return app.primary->rootViewController()->presentedViewController(); };
+    ASSERT_EVENTUALLY(std::dynamic_pointer_cast<MWUINavigationController>(presented()));
+    auto navigation = std::dynamic_pointer_cast<MWUINavigationController>(presented());
     auto debug = std::dynamic_pointer_cast<RDDebugViewController>(navigation->topViewController());
     ASSERT_TRUE(debug);
     EXPECT_EQ(debug->style(), 1);
