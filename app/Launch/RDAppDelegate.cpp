@@ -854,21 +854,20 @@ void RDAppDelegate::deleteCloudDataWithCompletion(std::function<void()> completi
             });
         };
     };
+    // At launch this runs before the library and the annotation store are
+    // set up; their local cloud copies go all the same.
     auto library = this->library();
     auto provider = sharedAnnotationProvider();
+    if (!provider)
+        provider = PLAnnotationProvider::sharedInstance();
     std::vector<Step> steps {
         logged("deleting the library's cloud data", [library](auto done) {
             if (library)
                 library->deleteCloudDataWithCompletion(done);
             else
-                done(std::nullopt);
+                HQRLocalCloudData::deleteComponent("Library", done); // what the library's own deletion removes
         }),
-        logged("deleting the annotations' cloud data", [provider](auto done) {
-            if (provider)
-                provider->deleteCloudDataWithCompletion(done);
-            else
-                done(std::nullopt);
-        }),
+        logged("deleting the annotations' cloud data", [provider](auto done) { provider->deleteCloudDataWithCompletion(done); }),
         logged("deleting the reading statistics sync data", [](auto done) { HXReadingStatisticsSyncManager::deleteCloudDataWithCompletion(done); }),
         logged("deleting the reading statistics", [](auto done) { HXReadingStatisticsController::deleteCloudDataWithCompletion(done); }),
         [](std::function<void()> next) { HXNimbraBaseController::deleteCloudDataWithCompletion([next](std::optional<OsError>) { next(); }); },

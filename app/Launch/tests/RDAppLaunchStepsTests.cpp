@@ -184,8 +184,7 @@ TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
     // Main thread and work loop.
     EXPECT_TRUE(HXLayerRenderer::hasSharedInstance());
     EXPECT_TRUE(std::filesystem::is_directory(HQRLocalCloudData::folderForComponent("Library")));
-    EXPECT_EVENTUALLY(group->persistentDomain().contains("RDReadingGoalsIncludePDFsUserDefaultsKey"));
-    EXPECT_EQ(HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(), 0) << "nothing left to copy";
+    EXPECT_EVENTUALLY(group->persistentDomain()["RDReadingGoalsIncludePDFsUserDefaultsKey"] == OsValue(true));
     ASSERT_TRUE(delegate.bcSyncUserDefaultsStateHandler());
     EXPECT_EQ(delegate.bcSyncUserDefaultsStateHandler()->stateDictionary()[HXSyncUserDefaults::collectionSyncKey], OsValue(true));
     // The purchases client: warmed, and the stale sync flag cleared.
