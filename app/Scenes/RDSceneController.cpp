@@ -38,9 +38,20 @@ public:
     void viewDidLoad() override
     {
         view()->setAccessibilityIdentifier("RDLibraryMainView");
+        view()->setBackgroundColor(OsColor::systemBackgroundColor());
+        // A large title below the safe area's top, inset from the edges as a
+        // navigation bar's title would be, so that it is read whole.
         auto label = OsLabel::create("Library");
         label->setAccessibilityIdentifier("RDLibraryTitle");
+        label->setFont(OsFont::boldSystemFontOfSize(34));
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
         view()->addSubview(label);
+        auto safeArea = view()->safeAreaLayoutGuide();
+        OsLayoutConstraint::activateConstraints({
+            label->leadingAnchor().constraintEqualToAnchor(safeArea->leadingAnchor(), 20),
+            label->topAnchor().constraintEqualToAnchor(safeArea->topAnchor(), 24),
+            label->trailingAnchor().constraintLessThanOrEqualToAnchor(safeArea->trailingAnchor(), -20),
+        });
     }
     std::string className() const override { return "RDLibraryViewController"; }
 

@@ -652,13 +652,21 @@ bool RDLibrary::canImportURL(OsURL const& url, bool openInPlace, OsDictionary co
 
 bool RDLibrary::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion)
 {
+    return importURL(url, openInPlace, options, std::move(completion), nullptr);
+}
+
+bool RDLibrary::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion,
+    std::function<void()> handedOff)
+{
     for (auto const& source : RDLibraryDetail::byRank(m_dataSources)) {
         if (!source->isEnabled() || !source->canImportURL(url, openInPlace, options))
             continue;
-        if (source->importURL(url, openInPlace, options, completion))
+        if (source->importURLHandingOff(url, openInPlace, options, completion, handedOff))
             return true;
     }
     RDLibraryDetail::log().error("No data source imports {}", url.absoluteString());
+    if (handedOff)
+        handedOff();
     if (completion)
         completion(nullptr, RDLibraryDataSourceError(kRDLibraryDataSourceErrorUnhandledRequest, "No data source can import " + url.lastPathComponent()));
     return false;

@@ -114,6 +114,10 @@ public:
     // completion gets kRDLibraryDataSourceErrorUnhandledRequest. Answers
     // whether a source took it.
     bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion);
+    // The same; `handedOff` is called once when the import no longer needs
+    // to run alone (see RDLibraryDataSource::importURLHandingOff), and with
+    // the completion when no source took the request.
+    bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion, std::function<void()> handedOff);
     bool examineURL(OsURL const&, RDAssetCompletion completion);
     // Asks the source that provides the library asset.
     void assetForLibraryAsset(RDLibraryAsset const&, RDAssetCompletion completion);
