@@ -15,10 +15,12 @@ enum class QXJFileWatcherEvent : int64_t { Modified = 1, Deleted = 2, Created = 
 
 // Watches files for changes by looking at them every pollInterval seconds
 // (the platform offers no change notices): a watch's block runs on its
-// operation queue with each change seen.
+// operation queue with each change seen. The interval is longer than the
+// application host's horizon for pending delayed work, so that a watch never
+// keeps a program that is done from ending.
 class QXJFileWatcher : public OsObject {
 public:
-    static constexpr double pollInterval = 1.0;
+    static constexpr double pollInterval = 5.0;
     static std::shared_ptr<QXJFileWatcher> shared();
 
     using Block = std::function<void(QXJFileWatcherEvent)>;

@@ -12,6 +12,7 @@
 #include "RDAudiobookPlayer.h"
 #include "RDCloudQuotaUIServices.h"
 #include "RDDatabaseBackupFileManager.h"
+#include "QXJFileWatcher.h"
 #include "RDEngagementManager.h"
 #include "RDSceneController.h"
 #include "SCAOfflineCache.h"
@@ -279,7 +280,7 @@ TEST(RDAppLaunchSteps, SyncSidecarIsMergedAndWatched)
     };
     EXPECT_EVENTUALLY(count("side-1") == 1);
     write({ annotation("side-1"), annotation("side-2") });
-    EXPECT_EVENTUALLY(count("side-2") == 1);
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return count("side-2") == 1; }, 4 * QXJFileWatcher::pollInterval));
     EXPECT_EQ(count("side-1"), 1u);
 }
 
