@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // What a reader plug-in knows of one book file, asked through the helper it
 // hands out for the file. A helper that renders its cover later says so.
 class PLHelper : public OsObject {
 public:
+    // A metadata value of the book file (PLHelperMetadataKeys.h), or none.
+    virtual std::optional<OsValue> helperMetadataForKey(std::string const& /*key*/, bool /*needsCoordination*/) { return std::nullopt; }
     // The cover as encoded image data, at once.
     virtual std::optional<OsData> helperCoverImage() { return std::nullopt; }
     virtual bool respondsToHelperCoverImageWithCompletion() const { return false; }

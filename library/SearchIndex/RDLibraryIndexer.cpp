@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace RDLibraryIndexerDetail {
 OsLog const& log()
@@ -29,17 +30,42 @@ std::shared_ptr<RDLibraryIndexer> shared;
 
 constexpr size_t batchSize = 25;
 
-std::string listText(std::vector<std::string> const& values)
+// Log lines name at most this many identifiers: a whole library's worth in
+// every batch's line would cost more than the indexing.
+constexpr size_t listedIdentifiers = 50;
+
+template<class Range> std::string listText(Range const& values)
 {
     std::string text;
-    for (auto const& value : values)
-        text += (text.empty() ? "" : ", ") + value;
+    size_t count = 0;
+    for (auto const& value : values) {
+        if (count == listedIdentifiers)
+            break;
+        text += (count ? ", " : "") + value;
+        ++count;
+    }
+    if (values.size() > listedIdentifiers)
+        text += ", and " + std::to_string(values.size() - listedIdentifiers) + " more";
     return "(" + text + ")";
 }
 
-std::string listText(std::set<std::string> const& values)
+void appendJSONString(std::string& out, std::string const& value)
 {
-    return listText(std::vector<std::string>(values.begin(), values.end()));
+    static char const hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
 }
 
 double creationSeconds(RDLibraryAsset const& asset)
@@ -148,6 +174,7 @@ RDLibraryIndexer::~RDLibraryIndexer() = default;
 
 void RDLibraryIndexer::setUp()
 {
+    m_fingerprint = indexFingerprint();
     m_workQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.workQueue", OsQoSClass::Utility);
     m_changeProcessingQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.changeProcessingQueue", OsQoSClass::Utility);
     m_indexSync = OsDispatchQueue::createSerial("RDLibraryIndexer.indexSync", OsQoSClass::Default);
@@ -337,9 +364,9 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
     }
     library->performBackgroundReadOnlyBlock([self, library, date, completion] {
         std::vector<RDLibraryAsset> assets;
-        for (auto const& asset : library->assets())
+        for (auto& asset : library->assets())
             if (admitsAsset(asset) && (!date || RDLibraryIndexerDetail::creationSeconds(asset) > *date))
-                assets.push_back(asset);
+                assets.push_back(std::move(asset));
         std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
             return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
         });
@@ -384,9 +411,9 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
     std::vector<RDLibraryAsset> assets;
     if (library) {
         std::set<std::string> wanted(assetIDs.begin(), assetIDs.end());
-        for (auto const& asset : library->assets())
+        for (auto& asset : library->assets())
             if (wanted.count(asset.assetID) && admitsAsset(asset))
-                assets.push_back(asset);
+                assets.push_back(std::move(asset));
     }
     std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
         return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
@@ -414,44 +441,83 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
     run->group = OsDispatchGroup::create();
     run->arrived.resize(assets.size());
 
+    // Sets that arrive on the run's queue, in any order: the unbroken prefix
+    // (in creation order) goes into batches.
+    using Arrival = std::pair<size_t, OsSearchableItemAttributeSet>;
+    auto deliver = [self, run](std::vector<Arrival> sets) {
+        run->queue->async([self, run, sets = std::move(sets)]() mutable {
+            for (auto& [position, set] : sets)
+                run->arrived[position] = std::move(set);
+            while (run->nextToTake < run->arrived.size() && run->arrived[run->nextToTake]) {
+                auto next = std::move(*run->arrived[run->nextToTake]);
+                run->arrived[run->nextToTake].reset();
+                ++run->nextToTake;
+                if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
+                    if (next.addedDate == run->pending.back().addedDate) {
+                        RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
+                    } else {
+                        RDLibraryIndexerDetail::log().debug("Batching the change");
+                        self->commitAttributeSets(run, std::move(run->pending), false);
+                        run->pending.clear();
+                    }
+                }
+                if (next.identifier)
+                    run->unhandled.erase(*next.identifier);
+                else
+                    OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
+                run->pending.push_back(std::move(next));
+            }
+            for (size_t i = 0; i < sets.size(); ++i)
+                run->group->leave();
+        });
+    };
+    // Most sets are ready before their request returns: those are handed
+    // over a batch at a time instead of one queue hop per book.
+    struct Collector {
+        std::mutex lock;
+        std::thread::id thread { std::this_thread::get_id() };
+        bool open { true };
+        std::vector<Arrival> sets;
+    };
+    auto collector = std::make_shared<Collector>();
+    auto flush = [collector, deliver](bool close) {
+        std::vector<Arrival> sets;
+        {
+            std::lock_guard lock(collector->lock);
+            sets.swap(collector->sets);
+            if (close)
+                collector->open = false;
+        }
+        if (!sets.empty())
+            deliver(std::move(sets));
+    };
     for (size_t position = 0; position < assets.size(); ++position) {
         auto const& asset = assets[position];
         log.debug("indexing {} - {}", asset.assetID, asset.title);
         run->group->enter();
-        searchableItemAttributeSetForBook(asset, [self, run, position, assetID = asset.assetID](OsSearchableItemAttributeSet set) {
-            bool hasThumbnail = set.thumbnailURL.has_value();
-            self->m_indexSync->async([self, assetID, hasThumbnail] {
-                if (hasThumbnail)
-                    self->m_retryAssetIDs.erase(assetID);
-                else
-                    self->m_retryAssetIDs.insert(assetID);
-            });
-            run->queue->async([self, run, position, set = std::move(set)]() mutable {
-                run->arrived[position] = std::move(set);
-                // Take the unbroken prefix of arrived sets, in creation order.
-                while (run->nextToTake < run->arrived.size() && run->arrived[run->nextToTake]) {
-                    auto next = std::move(*run->arrived[run->nextToTake]);
-                    run->arrived[run->nextToTake].reset();
-                    ++run->nextToTake;
-                    if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
-                        if (next.addedDate == run->pending.back().addedDate) {
-                            RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
-                        } else {
-                            RDLibraryIndexerDetail::log().debug("Batching the change");
-                            self->commitAttributeSets(run, std::move(run->pending), false);
-                            run->pending.clear();
-                        }
-                    }
-                    if (next.identifier)
-                        run->unhandled.erase(*next.identifier);
-                    else
-                        OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
-                    run->pending.push_back(std::move(next));
+        // The retry set learns of a missing thumbnail when the book's set is
+        // committed (on the index queue, before the batch's client state).
+        searchableItemAttributeSetForBook(asset, [collector, deliver, position](OsSearchableItemAttributeSet set) {
+            {
+                std::lock_guard lock(collector->lock);
+                if (collector->open && std::this_thread::get_id() == collector->thread) {
+                    collector->sets.emplace_back(position, std::move(set));
+                    return;
                 }
-                run->group->leave();
-            });
+            }
+            std::vector<Arrival> single;
+            single.emplace_back(position, std::move(set));
+            deliver(std::move(single));
         });
+        bool full = false;
+        {
+            std::lock_guard lock(collector->lock);
+            full = collector->sets.size() >= RDLibraryIndexerDetail::batchSize;
+        }
+        if (full)
+            flush(false);
     }
+    flush(true);
     run->group->notify(run->queue, [self, run, completion] {
         auto const& log = RDLibraryIndexerDetail::log();
         if (!run->pending.empty()) {
@@ -528,13 +594,21 @@ OsData RDLibraryIndexer::clientStateFromLastItem(std::optional<OsSearchableItem>
     double date = 0;
     if (item && item->attributeSet.addedDate)
         date = item->attributeSet.addedDate->timeIntervalSince1970();
-    OsArray retry;
-    for (auto const& identifier : m_retryAssetIDs)
-        retry.push_back(OsValue(identifier));
     RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
-    OsDictionary state { { "hash", indexFingerprint() }, { "date", date }, { "assetIDs", retry } };
-    auto json = OsJSONSerialize(OsValue(state));
-    std::string text = json ? *json : std::string("{}");
+    // {"hash", "date", "assetIDs"}: the identifier array is written directly,
+    // since it can hold a whole library and goes out with every batch.
+    OsDictionary head { { "hash", m_fingerprint }, { "date", date } };
+    auto json = OsJSONSerialize(OsValue(head));
+    std::string text = json && json->size() >= 2 && json->back() == '}' ? json->substr(0, json->size() - 1) : std::string("{");
+    text += text.size() > 1 ? ",\"assetIDs\":[" : "\"assetIDs\":[";
+    bool first = true;
+    for (auto const& identifier : m_retryAssetIDs) {
+        if (!first)
+            text += ',';
+        first = false;
+        RDLibraryIndexerDetail::appendJSONString(text, identifier);
+    }
+    text += "]}";
     return OsData(text.begin(), text.end());
 }
 
@@ -543,6 +617,14 @@ void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std:
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
     bool batching = run->commitsBatches;
     m_indexSync->async([self, batching, sets = std::move(sets)]() mutable {
+        for (auto const& set : sets) {
+            if (!set.identifier)
+                continue;
+            if (set.thumbnailURL)
+                self->m_retryAssetIDs.erase(*set.identifier);
+            else
+                self->m_retryAssetIDs.insert(*set.identifier);
+        }
         auto index = self->index();
         if (!index)
             return;
