@@ -2,6 +2,8 @@
 
 #include "RDAudiobookPlayer.h"
 
+#include <algorithm>
+
 std::shared_ptr<RDAudiobookController> RDAudiobookController::initWithPlayer(std::shared_ptr<RDAudiobookPlayer> player,
     std::shared_ptr<RDAudiobookSleepTimer> sleepTimer, std::shared_ptr<GZBag> bag, std::shared_ptr<SCABridge> bridge)
 {
@@ -17,20 +19,26 @@ std::shared_ptr<RDAudiobookController> RDAudiobookController::initWithPlayer(std
                 work(*self->m_player);
         };
     };
-    controller->registerAction(RDAudiobookTogglePlayPauseAction, withPlayer([](RDAudiobookPlayer& player) {
-        if (player.isPlaying())
-            player.pause();
-        else
-            player.play();
-    }));
-    controller->registerAction(RDAudiobookSkipForwardAction, withPlayer([](RDAudiobookPlayer& player) { player.skipBy(skipInterval); }));
-    controller->registerAction(RDAudiobookSkipBackwardAction, withPlayer([](RDAudiobookPlayer& player) { player.skipBy(-skipInterval); }));
-    controller->registerAction(RDAudiobookIncreaseRateAction, withPlayer([](RDAudiobookPlayer& player) { player.setRate(player.rate() + rateStep); }));
-    controller->registerAction(RDAudiobookDecreaseRateAction, withPlayer([](RDAudiobookPlayer& player) { player.setRate(player.rate() - rateStep); }));
+    // States of the player: 2 playing, 3 paused.
+    controller->registerAction(RDAudiobookTogglePlayPauseAction,
+        withPlayer([](RDAudiobookPlayer& player) { player.setState(player.state() == 2 ? 3 : 2); }));
+    auto skipBy = [](double seconds) {
+        return [seconds](RDAudiobookPlayer& player) {
+            auto book = player.currentAudiobook();
+            if (!book)
+                return;
+            auto position = std::max(0.0, player.positionInCurrentAudiobook() + seconds);
+            if (book->duration > 0)
+                position = std::min(position, book->duration);
+            player.setCurrentAudiobook(book, position);
+        };
+    };
+    controller->registerAction(RDAudiobookSkipForwardAction, withPlayer(skipBy(skipInterval)));
+    controller->registerAction(RDAudiobookSkipBackwardAction, withPlayer(skipBy(-skipInterval)));
     return controller;
 }
 
 bool RDAudiobookController::canPerformActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender) const
 {
-    return OsResponder::canPerformActionWithSender(action, sender) && m_player && m_player->currentAssetID().has_value();
+    return OsResponder::canPerformActionWithSender(action, sender) && m_player && m_player->currentAudiobook().has_value();
 }

@@ -12,10 +12,8 @@ class SCABridge;
 inline constexpr char const* RDAudiobookTogglePlayPauseAction = "folira_audiobookTogglePlayPause:";
 inline constexpr char const* RDAudiobookSkipForwardAction = "folira_audiobookSkipForward:";
 inline constexpr char const* RDAudiobookSkipBackwardAction = "folira_audiobookSkipBackward:";
-inline constexpr char const* RDAudiobookIncreaseRateAction = "folira_audiobookIncreaseRate:";
-inline constexpr char const* RDAudiobookDecreaseRateAction = "folira_audiobookDecreaseRate:";
 
-// The audiobook commands of the menus and keyboard (play, skip, speed): the
+// The audiobook commands of the menus and keyboard (play and skip): the
 // target of those actions while an audiobook is current.
 class RDAudiobookController : public OsResponder {
 public:
@@ -35,7 +33,6 @@ public:
     std::string className() const override { return "RDAudiobookController"; }
 
     static constexpr double skipInterval = 15;
-    static constexpr double rateStep = 0.25;
 
 private:
     RDAudiobookController() = default;

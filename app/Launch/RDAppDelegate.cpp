@@ -15,6 +15,7 @@
 #include "RDAppAnalyticsManager.h"
 #include "RDAudiobookController.h"
 #include "RDAudiobookPlayer.h"
+#include "RDAudiobookSleepTimer.h"
 #include "RDCloudQuotaUIServices.h"
 #include "RDDatabaseBackupFileManager.h"
 #include "QXJFileWatcher.h"

@@ -210,10 +210,12 @@ TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
     ASSERT_TRUE(delegate.audiobookController());
     EXPECT_FALSE(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr));
     auto player = RDAudiobookPlayer::sharedInstance();
-    player->setCurrentAssetID("audio-1");
+    player->setCurrentAudiobook(RDAudiobook { "audio-1", 3600 }, 0);
     EXPECT_EQ(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr), delegate.audiobookController());
     EXPECT_TRUE(harness.application->tryToPerformAction(RDAudiobookTogglePlayPauseAction, nullptr));
-    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->state(), 2) << "playing";
+    EXPECT_TRUE(harness.application->tryToPerformAction(RDAudiobookSkipForwardAction, nullptr));
+    EXPECT_EQ(player->positionInCurrentAudiobook(), RDAudiobookController::skipInterval);
     EXPECT_EQ(delegate.targetForActionWithSender("folira_openRecent:", nullptr), delegate.appGlobalActionHandler());
     EXPECT_FALSE(delegate.targetForActionWithSender("folira_unknown:", nullptr));
     // The engagement manager reports the open and takes the primary
