@@ -1,6 +1,7 @@
 #include "RDLibraryIndexer.h"
 
 #include "GZCoalescingCallBlock.h"
+#include "HXCacheManager.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "RDBookProgressController.h"
 #include "PLAnnotationProvider.h"
@@ -141,6 +142,10 @@ std::shared_ptr<RDLibraryIndexer> RDLibraryIndexer::sharedInstance()
     if (!RDLibraryIndexerDetail::shared) {
         Configuration configuration;
         configuration.library = RDLibrary::defaultLibrary();
+        // Thumbnails are the covers the cover cache holds on disk.
+        configuration.coverFilePath = [](std::string const& assetID) {
+            return HXCacheManager::defaultCacheManager()->storedFilePathForIdentifier(assetID);
+        };
         RDLibraryIndexerDetail::shared = create(std::move(configuration));
     }
     return RDLibraryIndexerDetail::shared;
