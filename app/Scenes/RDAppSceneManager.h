@@ -135,6 +135,7 @@ public:
 
     // RDAppURLHandlingDelegate
     std::shared_ptr<RDBookPresenting> bookPresenter() override;
+    std::shared_ptr<RDBookFlowController> bookFlowController() const { return m_bookFlowController; }
     std::shared_ptr<RDLibraryCollectionPresenting> libraryCollectionPresenter() override;
     std::shared_ptr<RDStorePresenting> storePresenter() override;
     std::shared_ptr<HXTransaction> newShowAssetTransactionFromExistingTransaction(std::shared_ptr<HXTransaction> const&) override;
