@@ -4,6 +4,7 @@
 #include "RDLibrary.h"
 
 #include "OsDispatch.h"
+#include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsScopedNotificationObserver.h"
 
@@ -111,6 +112,8 @@ void RDLibraryBookshelfBooksDataSource::setNeedsRefetch()
 
 void RDLibraryBookshelfBooksDataSource::refetch()
 {
+    static OsLog const log("com.kestrane.Folira", "RDLibraryBookshelf");
+    log.debug("refetch: fetched {} books before: {}", OsPublic(m_fetched), OsPublic(totalNumberOfItems()));
     if (!m_fetched) {
         if (auto delegate = m_delegate.lock())
             delegate->booksDataSourceNeedsReload(*this);

@@ -2,6 +2,7 @@
 
 #include "HXTransaction.h"
 #include "RDAppDelegate.h"
+#include "RDAppLaunchCoordinator.h"
 #include "RDAppSceneManager.h"
 #include "RDAppURLHandlingDelegate.h"
 #include "RDReachability.h"
@@ -64,6 +65,14 @@ void RDLibraryBookshelfCollectionViewController::loadView()
     m_dataSourceAdaptor->setCollectionView(m_collectionView);
     m_dataSourceAdaptor->reloadData();
     wrapper->addSubview(m_collectionView);
+    // Books that the launch's library reload brings in reach the shelf then.
+    if (auto delegate = RDAppDelegate::delegate(); delegate && delegate->appLaunchCoordinator()) {
+        delegate->appLaunchCoordinator()->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMask(1) << RDAppLaunchConditionLibraryDidFinishReloading,
+            [weak = weakAs<RDLibraryBookshelfCollectionViewController>()](bool) {
+                if (auto self = weak.lock())
+                    self->m_dataSourceAdaptor->booksDataSource()->refetch();
+            });
+    }
 }
 
 void RDLibraryBookshelfCollectionViewController::viewDidLoad()
@@ -129,13 +138,13 @@ void RDLibraryBookshelfCollectionViewController::viewDidLayoutSubviews()
     m_titleLabel->setFrame({ { margin, top + 14 }, { 300, 36 } });
     double x = bounds.size.width - margin;
     for (auto it = m_viewButtons.rbegin(); it != m_viewButtons.rend(); ++it) {
-        x -= 60;
-        it->second->setFrame({ { x, top + 14 }, { 60, 36 } });
+        x -= 72;
+        it->second->setFrame({ { x, top + 14 }, { 72, 36 } });
     }
     x -= 24;
     for (auto it = m_sortButtons.rbegin(); it != m_sortButtons.rend(); ++it) {
-        x -= 92;
-        it->second->setFrame({ { x, top + 14 }, { 92, 36 } });
+        x -= 112;
+        it->second->setFrame({ { x, top + 14 }, { 112, 36 } });
     }
     m_collectionView->setFrame({ { 0, top + headerHeight }, { bounds.size.width, std::max(0.0, bounds.size.height - top - headerHeight) } });
     if (m_layoutWidth != bounds.size.width)

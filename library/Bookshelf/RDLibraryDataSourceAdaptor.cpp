@@ -125,6 +125,8 @@ void RDLibraryDataSourceAdaptor::setCollectionView(std::shared_ptr<OsCollectionV
 void RDLibraryDataSourceAdaptor::reloadData()
 {
     m_booksDataSource->reloadData();
+    if (auto collectionView = m_collectionView.lock())
+        collectionView->reloadData();
 }
 
 void RDLibraryDataSourceAdaptor::resetForSortModeChange()
