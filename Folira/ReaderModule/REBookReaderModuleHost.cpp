@@ -20,7 +20,7 @@ std::optional<OsURL> REBookReaderModuleHost::assetViewControllerURL() const
 
 void REBookReaderModuleHost::viewDidLoad()
 {
-    view()->setBackgroundColor(OsColor::whiteColor());
+    view()->setBackgroundColor(OsColor::systemBackgroundColor());
     view()->setAccessibilityIdentifier("REBookReaderModuleHost");
     m_titleLabel = OsLabel::create(m_book.title);
     m_titleLabel->setFont(OsFont::boldSystemFontOfSize(34));

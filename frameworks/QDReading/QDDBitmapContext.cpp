@@ -32,34 +32,40 @@ void QDDBitmapContext::store(int64_t x, int64_t y, double r, double g, double b,
     }
 }
 
-void QDDBitmapContext::drawImage(QDDPixelBuffer const& image)
+void QDDBitmapContext::drawImage(OsImage const& source)
 {
-    if (!image.isValid())
+    if (source.isEmpty() || source.pixelWidth() <= 0 || source.pixelHeight() <= 0)
         return;
-    double scaleX = double(image.width) / double(m_width);
-    double scaleY = double(image.height) / double(m_height);
+    OsImage image = source;
+    if (image.imageOrientation() != OsImageOrientation::Up) {
+        OsSize size = image.size();
+        image = image.scaledToPixelSize(int(std::lround(size.width * image.scale())), int(std::lround(size.height * image.scale())));
+    }
+    OsBitmap const& bitmap = *image.bitmap();
+    int64_t const width = bitmap.width, height = bitmap.height;
+    double scaleX = double(width) / double(m_width);
+    double scaleY = double(height) / double(m_height);
     auto sample = [&](int64_t sx, int64_t sy, double weight, double* sum) {
-        uint8_t const* p = &image.rgba[size_t((sy * image.width + sx) * 4)];
-        double a = p[3] / 255.0;
-        // Premultiplied, as the context keeps its pixels.
-        sum[0] += weight * a * p[0] / 255.0;
-        sum[1] += weight * a * p[1] / 255.0;
-        sum[2] += weight * a * p[2] / 255.0;
-        sum[3] += weight * a;
+        // Already premultiplied, as the context keeps its pixels.
+        uint32_t p = bitmap.pixel(int(sx), int(sy));
+        sum[0] += weight * ((p >> 16) & 0xFF) / 255.0;
+        sum[1] += weight * ((p >> 8) & 0xFF) / 255.0;
+        sum[2] += weight * (p & 0xFF) / 255.0;
+        sum[3] += weight * ((p >> 24) & 0xFF) / 255.0;
     };
     for (int64_t y = 0; y < m_height; ++y) {
         for (int64_t x = 0; x < m_width; ++x) {
             double sum[4] = { 0, 0, 0, 0 };
             if (!m_highQuality) {
-                auto sx = std::min(image.width - 1, int64_t((x + 0.5) * scaleX));
-                auto sy = std::min(image.height - 1, int64_t((y + 0.5) * scaleY));
+                auto sx = std::min(width - 1, int64_t((x + 0.5) * scaleX));
+                auto sy = std::min(height - 1, int64_t((y + 0.5) * scaleY));
                 sample(sx, sy, 1, sum);
             } else {
                 double x0 = x * scaleX, x1 = (x + 1) * scaleX, y0 = y * scaleY, y1 = (y + 1) * scaleY;
                 double total = 0;
-                for (auto sy = int64_t(std::floor(y0)); sy < std::min(image.height, int64_t(std::ceil(y1))); ++sy) {
+                for (auto sy = int64_t(std::floor(y0)); sy < std::min(height, int64_t(std::ceil(y1))); ++sy) {
                     double wy = std::min(y1, double(sy + 1)) - std::max(y0, double(sy));
-                    for (auto sx = int64_t(std::floor(x0)); sx < std::min(image.width, int64_t(std::ceil(x1))); ++sx) {
+                    for (auto sx = int64_t(std::floor(x0)); sx < std::min(width, int64_t(std::ceil(x1))); ++sx) {
                         double wx = std::min(x1, double(sx + 1)) - std::max(x0, double(sx));
                         if (wx <= 0 || wy <= 0)
                             continue;

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "OsImage.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// An image's pixels as drawing takes them in: 8-bit RGBA with straight alpha,
-// rows from the top.
-struct QDDPixelBuffer {
-    int64_t width { 0 };
-    int64_t height { 0 };
-    std::vector<uint8_t> rgba;
-    bool isValid() const { return width > 0 && height > 0 && rgba.size() == size_t(width * height * 4); }
-};
 
 enum class QDDByteOrder { Default, Big32, Little32 };
 
@@ -28,7 +21,8 @@ public:
     // Draws the image stretched over the whole context. High quality averages
     // every source pixel a destination pixel covers; otherwise the nearest
     // source pixel is taken.
-    void drawImage(QDDPixelBuffer const& image);
+    // The image is drawn upright (its orientation applied).
+    void drawImage(OsImage const& image);
 
 private:
     friend std::unique_ptr<QDDBitmapContext> QDDBitmapContextCreate(uint32_t options, double width, double height);

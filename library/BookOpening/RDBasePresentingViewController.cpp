@@ -72,7 +72,7 @@ void RDBasePresentingViewController::setAssetState(int64_t state)
 
 void RDBasePresentingViewController::viewDidLoad()
 {
-    view()->setBackgroundColor(OsColor::whiteColor());
+    view()->setBackgroundColor(OsColor::systemBackgroundColor());
     view()->setAccessibilityIdentifier("RDAssetPresentingView");
     if (!m_assetViewController)
         return;

@@ -53,7 +53,7 @@ std::shared_ptr<RDLibraryBookshelfCollectionViewController> RDLibraryBookshelfCo
 void RDLibraryBookshelfCollectionViewController::loadView()
 {
     auto wrapper = OsView::create(OsRect { { 0, 0 }, { 500, 500 } });
-    wrapper->setBackgroundColor(OsColor::whiteColor());
+    wrapper->setBackgroundColor(OsColor::systemBackgroundColor());
     wrapper->setAccessibilityIdentifier("RDLibraryMainView");
     setView(wrapper);
     m_layout = OsCollectionViewFlowLayout::create();
@@ -79,7 +79,7 @@ void RDLibraryBookshelfCollectionViewController::viewDidLoad()
 {
     auto supplementary = m_dataSourceAdaptor->supplementaryDataSource();
     m_titleLabel = OsLabel::create(title());
-    m_titleLabel->setFont(OsFont::boldSystemFontOfSize(28));
+    m_titleLabel->setFont(OsFont::boldSystemFontOfSize(34));
     m_titleLabel->setAccessibilityIdentifier("RDLibraryTitle");
     view()->addSubview(m_titleLabel);
     for (auto const& mode : supplementary->sortModes()) {
@@ -135,7 +135,7 @@ void RDLibraryBookshelfCollectionViewController::viewDidLayoutSubviews()
     auto bounds = view()->bounds();
     auto insets = view()->safeAreaInsets();
     double top = insets.top;
-    m_titleLabel->setFrame({ { margin, top + 14 }, { 300, 36 } });
+    m_titleLabel->setFrame({ { margin, top + 10 }, { 320, 44 } });
     double x = bounds.size.width - margin;
     for (auto it = m_viewButtons.rbegin(); it != m_viewButtons.rend(); ++it) {
         x -= 72;

@@ -339,10 +339,10 @@ bool AnalyzeImagePlease(QDDBitmapContext const* context, AnalyzedImageColors& re
     return true;
 }
 
-AnalyzedImageColors RDImageColorAnalyzer::analyzeImage(QDDPixelBuffer const& image)
+AnalyzedImageColors RDImageColorAnalyzer::analyzeImage(OsImage const& image)
 {
     AnalyzedImageColors record;
-    if (image.width <= 0 || image.height <= 0)
+    if (image.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return record;
     // Option 3: premultiplied alpha first, 32-bit little-endian.
     auto context = QDDBitmapContextCreate(3, RDImageColorAnalyzerDetail::thumbnailSide, RDImageColorAnalyzerDetail::thumbnailSide);
@@ -354,7 +354,7 @@ AnalyzedImageColors RDImageColorAnalyzer::analyzeImage(QDDPixelBuffer const& ima
     return record;
 }
 
-std::optional<OsColor> RDImageColorAnalyzer::analyzeColor(QDDPixelBuffer const& image)
+std::optional<OsColor> RDImageColorAnalyzer::analyzeColor(OsImage const& image)
 {
     auto record = analyzeImage(image);
     if (!record.isValid)
@@ -363,12 +363,12 @@ std::optional<OsColor> RDImageColorAnalyzer::analyzeColor(QDDPixelBuffer const& 
     return OsColor::colorWithRGBA(c.red, c.green, c.blue, c.alpha);
 }
 
-bool RDImageColorAnalyzer::isDarkColor(OsColorRef const& color)
+bool RDImageColorAnalyzer::isDarkColor(OsColor const& color)
 {
     return GetColorLuminanceTypeOfColor(ZCColor(color)) == 1;
 }
 
-double RDImageColorAnalyzer::colorLuminance(OsColorRef const& color)
+double RDImageColorAnalyzer::colorLuminance(OsColor const& color)
 {
     return ZCColor(color).GetLuminance();
 }

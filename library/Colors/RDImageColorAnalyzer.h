@@ -3,12 +3,12 @@
 #include "ZCColor.h"
 
 #include "OsColor.h"
+#include "OsImage.h"
 
 #include <optional>
 #include <vector>
 
 class QDDBitmapContext;
-struct QDDPixelBuffer;
 
 struct HSVColor {
     double hue { 0 };
@@ -97,9 +97,9 @@ bool CompareSortColor(sortColorEntry const& a, sortColorEntry const& b);
 // The background colour of a picture (a cover), and luminance questions.
 class RDImageColorAnalyzer {
 public:
-    static std::optional<OsColor> analyzeColor(QDDPixelBuffer const& image);
+    static std::optional<OsColor> analyzeColor(OsImage const& image);
     // The whole analysis of a picture (the record keeps its defaults on failure).
-    static AnalyzedImageColors analyzeImage(QDDPixelBuffer const& image);
-    static bool isDarkColor(OsColorRef const& color);
-    static double colorLuminance(OsColorRef const& color);
+    static AnalyzedImageColors analyzeImage(OsImage const& image);
+    static bool isDarkColor(OsColor const& color);
+    static double colorLuminance(OsColor const& color);
 };

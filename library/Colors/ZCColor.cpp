@@ -26,17 +26,13 @@ uint8_t byte(double value)
 }
 }
 
-ZCColor::ZCColor(OsColorRef const& color)
+ZCColor::ZCColor(OsColor const& color)
+    : red(color.red), green(color.green), blue(color.blue), alpha(color.alpha)
 {
-    auto const& c = color.components;
-    switch (c.size()) {
-    case 1: red = green = blue = c[0]; break;
-    case 2: red = green = blue = c[0]; alpha = c[1]; break;
-    case 3: red = c[0]; green = c[1]; blue = c[2]; break;
-    case 4: red = c[0]; green = c[1]; blue = c[2]; alpha = c[3]; break;
-    default: return;
-    }
-    *this = ConvertColorSpace(color.colorSpace, OsColorSpaceGetSRGB());
+    auto inRange = [](double c) { return c >= 0 && c <= 1; };
+    if (inRange(red) && inRange(green) && inRange(blue) && inRange(alpha))
+        return;
+    *this = ConvertColorSpace(OsColorSpaceCreateWithName(kOsColorSpaceExtendedSRGB), OsColorSpaceGetSRGB());
 }
 
 ZCColor ZCColor::ConvertColorSpace(OsColorSpaceRef const& source, OsColorSpaceRef const& destination) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsColor.h"
 #include "OsColorSpace.h"
 
 struct ZCHSVColor {
@@ -20,9 +21,10 @@ struct ZCColor {
     ZCColor() = default;
     ZCColor(double r, double g, double b) : red(r), green(g), blue(b) { }
     ZCColor(double r, double g, double b, double a) : red(r), green(g), blue(b), alpha(a) { }
-    // Converted to sRGB by drawing one pixel: quantised to 1/255 and
-    // premultiplied, unless the colour is already in the shared sRGB space.
-    explicit ZCColor(OsColorRef const& color);
+    // A platform colour in sRGB: its (light) components as they are; one
+    // outside the sRGB range is converted by drawing one pixel (clamped,
+    // quantised to 1/255 and premultiplied).
+    explicit ZCColor(OsColor const& color);
 
     ZCColor ConvertColorSpace(OsColorSpaceRef const& source, OsColorSpaceRef const& destination) const;
     static ZCColor CreateFromHSVColor(ZCHSVColor const&);

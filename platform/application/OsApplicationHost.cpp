@@ -67,6 +67,8 @@ struct State {
     int quietChecks { 0 };
     size_t nextAction { 0 };
     bool windowShown { false };
+    // A picture is being taken: web views are refreshing their snapshots.
+    bool takingPicture { false };
     gint64 launchStarted { 0 };
     gint64 deadline { 0 };
     std::vector<GSource*> sources;
@@ -89,8 +91,18 @@ static gint64 microseconds(OsDuration duration)
 static void finishRunning(State&);
 static void terminate(State&);
 
-// One step of the command line's driver; an error is reported and makes
-// the exit status 1, and the next steps still run.
+// An error of a step is reported and makes the exit status 1; the next
+// steps still run.
+static void reportActionStatus(State& state, OsApplicationCommandLine::Action::Kind kind, std::string const& value, OsStatus const& status)
+{
+    if (status)
+        return;
+    static char const* const names[] = { "tap", "drag", "press", "screenshot" };
+    state.err("--" + std::string(names[int(kind)]) + " " + value + ": " + status.error().localizedDescription() + "\n");
+    state.exitStatus = 1;
+}
+
+// One step of the command line's driver.
 static void performAction(State& state, OsApplicationCommandLine::Action const& action)
 {
     using Kind = OsApplicationCommandLine::Action::Kind;
@@ -115,22 +127,27 @@ static void performAction(State& state, OsApplicationCommandLine::Action const& 
         status = OsScreenDriver::pressKey(action.value);
         break;
     case Kind::Screenshot:
-        status = OsScreenDriver::writeScreenshot(action.value);
-        if (status)
-            log().info("Wrote a picture of the screen to {}", OsPublic(action.value));
-        break;
+        // Web views show their latest snapshot in pictures: bring those up
+        // to date first; the driver waits for the picture.
+        state.takingPicture = true;
+        OsScreenDriver::updateContributedSnapshots([statePointer = &state, path = action.value] {
+            if (current() != statePointer)
+                return;
+            statePointer->takingPicture = false;
+            OsStatus written = OsScreenDriver::writeScreenshot(path);
+            if (written)
+                log().info("Wrote a picture of the screen to {}", OsPublic(path));
+            reportActionStatus(*statePointer, OsApplicationCommandLine::Action::Kind::Screenshot, path, written);
+        });
+        return;
     }
-    if (!status) {
-        static char const* const names[] = { "tap", "drag", "press", "screenshot" };
-        state.err("--" + std::string(names[int(action.kind)]) + " " + action.value + ": " + status.error().localizedDescription() + "\n");
-        state.exitStatus = 1;
-    }
+    reportActionStatus(state, action.kind, action.value, status);
 }
 
 static void poll(State& state)
 {
     gint64 now = g_get_monotonic_time();
-    bool quiet = state.stage != Stage::Launching && OsApplicationHost::pendingWork().empty();
+    bool quiet = state.stage != Stage::Launching && !state.takingPicture && OsApplicationHost::pendingWork().empty();
     state.quietChecks = quiet ? state.quietChecks + 1 : 0;
     bool settled = state.quietChecks >= quietChecksNeeded;
     switch (state.stage) {

@@ -12,7 +12,7 @@ OsColorSpaceRef OsColorSpaceGetSRGB()
 
 OsColorSpaceRef OsColorSpaceCreateWithName(std::string const& name)
 {
-    if (name == kOsColorSpaceSRGB)
+    if (name == kOsColorSpaceSRGB || name == kOsColorSpaceExtendedSRGB)
         return std::make_shared<OsColorSpace const>(OsColorSpace { name, 3 });
     if (name == kOsColorSpaceGenericGray)
         return std::make_shared<OsColorSpace const>(OsColorSpace { name, 1 });

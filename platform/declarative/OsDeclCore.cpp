@@ -13,27 +13,44 @@ OsDeclEdgeInsets OsDeclEdgeInsets::on(OsDeclEdgeSet edges, OsFloat length)
 
 namespace {
 
-// Point sizes of the text styles at the default category, the category
-// ladder, and how much each step adds (large styles grow less).
-struct StyleSize {
-    OsDeclTextStyle style;
-    OsFloat base;
-};
-constexpr StyleSize kDeclStyleSizes[] = {
-    { OsDeclTextStyle::LargeTitle, 34 }, { OsDeclTextStyle::Title, 28 }, { OsDeclTextStyle::Title2, 22 },
-    { OsDeclTextStyle::Title3, 20 }, { OsDeclTextStyle::Headline, 17 }, { OsDeclTextStyle::Subheadline, 15 },
-    { OsDeclTextStyle::Body, 17 }, { OsDeclTextStyle::Callout, 16 }, { OsDeclTextStyle::Footnote, 13 },
-    { OsDeclTextStyle::Caption, 12 }, { OsDeclTextStyle::Caption2, 11 },
-};
-constexpr char const* kDeclCategories[] = { "XS", "S", "M", "L", "XL", "XXL", "XXXL", "AX1", "AX2", "AX3", "AX4", "AX5" };
-
-int declCategoryStep(std::string const& category)
+OsFontTextStyle declPlatformTextStyle(OsDeclTextStyle style)
 {
-    for (int i = 0; i < int(std::size(kDeclCategories)); ++i) {
-        if (category == kDeclCategories[i])
-            return i - 2;
+    switch (style) {
+    case OsDeclTextStyle::LargeTitle: return OsFontTextStyle::LargeTitle;
+    case OsDeclTextStyle::Title: return OsFontTextStyle::Title1;
+    case OsDeclTextStyle::Title2: return OsFontTextStyle::Title2;
+    case OsDeclTextStyle::Title3: return OsFontTextStyle::Title3;
+    case OsDeclTextStyle::Headline: return OsFontTextStyle::Headline;
+    case OsDeclTextStyle::Subheadline: return OsFontTextStyle::Subheadline;
+    case OsDeclTextStyle::Body: return OsFontTextStyle::Body;
+    case OsDeclTextStyle::Callout: return OsFontTextStyle::Callout;
+    case OsDeclTextStyle::Footnote: return OsFontTextStyle::Footnote;
+    case OsDeclTextStyle::Caption: return OsFontTextStyle::Caption1;
+    case OsDeclTextStyle::Caption2: return OsFontTextStyle::Caption2;
     }
-    return 0;
+    return OsFontTextStyle::Body;
+}
+
+OsFontWeight declPlatformWeight(OsDeclFontWeight weight)
+{
+    switch (weight) {
+    case OsDeclFontWeight::UltraLight: return OsFontWeightUltraLight;
+    case OsDeclFontWeight::Thin: return OsFontWeightThin;
+    case OsDeclFontWeight::Light: return OsFontWeightLight;
+    case OsDeclFontWeight::Regular: return OsFontWeightRegular;
+    case OsDeclFontWeight::Medium: return OsFontWeightMedium;
+    case OsDeclFontWeight::Semibold: return OsFontWeightSemibold;
+    case OsDeclFontWeight::Bold: return OsFontWeightBold;
+    case OsDeclFontWeight::Heavy: return OsFontWeightHeavy;
+    case OsDeclFontWeight::Black: return OsFontWeightBlack;
+    }
+    return OsFontWeightRegular;
+}
+
+std::string const& declSerifFamily()
+{
+    static std::string const family = OsFontCatalog::isFamilyAvailable("DejaVu Serif") ? std::string("DejaVu Serif") : std::string("serif");
+    return family;
 }
 
 } // namespace
@@ -42,10 +59,7 @@ OsDeclFont OsDeclFont::style(OsDeclTextStyle s)
 {
     OsDeclFont font;
     font.textStyle = s;
-    for (auto const& entry : kDeclStyleSizes) {
-        if (entry.style == s)
-            font.pointSize = entry.base;
-    }
+    font.pointSize = OsFont::pointSizeForTextStyle(declPlatformTextStyle(s), OsContentSizeCategory::Large);
     if (s == OsDeclTextStyle::Headline)
         font.weight = OsDeclFontWeight::Semibold;
     return font;
@@ -68,17 +82,31 @@ OsDeclFont OsDeclFont::custom(std::string family, OsFloat size)
     return font;
 }
 
-OsFloat OsDeclFont::resolvedPointSize(std::string const& contentSizeCategory) const
+OsFloat OsDeclFont::resolvedPointSize(OsContentSizeCategory category) const
 {
     if (!textStyle)
         return pointSize;
-    int step = declCategoryStep(contentSizeCategory);
-    // Below the accessibility categories each step is a point or two; the
-    // accessibility steps grow the text by a fifth of its size each.
-    if (step <= 4)
-        return std::max<OsFloat>(pointSize + step * (pointSize >= 20 ? 2 : 1), 9);
-    OsFloat atXXXL = pointSize + 4 * (pointSize >= 20 ? 2 : 1);
-    return std::round(atXXXL * (1 + 0.2 * (step - 4)));
+    return OsFont::pointSizeForTextStyle(declPlatformTextStyle(*textStyle), category);
+}
+
+OsFont OsDeclFont::resolved(OsContentSizeCategory category, bool boldText) const
+{
+    OsFont font;
+    if (!family.empty() && OsFontCatalog::isFamilyAvailable(family))
+        font.familyName = family;
+    else if (design == OsDeclFontDesign::Monospaced)
+        font.familyName = OsFontCatalog::monospacedFamilyName();
+    else if (design == OsDeclFontDesign::Serif)
+        font.familyName = declSerifFamily();
+    else
+        font.familyName = OsFontCatalog::systemFamilyName();
+    font.pointSize = resolvedPointSize(category);
+    auto w = weight;
+    if (boldText && w < OsDeclFontWeight::Black)
+        w = OsDeclFontWeight(int(w) + (w < OsDeclFontWeight::Semibold ? 2 : 1));
+    font.weight = declPlatformWeight(w);
+    font.italic = italic;
+    return font;
 }
 
 OsDeclAnimation OsDeclAnimation::spring(double response, double dampingFraction)
@@ -139,4 +167,29 @@ bool OsDeclEnvironment::operator==(OsDeclEnvironment const& other) const
             return false;
     }
     return true;
+}
+
+OsFloat OsDeclGuideZero(OsDeclViewDimensions const&) { return 0; }
+OsFloat OsDeclGuideHalfWidth(OsDeclViewDimensions const& d) { return d.width / 2; }
+OsFloat OsDeclGuideWidth(OsDeclViewDimensions const& d) { return d.width; }
+OsFloat OsDeclGuideHalfHeight(OsDeclViewDimensions const& d) { return d.height / 2; }
+OsFloat OsDeclGuideHeight(OsDeclViewDimensions const& d) { return d.height; }
+
+OsFloat OsDeclViewDimensions::operator[](OsDeclAlignmentID const& guide) const
+{
+    if (explicitValue) {
+        if (auto value = explicitValue(guide))
+            return *value;
+    }
+    return guide.defaultValue ? guide.defaultValue(*this) : 0;
+}
+
+OsFloat OsDeclViewDimensions::operator[](OsDeclHorizontalAlignment alignment) const
+{
+    return (*this)[*alignment.id];
+}
+
+OsFloat OsDeclViewDimensions::operator[](OsDeclVerticalAlignment alignment) const
+{
+    return (*this)[*alignment.id];
 }

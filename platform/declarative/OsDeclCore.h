@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsColor.h"
+#include "OsFont.h"
 #include "OsGeometry.h"
 
 #include <cmath>
@@ -36,9 +37,81 @@ struct OsDeclProposedSize {
 enum class OsDeclAxis { Horizontal, Vertical };
 enum class OsDeclLayoutDirection { LeftToRight, RightToLeft };
 enum class OsDeclColorScheme { Light, Dark };
+enum class OsDeclSizeClass { Compact, Regular };
 
-enum class OsDeclHorizontalAlignment { Leading, Center, Trailing };
-enum class OsDeclVerticalAlignment { Top, Center, Bottom };
+struct OsDeclViewDimensions;
+struct OsDeclHorizontalAlignment;
+struct OsDeclVerticalAlignment;
+
+// An alignment guide: its identity (its address: declare guides as inline
+// constants), the axis it measures along, and the value a view has for it
+// when the view sets none, computed from the view's dimensions. Horizontal
+// values count from the view's leading edge, vertical ones from its top.
+struct OsDeclAlignmentID {
+    char const* name;
+    OsDeclAxis axis;
+    OsFloat (*defaultValue)(OsDeclViewDimensions const&);
+};
+
+// A view's size and its guide values: those it or its content sets with
+// alignmentGuide, else each guide's default.
+struct OsDeclViewDimensions {
+    OsFloat width { 0 };
+    OsFloat height { 0 };
+    std::function<std::optional<OsFloat>(OsDeclAlignmentID const&)> explicitValue;
+
+    OsFloat operator[](OsDeclAlignmentID const&) const;
+    OsFloat operator[](OsDeclHorizontalAlignment) const;
+    OsFloat operator[](OsDeclVerticalAlignment) const;
+};
+
+OsFloat OsDeclGuideZero(OsDeclViewDimensions const&);
+OsFloat OsDeclGuideHalfWidth(OsDeclViewDimensions const&);
+OsFloat OsDeclGuideWidth(OsDeclViewDimensions const&);
+OsFloat OsDeclGuideHalfHeight(OsDeclViewDimensions const&);
+OsFloat OsDeclGuideHeight(OsDeclViewDimensions const&);
+
+inline constexpr OsDeclAlignmentID OsDeclGuideLeading { "leading", OsDeclAxis::Horizontal, &OsDeclGuideZero };
+inline constexpr OsDeclAlignmentID OsDeclGuideHorizontalCenter { "center", OsDeclAxis::Horizontal, &OsDeclGuideHalfWidth };
+inline constexpr OsDeclAlignmentID OsDeclGuideTrailing { "trailing", OsDeclAxis::Horizontal, &OsDeclGuideWidth };
+inline constexpr OsDeclAlignmentID OsDeclGuideTop { "top", OsDeclAxis::Vertical, &OsDeclGuideZero };
+inline constexpr OsDeclAlignmentID OsDeclGuideVerticalCenter { "center", OsDeclAxis::Vertical, &OsDeclGuideHalfHeight };
+inline constexpr OsDeclAlignmentID OsDeclGuideBottom { "bottom", OsDeclAxis::Vertical, &OsDeclGuideHeight };
+// Text sets its baselines; other views have theirs at the bottom.
+inline constexpr OsDeclAlignmentID OsDeclGuideFirstTextBaseline { "firstTextBaseline", OsDeclAxis::Vertical, &OsDeclGuideHeight };
+inline constexpr OsDeclAlignmentID OsDeclGuideLastTextBaseline { "lastTextBaseline", OsDeclAxis::Vertical, &OsDeclGuideHeight };
+
+// Alignments name a guide of their axis: the built-in ones, or a custom
+// guide (OsDeclHorizontalAlignment(myGuide)).
+struct OsDeclHorizontalAlignment {
+    OsDeclAlignmentID const* id { &OsDeclGuideHorizontalCenter };
+    constexpr OsDeclHorizontalAlignment() = default;
+    constexpr explicit OsDeclHorizontalAlignment(OsDeclAlignmentID const& guide) : id(&guide) { }
+    static OsDeclHorizontalAlignment const Leading;
+    static OsDeclHorizontalAlignment const Center;
+    static OsDeclHorizontalAlignment const Trailing;
+    bool operator==(OsDeclHorizontalAlignment const&) const = default;
+};
+inline constexpr OsDeclHorizontalAlignment OsDeclHorizontalAlignment::Leading { OsDeclGuideLeading };
+inline constexpr OsDeclHorizontalAlignment OsDeclHorizontalAlignment::Center { OsDeclGuideHorizontalCenter };
+inline constexpr OsDeclHorizontalAlignment OsDeclHorizontalAlignment::Trailing { OsDeclGuideTrailing };
+
+struct OsDeclVerticalAlignment {
+    OsDeclAlignmentID const* id { &OsDeclGuideVerticalCenter };
+    constexpr OsDeclVerticalAlignment() = default;
+    constexpr explicit OsDeclVerticalAlignment(OsDeclAlignmentID const& guide) : id(&guide) { }
+    static OsDeclVerticalAlignment const Top;
+    static OsDeclVerticalAlignment const Center;
+    static OsDeclVerticalAlignment const Bottom;
+    static OsDeclVerticalAlignment const FirstTextBaseline;
+    static OsDeclVerticalAlignment const LastTextBaseline;
+    bool operator==(OsDeclVerticalAlignment const&) const = default;
+};
+inline constexpr OsDeclVerticalAlignment OsDeclVerticalAlignment::Top { OsDeclGuideTop };
+inline constexpr OsDeclVerticalAlignment OsDeclVerticalAlignment::Center { OsDeclGuideVerticalCenter };
+inline constexpr OsDeclVerticalAlignment OsDeclVerticalAlignment::Bottom { OsDeclGuideBottom };
+inline constexpr OsDeclVerticalAlignment OsDeclVerticalAlignment::FirstTextBaseline { OsDeclGuideFirstTextBaseline };
+inline constexpr OsDeclVerticalAlignment OsDeclVerticalAlignment::LastTextBaseline { OsDeclGuideLastTextBaseline };
 
 struct OsDeclAlignment {
     OsDeclHorizontalAlignment horizontal { OsDeclHorizontalAlignment::Center };
@@ -91,22 +164,30 @@ enum class OsDeclFontDesign { Default, Serif, Rounded, Monospaced };
 enum class OsDeclTextStyle { LargeTitle, Title, Title2, Title3, Headline, Subheadline, Body, Callout, Footnote, Caption, Caption2 };
 
 // A font as a view asks for it: a text style (scaled with the content size
-// category) or a fixed point size, with weight and design.
+// category) or a fixed point size, with weight and design. Resolved against
+// the font catalogue into the platform font that measures and draws it.
 struct OsDeclFont {
     std::optional<OsDeclTextStyle> textStyle { OsDeclTextStyle::Body };
     OsFloat pointSize { 17 };
     OsDeclFontWeight weight { OsDeclFontWeight::Regular };
     OsDeclFontDesign design { OsDeclFontDesign::Default };
     std::string family; // empty: the system family
+    bool italic { false };
     bool operator==(OsDeclFont const&) const = default;
 
     static OsDeclFont style(OsDeclTextStyle);
     static OsDeclFont system(OsFloat size, OsDeclFontWeight = OsDeclFontWeight::Regular, OsDeclFontDesign = OsDeclFontDesign::Default);
     static OsDeclFont custom(std::string family, OsFloat size);
     OsDeclFont weighted(OsDeclFontWeight w) const { auto f = *this; f.weight = w; return f; }
-    // The point size for a content size category ("M" is the default; the
-    // accessibility categories scale the larger styles further).
-    OsFloat resolvedPointSize(std::string const& contentSizeCategory) const;
+    OsDeclFont bold() const { return weighted(OsDeclFontWeight::Bold); }
+    OsDeclFont italicized() const { auto f = *this; f.italic = true; return f; }
+    // The point size at a content size category: text styles follow the
+    // platform's type ramp, fixed sizes stay as they are.
+    OsFloat resolvedPointSize(OsContentSizeCategory) const;
+    // The platform font: the family by design (or the custom family when it
+    // is installed), the size at the category, and the weight one step
+    // heavier when the bold-text setting is on.
+    OsFont resolved(OsContentSizeCategory, bool boldText = false) const;
 };
 
 // An animation curve with its duration. Springs carry their response and
@@ -226,5 +307,14 @@ inline OsDeclEnvironmentKey<OsDeclFont> const OsDeclEnvFont { "font", OsDeclFont
 inline OsDeclEnvironmentKey<std::optional<int>> const OsDeclEnvLineLimit { "lineLimit", std::nullopt };
 inline OsDeclEnvironmentKey<bool> const OsDeclEnvIsEnabled { "isEnabled", true };
 inline OsDeclEnvironmentKey<bool> const OsDeclEnvReduceMotion { "accessibilityReduceMotion", false };
-inline OsDeclEnvironmentKey<std::string> const OsDeclEnvContentSizeCategory { "contentSizeCategory", "M" };
+inline OsDeclEnvironmentKey<OsContentSizeCategory> const OsDeclEnvContentSizeCategory { "contentSizeCategory", OsContentSizeCategory::Large };
 inline OsDeclEnvironmentKey<OsEdgeInsets> const OsDeclEnvSafeAreaInsets { "safeAreaInsets", OsEdgeInsets {} };
+// Unset outside a host that knows its size classes.
+inline OsDeclEnvironmentKey<std::optional<OsDeclSizeClass>> const OsDeclEnvHorizontalSizeClass { "horizontalSizeClass", std::nullopt };
+inline OsDeclEnvironmentKey<std::optional<OsDeclSizeClass>> const OsDeclEnvVerticalSizeClass { "verticalSizeClass", std::nullopt };
+inline OsDeclEnvironmentKey<double> const OsDeclEnvDisplayScale { "displayScale", 1 };
+// The device's accessibility settings, as the host reads them.
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvReduceTransparency { "accessibilityReduceTransparency", false };
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvInvertColors { "accessibilityInvertColors", false };
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvBoldText { "accessibilityBoldText", false };
+inline OsDeclEnvironmentKey<bool> const OsDeclEnvVoiceOverEnabled { "accessibilityVoiceOverEnabled", false };

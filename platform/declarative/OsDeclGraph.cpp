@@ -4,6 +4,7 @@
 #include "OsDeclNodes.h"
 #include "OsLog.h"
 #include "OsObservableObject.h"
+#include "OsTextLayout.h"
 #include "OsAnyCancellable.h"
 
 #include <algorithm>
@@ -30,71 +31,58 @@ OsDeclTextMeasurer& declTextMeasurer()
     return measurer;
 }
 
-size_t declCodePoints(std::string_view text)
+// Text laid out by the platform's text system. Sizes are rounded up to
+// whole points, so that offering a text its own width lays it out the same.
+OsDeclTextLayout declPangoText(std::string const& text, OsFont const& font, std::optional<OsFloat> maxWidth, std::optional<int> lineLimit,
+    std::optional<OsFloat> maxHeight)
 {
-    size_t n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
-}
-
-// Until a real text system is installed: fixed advances per character by
-// weight, and greedy wrapping at spaces. Deterministic, so layouts can be
-// checked exactly.
-OsDeclTextLayout declEstimateText(std::string const& text, OsDeclFont const& font, std::string const& category,
-    std::optional<OsFloat> maxWidth, std::optional<int> lineLimit, std::optional<OsFloat> maxHeight)
-{
-    OsFloat size = font.resolvedPointSize(category);
-    OsFloat advance = size * (font.weight >= OsDeclFontWeight::Semibold ? 0.55 : 0.5);
-    OsFloat lineHeight = std::ceil(size * 1.2);
-    OsDeclTextLayout layout;
+    OsDeclTextLayout result;
     if (text.empty())
-        return layout;
-
-    std::vector<OsFloat> lines;
-    OsFloat current = 0;
-    size_t start = 0;
+        return result;
     auto limitWidth = (maxWidth && std::isfinite(*maxWidth)) ? std::optional<OsFloat>(std::max<OsFloat>(*maxWidth, 0)) : std::nullopt;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(" \n", start);
-        std::string_view word(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
-        OsFloat wordWidth = declCodePoints(word) * advance;
-        OsFloat withSpace = current > 0 ? current + advance + wordWidth : wordWidth;
-        if (limitWidth && current > 0 && withSpace > *limitWidth) {
-            lines.push_back(current);
-            current = wordWidth;
-        } else {
-            current = withSpace;
-        }
-        if (end == std::string::npos)
-            break;
-        if (text[end] == '\n') {
-            lines.push_back(current);
-            current = 0;
-        }
-        start = end + 1;
+    OsFloat lineHeight = std::ceil(font.lineHeight());
+    if (limitWidth && *limitWidth < 1) {
+        // Asked for its minimum: nothing of the text shows but one line's height.
+        result.size = { 0, lineHeight };
+        result.lineCount = 1;
+        result.truncated = true;
+        result.firstBaseline = result.lastBaseline = font.ascender();
+        return result;
     }
-    lines.push_back(current);
-
+    double width = limitWidth ? double(*limitWidth) : INFINITY;
+    OsTextLayout full(text, font, width, 0, OsLineBreakMode::ByWordWrapping);
+    auto lines = full.lines();
     size_t allowed = lines.size();
     if (lineLimit && *lineLimit > 0)
         allowed = std::min<size_t>(allowed, size_t(*lineLimit));
-    if (maxHeight && std::isfinite(*maxHeight))
-        allowed = std::min<size_t>(allowed, std::max<size_t>(1, size_t(std::floor(*maxHeight / lineHeight))));
-    layout.truncated = allowed < lines.size();
-    OsFloat width = 0;
-    for (size_t i = 0; i < allowed; ++i)
-        width = std::max(width, lines[i]);
-    // A truncated line is filled up to the width with text and an ellipsis.
-    if (limitWidth && (width > *limitWidth || layout.truncated)) {
-        width = *limitWidth;
-        layout.truncated = true;
+    if (maxHeight && std::isfinite(*maxHeight)) {
+        size_t fitting = 0;
+        while (fitting < allowed && lines[fitting].rect.maxY() <= *maxHeight + 0.5)
+            ++fitting;
+        allowed = std::max<size_t>(1, fitting);
     }
-    layout.lineCount = int(allowed);
-    layout.size = { std::ceil(width), lineHeight * OsFloat(allowed) };
-    return layout;
+    if (allowed == 0)
+        return result;
+    result.truncated = allowed < lines.size();
+    OsSize size = full.size();
+    if (result.truncated) {
+        OsTextLayout shown(text, font, width, int64_t(allowed), OsLineBreakMode::ByTruncatingTail);
+        size = shown.size();
+        auto shownLines = shown.lines();
+        result.firstBaseline = shown.firstBaseline();
+        result.lastBaseline = shownLines.empty() ? result.firstBaseline : shownLines[std::min(allowed, shownLines.size()) - 1].baseline;
+        // A truncated line fills the width with text and its ellipsis.
+        if (limitWidth)
+            size.width = *limitWidth;
+    } else {
+        result.firstBaseline = full.firstBaseline();
+        result.lastBaseline = lines.back().baseline;
+    }
+    result.lineCount = int(allowed);
+    result.size = { std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6) };
+    if (limitWidth)
+        result.size.width = std::min(result.size.width, std::max<OsFloat>(*limitWidth, 0));
+    return result;
 }
 
 size_t declDepth(OsDeclElement const* e)
@@ -112,12 +100,17 @@ void OsDeclSetTextMeasurer(OsDeclTextMeasurer measurer)
     declTextMeasurer() = std::move(measurer);
 }
 
-OsDeclTextLayout OsDeclMeasureText(std::string const& text, OsDeclFont const& font, std::string const& category,
-    std::optional<OsFloat> maxWidth, std::optional<int> lineLimit, std::optional<OsFloat> maxHeight)
+OsDeclTextLayout OsDeclMeasureText(std::string const& text, OsFont const& font, std::optional<OsFloat> maxWidth, std::optional<int> lineLimit,
+    std::optional<OsFloat> maxHeight)
 {
     if (auto const& measurer = declTextMeasurer())
-        return measurer(text, font, category, maxWidth, lineLimit, maxHeight);
-    return declEstimateText(text, font, category, maxWidth, lineLimit, maxHeight);
+        return measurer(text, font, maxWidth, lineLimit, maxHeight);
+    return declPangoText(text, font, maxWidth, lineLimit, maxHeight);
+}
+
+OsFont OsDeclResolvedFont(OsDeclEnvironment const& environment)
+{
+    return environment.get(OsDeclEnvFont).resolved(environment.get(OsDeclEnvContentSizeCategory), environment.get(OsDeclEnvBoldText));
 }
 
 void OsDeclWithAnimation(std::optional<OsDeclAnimation> animation, std::function<void()> const& block)
@@ -225,11 +218,38 @@ void OsDeclElement::invalidate()
 void OsDeclElement::invalidateLayout()
 {
     for (OsDeclElement* e = this; e; e = e->m_parent) {
-        if (e->m_sizeCache.empty() && !e->m_placed && e != this)
+        if (e->m_sizeCache.empty() && !e->m_placed && e->m_guideMemo.empty() && e != this)
             break;
         e->m_sizeCache.clear();
+        e->m_guideMemo.clear();
         e->m_placed = false;
     }
+}
+
+bool OsDeclElement::subtreeSetsGuide(OsDeclAlignmentID const& guide)
+{
+    for (auto const& [id, sets] : m_guideMemo) {
+        if (id == &guide)
+            return sets;
+    }
+    bool sets = m_node->setsAlignmentGuide(guide);
+    // Views built at layout time (geometry readers) keep their guides inside.
+    for (size_t i = 0; !sets && !m_node->buildsChildrenInLayout() && i < m_children.size(); ++i)
+        sets = m_children[i]->subtreeSetsGuide(guide);
+    m_guideMemo.emplace_back(&guide, sets);
+    return sets;
+}
+
+std::optional<OsFloat> OsDeclElement::explicitAlignment(OsDeclAlignmentID const& guide, OsSize size)
+{
+    if (!subtreeSetsGuide(guide))
+        return std::nullopt;
+    return m_node->explicitAlignment(*this, guide, size);
+}
+
+OsDeclViewDimensions OsDeclElement::dimensions(OsSize size)
+{
+    return { size.width, size.height, [this, size](OsDeclAlignmentID const& guide) { return explicitAlignment(guide, size); } };
 }
 
 void OsDeclElement::update(std::shared_ptr<OsDeclNode const> node, OsDeclEnvironment environment, bool force)
@@ -271,6 +291,7 @@ void OsDeclElement::rebuildChildrenInLayout(OsDeclViews views)
 {
     reconcile(std::move(views));
     m_sizeCache.clear();
+    m_guideMemo.clear();
 }
 
 namespace {

@@ -68,6 +68,13 @@ public:
     // The frame shown now: the frame, or a point along its animation.
     OsRect presentedFrame() const;
     bool isAnimating() const;
+    // Alignment guides: whether the subtree sets the guide anywhere, its
+    // value set in the subtree at a size, and the dimensions a guide's
+    // computation sees.
+    bool subtreeSetsGuide(OsDeclAlignmentID const&);
+    std::optional<OsFloat> explicitAlignment(OsDeclAlignmentID const&, OsSize);
+    OsFloat alignmentValue(OsDeclAlignmentID const& guide, OsSize size) { return dimensions(size)[guide]; }
+    OsDeclViewDimensions dimensions(OsSize);
     // The axis of the stack this element is a direct child of, if any.
     std::optional<OsDeclAxis> containerAxis() const { return m_containerAxis; }
     void setContainerAxis(std::optional<OsDeclAxis> axis) { m_containerAxis = axis; }
@@ -122,6 +129,7 @@ private:
     std::vector<std::shared_ptr<OsDeclStateSlot>> m_stateSlots;
     std::vector<std::shared_ptr<void>> m_observations;
     std::map<std::pair<std::optional<OsFloat>, std::optional<OsFloat>>, OsSize> m_sizeCache;
+    std::vector<std::pair<OsDeclAlignmentID const*, bool>> m_guideMemo;
     OsRect m_frame { OsRectNull };
     bool m_placed { false };
     bool m_frameWasSet { false };
@@ -208,15 +216,23 @@ private:
     bool m_handlerCalled { false };
 };
 
-// The text measurement the toolkit lays out with; replaceable so that the
-// platform's text system can provide real glyph metrics.
+// The text measurement the toolkit lays out with: by default the
+// platform's text layout (pango, with fonts from the catalogue); replaceable
+// for tests that need other metrics (an empty measurer restores the default).
 struct OsDeclTextLayout {
     OsSize size;
     int lineCount { 0 };
     bool truncated { false };
+    OsFloat firstBaseline { 0 };
+    OsFloat lastBaseline { 0 };
 };
-using OsDeclTextMeasurer = std::function<OsDeclTextLayout(std::string const& text, OsDeclFont const&, std::string const& contentSizeCategory,
-    std::optional<OsFloat> maxWidth, std::optional<int> lineLimit, std::optional<OsFloat> maxHeight)>;
+using OsDeclTextMeasurer = std::function<OsDeclTextLayout(std::string const& text, OsFont const&, std::optional<OsFloat> maxWidth,
+    std::optional<int> lineLimit, std::optional<OsFloat> maxHeight)>;
 void OsDeclSetTextMeasurer(OsDeclTextMeasurer);
-OsDeclTextLayout OsDeclMeasureText(std::string const& text, OsDeclFont const&, std::string const& contentSizeCategory,
-    std::optional<OsFloat> maxWidth, std::optional<int> lineLimit, std::optional<OsFloat> maxHeight);
+// Wraps at words within maxWidth (unbounded when missing or infinite),
+// keeps to lineLimit lines and to the lines that fit in maxHeight (at least
+// one), truncating the last shown line at its tail.
+OsDeclTextLayout OsDeclMeasureText(std::string const& text, OsFont const&, std::optional<OsFloat> maxWidth, std::optional<int> lineLimit,
+    std::optional<OsFloat> maxHeight);
+// The font text has in an environment (font, content size category, bold text).
+OsFont OsDeclResolvedFont(OsDeclEnvironment const&);

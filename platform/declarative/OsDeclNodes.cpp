@@ -41,39 +41,43 @@ bool declIsRTL(OsDeclElement const& e)
     return e.environment().get(OsDeclEnvLayoutDirection) == OsDeclLayoutDirection::RightToLeft;
 }
 
+// Where a box of a width goes in a space by an alignment's default guides
+// (no view's own guides involved), from the left.
 OsFloat declAlignX(OsDeclHorizontalAlignment a, OsFloat space, OsFloat width, bool rtl)
 {
-    if (rtl && a != OsDeclHorizontalAlignment::Center)
-        a = a == OsDeclHorizontalAlignment::Leading ? OsDeclHorizontalAlignment::Trailing : OsDeclHorizontalAlignment::Leading;
-    switch (a) {
-    case OsDeclHorizontalAlignment::Leading:
-        return 0;
-    case OsDeclHorizontalAlignment::Center:
-        return (space - width) / 2;
-    case OsDeclHorizontalAlignment::Trailing:
-        return space - width;
-    }
-    return 0;
+    OsFloat lead = a.id->defaultValue({ space, 0, {} }) - a.id->defaultValue({ width, 0, {} });
+    return rtl ? space - lead - width : lead;
 }
 
-OsFloat declAlignY(OsDeclVerticalAlignment a, OsFloat space, OsFloat height)
+// The offset (from the leading and top edges) that makes a child's guides
+// meet the outer view's guides.
+OsPoint declAlignedOffset(OsDeclElement& child, OsDeclViewDimensions const& outer, OsSize size, OsDeclAlignment alignment)
 {
-    switch (a) {
-    case OsDeclVerticalAlignment::Top:
-        return 0;
-    case OsDeclVerticalAlignment::Center:
-        return (space - height) / 2;
-    case OsDeclVerticalAlignment::Bottom:
-        return space - height;
-    }
-    return 0;
+    auto inner = child.dimensions(size);
+    return { outer[alignment.horizontal] - inner[alignment.horizontal], outer[alignment.vertical] - inner[alignment.vertical] };
 }
 
-// Places a child of the given size inside a frame by an alignment.
-OsRect declAligned(OsRect frame, OsSize size, OsDeclAlignment alignment, bool rtl)
+// A rect in leading/top coordinates of a frame, in the frame's physical
+// coordinates.
+OsRect declPhysical(OsRect frame, OsPoint leadTop, OsSize size, bool rtl)
 {
-    return { frame.origin.x + declAlignX(alignment.horizontal, frame.size.width, size.width, rtl),
-        frame.origin.y + declAlignY(alignment.vertical, frame.size.height, size.height), size.width, size.height };
+    OsFloat x = rtl ? frame.size.width - leadTop.x - size.width : leadTop.x;
+    return { frame.origin.x + x, frame.origin.y + leadTop.y, size.width, size.height };
+}
+
+// Places a child of the given size inside a frame by an alignment: the
+// child's guides (its own, or their defaults) meet the frame's defaults.
+OsRect declPlaceAligned(OsDeclElement& child, OsRect frame, OsSize size, OsDeclAlignment alignment, bool rtl)
+{
+    OsDeclViewDimensions outer { frame.size.width, frame.size.height, {} };
+    return declPhysical(frame, declAlignedOffset(child, outer, size, alignment), size, rtl);
+}
+
+// The share of free space before an aligned block: 0 for leading and top
+// guides, a half for centres, all of it for trailing and bottom ones.
+OsFloat declGuideFraction(OsDeclAlignmentID const& guide)
+{
+    return std::clamp<OsFloat>(guide.defaultValue({ 1, 1, {} }), 0, 1);
 }
 
 OsDeclElement* declOnlyChild(OsDeclElement& e)
@@ -174,7 +178,7 @@ public:
         if (resizable)
             return p.replacingUnspecified(naturalSize);
         if (isSymbol) {
-            OsFloat side = std::ceil(e.environment().get(OsDeclEnvFont).resolvedPointSize(e.environment().get(OsDeclEnvContentSizeCategory)) * 1.2);
+            OsFloat side = std::ceil(OsDeclResolvedFont(e.environment()).pointSize * 1.2);
             return { side, side };
         }
         return naturalSize;
@@ -297,13 +301,61 @@ public:
             }
         }
         OsFloat alongTotal = totalSpacing;
-        OsFloat acrossMax = 0;
-        for (auto const& s : result.sizes) {
+        for (auto const& s : result.sizes)
             alongTotal += along(s, axis);
-            acrossMax = std::max(acrossMax, across(s, axis));
-        }
-        result.total = axis == OsDeclAxis::Horizontal ? OsSize { alongTotal, acrossMax } : OsSize { acrossMax, alongTotal };
+        OsFloat acrossTotal = crossLine(children, result.sizes, 0).extent;
+        result.total = axis == OsDeclAxis::Horizontal ? OsSize { alongTotal, acrossTotal } : OsSize { acrossTotal, alongTotal };
         return result;
+    }
+
+    OsDeclAlignmentID const& crossGuide() const { return axis == OsDeclAxis::Horizontal ? *verticalAlignment.id : *horizontalAlignment.id; }
+
+    // The children line up across the stack on the alignment's guide: the
+    // block they make spans the largest guide value before the line and the
+    // largest remainder after it.
+    struct Line {
+        OsFloat extent { 0 };
+        OsFloat position { 0 }; // of the line, from the leading or top edge
+        std::vector<OsFloat> guides;
+    };
+    Line crossLine(std::vector<OsDeclElement*> const& children, std::vector<OsSize> const& sizes, OsFloat space) const
+    {
+        Line line;
+        line.guides.resize(children.size());
+        auto const& guide = crossGuide();
+        OsFloat before = 0, after = 0;
+        bool any = false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            OsFloat extent = across(sizes[i], axis);
+            OsFloat g = children[i]->subtreeSetsGuide(guide) ? children[i]->alignmentValue(guide, sizes[i])
+                                                             : guide.defaultValue({ sizes[i].width, sizes[i].height, {} });
+            line.guides[i] = g;
+            before = any ? std::max(before, g) : g;
+            after = any ? std::max(after, extent - g) : extent - g;
+            any = true;
+        }
+        if (!any)
+            return line;
+        line.extent = std::max<OsFloat>(0, before + after);
+        line.position = std::max<OsFloat>(0, space - line.extent) * declGuideFraction(guide) + before;
+        return line;
+    }
+
+    // The children's rects in the stack's own leading/top coordinates.
+    std::vector<OsRect> childRects(OsDeclElement& e, OsSize space, std::vector<OsDeclElement*> const& children) const
+    {
+        auto sizing = size(e, OsDeclProposedSize::of(space));
+        OsFloat gap = spacing.value_or(OsDeclDefaultSpacing);
+        auto line = crossLine(children, sizing.sizes, across(space, axis));
+        std::vector<OsRect> rects;
+        OsFloat cursor = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            OsSize s = sizing.sizes[i];
+            OsFloat cross = line.position - line.guides[i];
+            rects.push_back(axis == OsDeclAxis::Horizontal ? OsRect { cursor, cross, s.width, s.height } : OsRect { cross, cursor, s.width, s.height });
+            cursor += along(s, axis) + gap;
+        }
+        return rects;
     }
 
     OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override { return size(e, p).total; }
@@ -311,50 +363,103 @@ public:
     void placeChildren(OsDeclElement& e, OsRect frame) const override
     {
         auto children = members(e);
-        auto sizing = size(e, OsDeclProposedSize::of(frame.size));
-        OsFloat gap = spacing.value_or(OsDeclDefaultSpacing);
+        auto rects = childRects(e, frame.size, children);
         bool rtl = declIsRTL(e);
-        OsFloat cursor = 0;
-        for (size_t i = 0; i < children.size(); ++i) {
-            OsSize s = sizing.sizes[i];
-            OsRect r;
-            if (axis == OsDeclAxis::Horizontal) {
-                OsFloat x = rtl ? frame.size.width - cursor - s.width : cursor;
-                r = { frame.origin.x + x, frame.origin.y + declAlignY(verticalAlignment, frame.size.height, s.height), s.width, s.height };
-            } else {
-                r = { frame.origin.x + declAlignX(horizontalAlignment, frame.size.width, s.width, rtl), frame.origin.y + cursor, s.width, s.height };
-            }
-            children[i]->place(r);
-            cursor += along(s, axis) + gap;
-        }
+        for (size_t i = 0; i < children.size(); ++i)
+            children[i]->place(declPhysical(frame, rects[i].origin, rects[i].size, rtl));
         for (auto const& child : e.children()) {
             if (child->node().isEmpty())
                 child->place({ frame.origin.x, frame.origin.y, 0, 0 });
         }
     }
+
+    // A guide set inside: the first child's that sets it (the last child's
+    // for the last baseline), where that child sits.
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        auto children = members(e);
+        std::vector<size_t> order(children.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (&guide == &OsDeclGuideLastTextBaseline)
+            std::reverse(order.begin(), order.end());
+        for (size_t i : order) {
+            if (!children[i]->subtreeSetsGuide(guide))
+                continue;
+            auto rects = childRects(e, size, children);
+            auto value = children[i]->explicitAlignment(guide, rects[i].size);
+            if (!value)
+                continue;
+            return *value + (guide.axis == OsDeclAxis::Horizontal ? rects[i].origin.x : rects[i].origin.y);
+        }
+        return std::nullopt;
+    }
 };
 
+// Children laid over each other, their guides of the alignment meeting.
 class OsDeclZStackNode final : public OsDeclNode {
 public:
     OsDeclViews views;
     OsDeclAlignment alignment;
     std::string kindName() const override { return "ZStack"; }
     void makeChildren(OsDeclElement&, OsDeclViews& out) const override { out = views; }
-    OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override
+
+    struct Block {
+        OsSize size;
+        OsPoint line; // the guides' meeting point in the block
+    };
+    // The block the children make (their sizes for a proposal) and where each
+    // sits in leading/top coordinates of a space.
+    Block block(OsDeclElement& e, std::vector<OsSize> const& sizes) const
     {
-        OsSize total {};
-        for (auto const& child : e.children()) {
-            OsSize s = child->sizeThatFits(p);
-            total.width = std::max(total.width, s.width);
-            total.height = std::max(total.height, s.height);
+        OsPoint before {}, after {};
+        auto const& children = e.children();
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto d = children[i]->dimensions(sizes[i]);
+            OsFloat gx = d[alignment.horizontal], gy = d[alignment.vertical];
+            before = { i ? std::max(before.x, gx) : gx, i ? std::max(before.y, gy) : gy };
+            after = { i ? std::max(after.x, sizes[i].width - gx) : sizes[i].width - gx, i ? std::max(after.y, sizes[i].height - gy) : sizes[i].height - gy };
         }
-        return total;
+        if (children.empty())
+            return {};
+        return { { std::max<OsFloat>(0, before.x + after.x), std::max<OsFloat>(0, before.y + after.y) }, before };
     }
+    std::vector<OsSize> sizes(OsDeclElement& e, OsDeclProposedSize p) const
+    {
+        std::vector<OsSize> out;
+        for (auto const& child : e.children())
+            out.push_back(child->sizeThatFits(p));
+        return out;
+    }
+    std::vector<OsPoint> offsets(OsDeclElement& e, OsSize space, std::vector<OsSize> const& s) const
+    {
+        auto b = block(e, s);
+        OsPoint line { std::max<OsFloat>(0, space.width - b.size.width) * declGuideFraction(*alignment.horizontal.id) + b.line.x,
+            std::max<OsFloat>(0, space.height - b.size.height) * declGuideFraction(*alignment.vertical.id) + b.line.y };
+        std::vector<OsPoint> out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            auto d = e.children()[i]->dimensions(s[i]);
+            out.push_back({ line.x - d[alignment.horizontal], line.y - d[alignment.vertical] });
+        }
+        return out;
+    }
+    OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override { return block(e, sizes(e, p)).size; }
     void placeChildren(OsDeclElement& e, OsRect frame) const override
     {
         bool rtl = declIsRTL(e);
-        for (auto const& child : e.children())
-            child->place(declAligned(frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), alignment, rtl));
+        auto s = sizes(e, OsDeclProposedSize::of(frame.size));
+        auto o = offsets(e, frame.size, s);
+        for (size_t i = 0; i < s.size(); ++i)
+            e.children()[i]->place(declPhysical(frame, o[i], s[i], rtl));
+    }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        auto s = sizes(e, OsDeclProposedSize::of(size));
+        auto o = offsets(e, size, s);
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (auto value = e.children()[i]->explicitAlignment(guide, s[i]))
+                return *value + (guide.axis == OsDeclAxis::Horizontal ? o[i].x : o[i].y);
+        }
+        return std::nullopt;
     }
 };
 
@@ -425,7 +530,7 @@ public:
                 y += rows[row - 1] + gap;
             size_t visualColumn = rtl ? size_t(c.count) - 1 - column : column;
             OsRect cell { x0 + OsFloat(visualColumn) * (c.width + gap), y, c.width, rows[row] };
-            children[i]->place(declAligned(cell, children[i]->sizeThatFits({ c.width, std::nullopt }), {}, rtl));
+            children[i]->place(declPlaceAligned(*children[i], cell, children[i]->sizeThatFits({ c.width, std::nullopt }), {}, rtl));
         }
     }
 };
@@ -466,7 +571,7 @@ public:
         for (size_t i = 0; i < e.children().size(); ++i) {
             auto& child = e.children()[i];
             if (i == chosen)
-                child->place(declAligned(frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), {}, declIsRTL(e)));
+                child->place(declPlaceAligned(*child, frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), {}, declIsRTL(e)));
             else
                 child->place({ frame.origin.x, frame.origin.y, 0, 0 });
         }
@@ -491,6 +596,20 @@ public:
 };
 
 // ---- layout modifiers -----------------------------------------------------------
+
+// A guide set inside a frame's child, where the child sits in the frame.
+std::optional<OsFloat> declFramedAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size, OsDeclAlignment alignment)
+{
+    auto* child = declOnlyChild(e);
+    if (!child)
+        return std::nullopt;
+    OsSize inner = child->sizeThatFits(OsDeclProposedSize::of(size));
+    auto value = child->explicitAlignment(guide, inner);
+    if (!value)
+        return std::nullopt;
+    OsPoint offset = declAlignedOffset(*child, { size.width, size.height, {} }, inner, alignment);
+    return *value + (guide.axis == OsDeclAxis::Horizontal ? offset.x : offset.y);
+}
 
 class OsDeclPaddingNode final : public OsDeclModifierNode {
 public:
@@ -521,6 +640,19 @@ public:
             child->place({ inner.origin, child->sizeThatFits(OsDeclProposedSize::of(inner.size)) });
         }
     }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        auto* child = declOnlyChild(e);
+        if (!child)
+            return std::nullopt;
+        auto in = physical(e);
+        OsSize inner = child->sizeThatFits(OsDeclProposedSize::of(
+            { std::max<OsFloat>(0, size.width - in.left - in.right), std::max<OsFloat>(0, size.height - in.top - in.bottom) }));
+        auto value = child->explicitAlignment(guide, inner);
+        if (!value)
+            return std::nullopt;
+        return *value + (guide.axis == OsDeclAxis::Horizontal ? insets.leading : insets.top);
+    }
     void appendDump(OsDeclElement&, std::string& out) const override
     {
         out += " insets=" + OsView::dumpNumber(insets.top) + "," + OsView::dumpNumber(insets.leading) + "," + OsView::dumpNumber(insets.bottom) + ","
@@ -534,6 +666,10 @@ public:
     std::optional<OsFloat> width, height;
     OsDeclAlignment alignment;
     std::string kindName() const override { return "Frame"; }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        return declFramedAlignment(e, guide, size, alignment);
+    }
     bool isSpacer() const override { return false; }
     OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override
     {
@@ -544,7 +680,7 @@ public:
     void placeChildren(OsDeclElement& e, OsRect frame) const override
     {
         if (auto* child = declOnlyChild(e))
-            child->place(declAligned(frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), alignment, declIsRTL(e)));
+            child->place(declPlaceAligned(*child, frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), alignment, declIsRTL(e)));
     }
 };
 
@@ -553,6 +689,10 @@ public:
     using OsDeclModifierNode::OsDeclModifierNode;
     OsDeclView::FlexibleFrame f;
     std::string kindName() const override { return "FlexibleFrame"; }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        return declFramedAlignment(e, guide, size, f.alignment);
+    }
     bool isSpacer() const override { return false; }
 
     static std::optional<OsFloat> innerProposal(std::optional<OsFloat> p, std::optional<OsFloat> minimum, std::optional<OsFloat> ideal,
@@ -589,7 +729,7 @@ public:
     void placeChildren(OsDeclElement& e, OsRect frame) const override
     {
         if (auto* child = declOnlyChild(e))
-            child->place(declAligned(frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), f.alignment, declIsRTL(e)));
+            child->place(declPlaceAligned(*child, frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), f.alignment, declIsRTL(e)));
     }
 };
 
@@ -716,7 +856,14 @@ public:
         if (!c || !s)
             return;
         c->place(frame);
-        s->place(declAligned(frame, s->sizeThatFits(OsDeclProposedSize::of(frame.size)), alignment, declIsRTL(e)));
+        // The secondary view's guides meet the content's (its own, if set).
+        OsSize size = s->sizeThatFits(OsDeclProposedSize::of(frame.size));
+        s->place(declPhysical(frame, declAlignedOffset(*s, c->dimensions(frame.size), size, alignment), size, declIsRTL(e)));
+    }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        auto* c = contentElement(e);
+        return c ? c->explicitAlignment(guide, size) : std::nullopt;
     }
 };
 
@@ -869,6 +1016,27 @@ public:
     void appendDump(OsDeclElement&, std::string& out) const override { out += " transition=" + std::to_string(int(transition)); }
 };
 
+// Sets one guide of the content's view from the content's dimensions.
+class OsDeclAlignmentGuideNode final : public OsDeclModifierNode {
+public:
+    using OsDeclModifierNode::OsDeclModifierNode;
+    OsDeclAlignmentID const* guide { nullptr };
+    std::function<OsFloat(OsDeclViewDimensions const&)> compute;
+    std::string kindName() const override { return "AlignmentGuide"; }
+    bool setsAlignmentGuide(OsDeclAlignmentID const& g) const override { return &g == guide; }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& g, OsSize size) const override
+    {
+        auto* child = declOnlyChild(e);
+        if (&g != guide)
+            return child ? child->explicitAlignment(g, size) : std::nullopt;
+        if (!compute)
+            return std::nullopt;
+        OsFloat value = compute(child ? child->dimensions(size) : OsDeclViewDimensions { size.width, size.height, {} });
+        return std::isfinite(value) ? std::optional<OsFloat>(value) : std::nullopt;
+    }
+    void appendDump(OsDeclElement&, std::string& out) const override { out += std::string(" guide=") + (guide ? guide->name : "?"); }
+};
+
 class OsDeclIdentityNode final : public OsDeclModifierNode {
 public:
     using OsDeclModifierNode::OsDeclModifierNode;
@@ -906,6 +1074,10 @@ public:
     {
         for (auto const& child : e.children())
             child->place(frame);
+    }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        return e.children().empty() ? std::nullopt : e.children().front()->explicitAlignment(guide, size);
     }
     std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override { return OsDeclPlatformView::make("group"); }
     void updatePlatformView(OsDeclElement&, OsView& view) const override
@@ -966,7 +1138,15 @@ OsSize OsDeclNode::sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const
 void OsDeclNode::placeChildren(OsDeclElement& e, OsRect frame) const
 {
     for (auto const& child : e.children())
-        child->place(declAligned(frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), {}, declIsRTL(e)));
+        child->place(declPlaceAligned(*child, frame, child->sizeThatFits(OsDeclProposedSize::of(frame.size)), {}, declIsRTL(e)));
+}
+
+std::optional<OsFloat> OsDeclNode::explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const
+{
+    // Modifiers that lay their content out in their own frame pass its guides on.
+    if (passesContainerAxis() && e.children().size() == 1)
+        return e.children().front()->explicitAlignment(guide, size);
+    return std::nullopt;
 }
 
 double OsDeclNode::layoutPriority(OsDeclElement& e) const
@@ -1020,8 +1200,21 @@ bool OsDeclTextNode::isEqual(OsDeclNode const& o) const
 OsSize OsDeclTextNode::sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const
 {
     auto const& env = e.environment();
-    auto layout = OsDeclMeasureText(text, env.get(OsDeclEnvFont), env.get(OsDeclEnvContentSizeCategory), p.width, env.get(OsDeclEnvLineLimit), p.height);
-    return layout.size;
+    return OsDeclMeasureText(text, OsDeclResolvedFont(env), p.width, env.get(OsDeclEnvLineLimit), p.height).size;
+}
+
+bool OsDeclTextNode::setsAlignmentGuide(OsDeclAlignmentID const& guide) const
+{
+    return &guide == &OsDeclGuideFirstTextBaseline || &guide == &OsDeclGuideLastTextBaseline;
+}
+
+std::optional<OsFloat> OsDeclTextNode::explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const
+{
+    if (!setsAlignmentGuide(guide))
+        return std::nullopt;
+    auto const& env = e.environment();
+    auto layout = OsDeclMeasureText(text, OsDeclResolvedFont(env), size.width, env.get(OsDeclEnvLineLimit), size.height);
+    return &guide == &OsDeclGuideFirstTextBaseline ? layout.firstBaseline : layout.lastBaseline;
 }
 
 std::shared_ptr<OsView> OsDeclTextNode::makePlatformView(OsDeclElement&) const
@@ -1038,9 +1231,13 @@ void OsDeclTextNode::updatePlatformView(OsDeclElement& e, OsView& view) const
     label.setText(text);
     auto const& env = e.environment();
     label.setTextColor(env.get(OsDeclEnvForegroundColor).value_or(OsColor::labelColor()));
-    auto layout = OsDeclMeasureText(text, env.get(OsDeclEnvFont), env.get(OsDeclEnvContentSizeCategory), e.frame().size.width,
-        env.get(OsDeclEnvLineLimit), e.frame().size.height);
-    label.setNumberOfLines(layout.lineCount);
+    // The label draws with the font the text was measured with, in as many
+    // lines as fitted its frame, truncating the last one.
+    OsFont font = OsDeclResolvedFont(env);
+    auto layout = OsDeclMeasureText(text, font, e.frame().size.width, env.get(OsDeclEnvLineLimit), e.frame().size.height);
+    label.setFont(font);
+    label.setLineBreakMode(OsLineBreakMode::ByTruncatingTail);
+    label.setNumberOfLines(std::max(1, layout.lineCount));
 }
 
 void OsDeclTextNode::appendDump(OsDeclElement&, std::string& out) const
@@ -1764,6 +1961,22 @@ OsFloat OsDeclDetent::resolvedHeight(OsFloat containerHeight) const
 OsDeclView OsDeclView::modified(std::shared_ptr<OsDeclNode const> modifierNode) const
 {
     return OsDeclView(std::move(modifierNode));
+}
+
+OsDeclView OsDeclView::alignmentGuide(OsDeclHorizontalAlignment alignment, std::function<OsFloat(OsDeclViewDimensions const&)> compute) const
+{
+    auto node = std::make_shared<OsDeclAlignmentGuideNode>(*this);
+    node->guide = alignment.id;
+    node->compute = std::move(compute);
+    return OsDeclView(node);
+}
+
+OsDeclView OsDeclView::alignmentGuide(OsDeclVerticalAlignment alignment, std::function<OsFloat(OsDeclViewDimensions const&)> compute) const
+{
+    auto node = std::make_shared<OsDeclAlignmentGuideNode>(*this);
+    node->guide = alignment.id;
+    node->compute = std::move(compute);
+    return OsDeclView(node);
 }
 
 OsDeclView OsDeclView::id(std::string identifier) const

@@ -39,6 +39,9 @@ public:
     void updatePlatformView(OsDeclElement&, OsView&) const override;
     std::string accessibilityText(OsDeclElement&) const override { return text; }
     void appendDump(OsDeclElement&, std::string&) const override;
+    // Text sets its first and last baselines.
+    bool setsAlignmentGuide(OsDeclAlignmentID const&) const override;
+    std::optional<OsFloat> explicitAlignment(OsDeclElement&, OsDeclAlignmentID const&, OsSize) const override;
 };
 
 class OsDeclButtonNode final : public OsDeclNode {

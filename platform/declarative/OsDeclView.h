@@ -55,6 +55,11 @@ public:
     OsDeclView overlay(OsDeclView, OsDeclAlignment = {}) const;
     OsDeclView ignoresSafeArea() const;
     OsDeclView aspectRatio(std::optional<OsFloat> ratio, bool fill = false) const;
+    // Sets this view's value of an alignment's guide, computed from its
+    // dimensions (its size and its other guides); stacks, overlays,
+    // backgrounds and frames align children by these values.
+    OsDeclView alignmentGuide(OsDeclHorizontalAlignment, std::function<OsFloat(OsDeclViewDimensions const&)>) const;
+    OsDeclView alignmentGuide(OsDeclVerticalAlignment, std::function<OsFloat(OsDeclViewDimensions const&)>) const;
 
     // Environment.
     template<class T> OsDeclView environment(OsDeclEnvironmentKey<T> const& key, T value) const
@@ -246,6 +251,13 @@ public:
     virtual OsSize sizeThatFits(OsDeclElement&, OsDeclProposedSize) const;
     virtual void placeChildren(OsDeclElement&, OsRect frame) const;
     virtual double layoutPriority(OsDeclElement&) const;
+    // Alignment guides this node sets for its own view (alignmentGuide, a
+    // text's baselines). explicitAlignment answers a guide's value set in
+    // the subtree, for this element laid out at the size (in its own
+    // leading/top coordinates); none means the guide's default. The default
+    // passes a single child's value through.
+    virtual bool setsAlignmentGuide(OsDeclAlignmentID const&) const { return false; }
+    virtual std::optional<OsFloat> explicitAlignment(OsDeclElement&, OsDeclAlignmentID const&, OsSize) const;
     // Flexible spacers answer their axis-less flexibility.
     virtual bool isSpacer() const { return false; }
     virtual bool isEmpty() const { return false; }

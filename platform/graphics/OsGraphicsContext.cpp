@@ -43,18 +43,26 @@ cairo_operator_t OsCairoOperatorForBlendMode(OsBlendMode mode)
 }
 
 namespace OsGraphicsContextDetail {
-static void paintPiece(cairo_t* cr, cairo_surface_t* surface, OsImage const& image, double sx, double sy, double sw, double sh,
-    double dx, double dy, double dw, double dh, std::optional<OsColor> const& tint, double alpha)
+// One piece of a sliced image: source pixels (sx, sy, sw, sh) onto the
+// destination rect. Along a tiled axis the piece repeats at its own size
+// (pixels / scale points); otherwise it stretches to fill.
+static void paintPiece(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double sy, double sw, double sh,
+    double dx, double dy, double dw, double dh, bool tileX, bool tileY, std::optional<OsColor> const& tint, double alpha)
 {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
     cairo_save(cr);
     cairo_rectangle(cr, dx, dy, dw, dh);
     cairo_clip(cr);
-    cairo_translate(cr, dx, dy);
-    cairo_scale(cr, dw / sw, dh / sh);
-    cairo_translate(cr, -sx, -sy);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    // The piece on its own, so that filtering never blends in the pixels
+    // of its neighbours.
+    cairo_surface_t* piece = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(piece);
+    cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, tileX ? scale : sw / dw, tileY ? scale : sh / dh);
+    cairo_matrix_translate(&matrix, -dx, -dy);
+    cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     if (tint) {
         OsCairoSetSourceColor(cr, *tint, alpha);
@@ -64,6 +72,7 @@ static void paintPiece(cairo_t* cr, cairo_surface_t* surface, OsImage const& ima
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(piece);
     cairo_restore(cr);
 }
 } // namespace OsGraphicsContextDetail
@@ -96,18 +105,23 @@ void OsCairoDrawImage(cairo_t* cr, OsImage const& image, OsRect const& rect, std
         cairo_pattern_destroy(pattern);
         cairo_restore(cr);
     } else {
-        // Nine pieces: corners keep their size, edges stretch along one
-        // axis, the middle along both.
+        // Nine pieces: corners keep their size; edges and the middle tile
+        // or stretch as the image's resizing mode says. Caps wider than the
+        // destination shrink in proportion.
         double s = image.scale();
         double pw = image.pixelWidth(), ph = image.pixelHeight();
+        double fitX = caps.left + caps.right > rect.width() ? rect.width() / (caps.left + caps.right) : 1;
+        double fitY = caps.top + caps.bottom > rect.height() ? rect.height() / (caps.top + caps.bottom) : 1;
+        bool tile = image.resizingMode() == OsImageResizingMode::Tile;
         double sx[4] = { 0, caps.left * s, pw - caps.right * s, pw };
         double sy[4] = { 0, caps.top * s, ph - caps.bottom * s, ph };
-        double dx[4] = { rect.minX(), rect.minX() + caps.left, rect.maxX() - caps.right, rect.maxX() };
-        double dy[4] = { rect.minY(), rect.minY() + caps.top, rect.maxY() - caps.bottom, rect.maxY() };
+        double dx[4] = { rect.minX(), rect.minX() + caps.left * fitX, rect.maxX() - caps.right * fitX, rect.maxX() };
+        double dy[4] = { rect.minY(), rect.minY() + caps.top * fitY, rect.maxY() - caps.bottom * fitY, rect.maxY() };
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
-                OsGraphicsContextDetail::paintPiece(cr, surface, image, sx[column], sy[row], sx[column + 1] - sx[column],
-                    sy[row + 1] - sy[row], dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row], tint, alpha);
+                OsGraphicsContextDetail::paintPiece(cr, surface, s, sx[column], sy[row], sx[column + 1] - sx[column],
+                    sy[row + 1] - sy[row], dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row],
+                    tile && column == 1, tile && row == 1, tint, alpha);
             }
         }
     }

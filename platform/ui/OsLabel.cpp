@@ -16,6 +16,7 @@ void OsLabel::setText(std::string text)
 {
     m_text = std::move(text);
     m_attributedText.reset();
+    invalidateIntrinsicContentSize();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -25,6 +26,7 @@ void OsLabel::setAttributedText(std::optional<OsAttributedString> text)
     m_attributedText = std::move(text);
     if (m_attributedText)
         m_text = m_attributedText->string();
+    invalidateIntrinsicContentSize();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -38,6 +40,7 @@ void OsLabel::setTextColor(std::optional<OsColor> color)
 void OsLabel::setFont(std::optional<OsFont> font)
 {
     m_font = std::move(font);
+    invalidateIntrinsicContentSize();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -57,6 +60,7 @@ void OsLabel::setLineBreakMode(OsLineBreakMode mode)
 void OsLabel::setNumberOfLines(int64_t lines)
 {
     m_numberOfLines = std::max<int64_t>(0, lines);
+    invalidateIntrinsicContentSize();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -110,6 +114,13 @@ bool OsLabel::isTextTruncated() const
 OsSize OsLabel::sizeThatFits(OsSize size) const
 {
     double width = size.width > 0 ? size.width : INFINITY;
+    OsSize measured = layoutFor(width).size();
+    return { std::ceil(measured.width), std::ceil(measured.height) };
+}
+
+OsSize OsLabel::intrinsicContentSize() const
+{
+    double width = m_numberOfLines != 1 && bounds().width() > 0 ? bounds().width() : INFINITY;
     OsSize measured = layoutFor(width).size();
     return { std::ceil(measured.width), std::ceil(measured.height) };
 }

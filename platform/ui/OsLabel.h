@@ -39,6 +39,9 @@ public:
     std::string accessibilityLabel() const override;
     bool isAccessibilityElement() const override { return true; }
     OsSize sizeThatFits(OsSize) const override;
+    // The text's own size, measured with its fonts (one line per paragraph
+    // unless the bounds' width wraps a multi-line label).
+    OsSize intrinsicContentSize() const override;
     void drawRect(OsGraphicsContext&, OsRect const& bounds) override;
     void appendDumpAttributes(std::string&) const override;
 

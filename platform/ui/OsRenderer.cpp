@@ -5,6 +5,7 @@
 #include "OsLayer.h"
 #include "OsScreen.h"
 #include "OsView.h"
+#include "OsViewAnimation.h"
 #include "OsWindow.h"
 
 #include <cairo.h>
@@ -184,9 +185,8 @@ static void drawLayerTree(cairo_t* cr, OsLayer& layer);
 
 // Shadow, then the body, grouped when opacity, a blend mode, a mask or a
 // blur need its pixels as a whole.
-static void composite(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool hasShape, Body const& body)
+static void composite(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool hasShape, Body const& body, double opacity)
 {
-    double opacity = layer.opacity();
     drawShadow(cr, layer, bounds, hasShape, body, opacity);
     bool grouped = opacity < 1 || layer.blendMode() != OsBlendMode::Normal || layer.mask() || layer.blurRadius() > 0;
     if (!grouped)
@@ -234,8 +234,8 @@ static void applyTransform(cairo_t* cr, OsAffineTransform const& t, OsSize size)
 }
 
 // Background, contents, own drawing, sublayers, children, border.
-static void drawBody(cairo_t* cr, OsLayer& layer, OsRect const& bounds, std::function<void(OsGraphicsContext&)> const& drawOwn,
-    std::function<void(cairo_t*)> const& drawChildren)
+static void drawBody(cairo_t* cr, OsLayer& layer, OsRect const& bounds, std::optional<OsColor> const& background,
+    std::function<void(OsGraphicsContext&)> const& drawOwn, std::function<void(cairo_t*)> const& drawChildren)
 {
     OsGraphicsContext context(cr);
     if (layer.backdropMaterial())
@@ -248,7 +248,7 @@ static void drawBody(cairo_t* cr, OsLayer& layer, OsRect const& bounds, std::fun
         else
             context.clipToRect(bounds);
     }
-    if (auto background = layer.backgroundColor(); background && background->alpha > 0) {
+    if (background && background->alpha > 0) {
         context.setFillColor(resolve(*background));
         if (rounded)
             context.fillPath(layer.shapePath());
@@ -288,21 +288,24 @@ static void drawLayerTree(cairo_t* cr, OsLayer& layer)
     cairo_save(cr);
     cairo_translate(cr, frame.minX(), frame.minY());
     applyTransform(cr, layer.transform(), frame.size);
-    bool hasShape = (layer.backgroundColor() && layer.backgroundColor()->alpha > 0) || layer.borderWidth() > 0;
-    composite(cr, layer, bounds, hasShape, [&](cairo_t* c) { drawBody(c, layer, bounds, nullptr, nullptr); });
+    auto background = layer.backgroundColor();
+    bool hasShape = (background && background->alpha > 0) || layer.borderWidth() > 0;
+    composite(cr, layer, bounds, hasShape, [&](cairo_t* c) { drawBody(c, layer, bounds, background, nullptr, nullptr); }, layer.opacity());
     cairo_restore(cr);
 }
 
 static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& inherited);
 
+// Views are drawn with the values on the screen now: mid-animation, the
+// presentation values, not the model's end values.
 static void drawViewTree(cairo_t* cr, OsView& view, OsTraitCollection const& inherited)
 {
-    if (view.isHidden() || view.alpha() <= 0.001)
+    if (view.isHidden() || view.presentationAlpha() <= 0.001)
         return;
-    OsRect frame = view.frame();
+    OsRect frame = view.presentationFrame();
     cairo_save(cr);
     cairo_translate(cr, frame.minX(), frame.minY());
-    applyTransform(cr, view.transform(), frame.size);
+    applyTransform(cr, view.presentationTransform(), frame.size);
     drawViewContent(cr, view, inherited);
     cairo_restore(cr);
 }
@@ -315,9 +318,10 @@ static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& 
         traits.userInterfaceStyle = view.overrideUserInterfaceStyle();
     TraitsScope scope(traits);
     OsLayer& layer = *view.layer();
-    OsRect bounds = view.bounds();
+    OsRect bounds = view.presentationBounds();
     OsRect local { 0, 0, bounds.width(), bounds.height() };
-    bool hasShape = (view.backgroundColor() && view.backgroundColor()->alpha > 0) || layer.borderWidth() > 0;
+    auto background = view.presentationBackgroundColor();
+    bool hasShape = (background && background->alpha > 0) || layer.borderWidth() > 0;
     auto drawOwn = [&](OsGraphicsContext& context) {
         if (auto picture = view.contributedSnapshot(); picture && !picture->isEmpty()) {
             context.drawImage(*picture, local);
@@ -334,7 +338,8 @@ static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& 
             drawViewTree(c, *subview, traits);
         cairo_restore(c);
     };
-    composite(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, drawOwn, drawChildren); });
+    composite(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, background, drawOwn, drawChildren); },
+        view.presentationAlpha());
 }
 } // namespace OsRendererDetail
 
@@ -396,7 +401,7 @@ uint64_t OsRenderer::displayGeneration() { return OsRendererDetail::generation.l
 void OsRenderer::noteDisplayChanged() { ++OsRendererDetail::generation; }
 void OsRenderer::beginContinuousRedraw() { ++OsRendererDetail::continuousRedraws; }
 void OsRenderer::endContinuousRedraw() { --OsRendererDetail::continuousRedraws; }
-bool OsRenderer::wantsContinuousRedraw() { return OsRendererDetail::continuousRedraws.load() > 0; }
+bool OsRenderer::wantsContinuousRedraw() { return OsRendererDetail::continuousRedraws.load() > 0 || OsViewAnimator::hasRunningAnimations(); }
 
 OsColor OsRenderer::resolvedColor(OsColor const& color)
 {

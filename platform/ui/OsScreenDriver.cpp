@@ -1,6 +1,7 @@
 #include "OsScreenDriver.h"
 
 #include "OsDevice.h"
+#include "OsDispatch.h"
 #include "OsEventDriver.h"
 #include "OsLog.h"
 #include "OsRenderer.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace OsScreenDriverDetail {
 static OsLog const& log()
@@ -111,6 +113,34 @@ OsResult<OsImage> OsScreenDriver::screenshot(double scale)
     return image;
 }
 
+void OsScreenDriver::updateContributedSnapshots(std::function<void()> done)
+{
+    std::vector<std::shared_ptr<OsView>> views;
+    std::function<void(OsView&)> collect = [&](OsView& view) {
+        if (view.isHidden())
+            return;
+        if (view.contributedNativeWidget() || view.contributedSnapshot())
+            views.push_back(view.sharedAs<OsView>());
+        for (auto const& subview : view.subviews())
+            collect(*subview);
+    };
+    if (auto window = OsWindow::keyWindow())
+        collect(*window);
+    if (views.empty()) {
+        if (done)
+            OsDispatchQueue::main()->async(std::move(done));
+        return;
+    }
+    auto remaining = std::make_shared<size_t>(views.size());
+    auto shared = std::make_shared<std::function<void()>>(std::move(done));
+    for (auto const& view : views) {
+        view->updateContributedSnapshot([remaining, shared] {
+            if (--*remaining == 0 && *shared)
+                (*shared)();
+        });
+    }
+}
+
 OsStatus OsScreenDriver::writeScreenshot(std::string const& path, double scale)
 {
     auto image = TRY(screenshot(scale));
@@ -118,9 +148,20 @@ OsStatus OsScreenDriver::writeScreenshot(std::string const& path, double scale)
 }
 
 namespace OsDisplayWindowDetail {
+// A native widget shown in the window, inside a box of its own (an overlay
+// above the drawn tree) that clips it to the visible part of its view.
+struct PlacedWidget {
+    std::weak_ptr<OsView> view;
+    GtkWidget* widget { nullptr };
+    GtkWidget* clip { nullptr };
+    std::optional<OsRect> shown;
+};
+
 struct State {
     GtkWidget* window { nullptr };
+    GtkWidget* layers { nullptr };
     GtkWidget* area { nullptr };
+    std::vector<PlacedWidget> placed;
     std::function<void()> onClose;
     uint64_t drawnGeneration { 0 };
     std::shared_ptr<OsTouch> touch;
@@ -148,6 +189,102 @@ static OsEventDriver* driverForKeyWindow()
         s.touch.reset();
     }
     return s.driver.get();
+}
+
+struct Placement {
+    std::shared_ptr<OsView> view;
+    GtkWidget* widget { nullptr };
+    OsRect frame;
+    OsRect visible;
+};
+
+// Views with a native widget, front to back in tree order, with their frame
+// in the window and the part of it that clipping ancestors leave visible.
+static void collectPlacements(OsView& view, OsRect clip, std::vector<Placement>& out)
+{
+    if (view.isHidden() || view.presentationAlpha() <= 0.01)
+        return;
+    OsRect frame = view.convertRectToView(view.bounds(), nullptr);
+    if (auto* widget = static_cast<GtkWidget*>(view.contributedNativeWidget()))
+        out.push_back({ view.sharedAs<OsView>(), widget, frame, frame.intersection(clip) });
+    OsRect inner = view.clipsToBounds() ? clip.intersection(frame) : clip;
+    for (auto const& subview : std::vector<std::shared_ptr<OsView>>(view.subviews()))
+        collectPlacements(*subview, inner, out);
+}
+
+static void release(PlacedWidget& entry)
+{
+    if (auto view = entry.view.lock()) {
+        if (gtk_widget_get_parent(entry.widget) == entry.clip)
+            gtk_container_remove(GTK_CONTAINER(entry.clip), entry.widget);
+        view->contributedNativeWidgetWasReleased();
+    }
+    gtk_widget_destroy(entry.clip);
+}
+
+static void placeWidgets()
+{
+    auto& s = state();
+    if (!s.layers)
+        return;
+    std::vector<Placement> placements;
+    auto window = OsWindow::keyWindow();
+    if (window && !window->isHidden())
+        collectPlacements(*window, { 0, 0, double(s.width), double(s.height) }, placements);
+    // Widgets whose view went away, left the tree or gave up its widget.
+    for (auto& entry : s.placed) {
+        auto view = entry.view.lock();
+        bool kept = view && std::any_of(placements.begin(), placements.end(), [&](Placement const& p) {
+            return p.view == view && p.widget == entry.widget;
+        });
+        if (!kept) {
+            release(entry);
+            entry.clip = nullptr;
+        }
+    }
+    std::erase_if(s.placed, [](PlacedWidget const& entry) { return !entry.clip; });
+    for (auto const& placement : placements) {
+        auto it = std::find_if(s.placed.begin(), s.placed.end(), [&](PlacedWidget const& entry) { return entry.widget == placement.widget; });
+        if (it == s.placed.end()) {
+            PlacedWidget entry { placement.view, placement.widget, gtk_fixed_new(), std::nullopt };
+            // A window of its own clips the widget to the box.
+            gtk_widget_set_has_window(entry.clip, true);
+            gtk_widget_set_halign(entry.clip, GTK_ALIGN_START);
+            gtk_widget_set_valign(entry.clip, GTK_ALIGN_START);
+            gtk_overlay_add_overlay(GTK_OVERLAY(s.layers), entry.clip);
+            g_object_ref(entry.widget);
+            if (GtkWidget* parent = gtk_widget_get_parent(entry.widget))
+                gtk_container_remove(GTK_CONTAINER(parent), entry.widget);
+            gtk_fixed_put(GTK_FIXED(entry.clip), entry.widget, 0, 0);
+            g_object_unref(entry.widget);
+            gtk_widget_show(entry.widget);
+            s.placed.push_back(entry);
+            it = s.placed.end() - 1;
+        }
+        OsRect visible = placement.visible;
+        if (visible.isNull() || visible.isEmpty()) {
+            gtk_widget_hide(it->clip);
+            it->shown.reset();
+            continue;
+        }
+        OsRect box = visible.integral();
+        OsRect frame = placement.frame;
+        gtk_widget_set_margin_start(it->clip, std::max(0, int(box.minX())));
+        gtk_widget_set_margin_top(it->clip, std::max(0, int(box.minY())));
+        gtk_widget_set_size_request(it->clip, int(box.width()), int(box.height()));
+        gtk_fixed_move(GTK_FIXED(it->clip), it->widget, int(std::lround(frame.minX() - box.minX())), int(std::lround(frame.minY() - box.minY())));
+        gtk_widget_set_size_request(it->widget, std::max(1, int(std::lround(frame.width()))), std::max(1, int(std::lround(frame.height()))));
+        gtk_widget_show(it->clip);
+        it->shown = visible;
+    }
+}
+
+static void releaseAllWidgets()
+{
+    auto& s = state();
+    for (auto& entry : s.placed)
+        release(entry);
+    s.placed.clear();
 }
 
 static gboolean draw(GtkWidget* widget, cairo_t* cr, gpointer)
@@ -184,6 +321,7 @@ static gboolean draw(GtkWidget* widget, cairo_t* cr, gpointer)
 static gboolean tick(GtkWidget* widget, GdkFrameClock*, gpointer)
 {
     auto& s = state();
+    placeWidgets();
     if (OsRenderer::displayGeneration() != s.drawnGeneration || OsRenderer::wantsContinuousRedraw())
         gtk_widget_queue_draw(widget);
     return G_SOURCE_CONTINUE;
@@ -308,11 +446,8 @@ static void sizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer)
         return;
     s.width = allocation->width;
     s.height = allocation->height;
-    if (auto window = OsWindow::keyWindow()) {
-        OsRect frame = window->frame();
-        if (frame.width() != s.width || frame.height() != s.height)
-            window->setFrame({ frame.minX(), frame.minY(), double(s.width), double(s.height) });
-    }
+    if (auto window = OsWindow::keyWindow())
+        window->transitionToSize({ double(s.width), double(s.height) });
 }
 
 static gboolean deleteEvent(GtkWidget*, GdkEvent*, gpointer)
@@ -348,12 +483,15 @@ bool OsDisplayWindow::open(std::function<void()> onClose)
     OsRect screen = OsScreen::mainScreen()->bounds();
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), "Folira");
+    // The tree is drawn on one area; native widgets go in boxes above it.
+    s.layers = gtk_overlay_new();
     s.area = gtk_drawing_area_new();
     gtk_widget_set_size_request(s.area, int(screen.width()), int(screen.height()));
     gtk_widget_set_can_focus(s.area, true);
     gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK
             | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK);
-    gtk_container_add(GTK_CONTAINER(s.window), s.area);
+    gtk_container_add(GTK_CONTAINER(s.layers), s.area);
+    gtk_container_add(GTK_CONTAINER(s.window), s.layers);
     g_signal_connect(s.area, "draw", G_CALLBACK(draw), nullptr);
     g_signal_connect(s.area, "button-press-event", G_CALLBACK(buttonPress), nullptr);
     g_signal_connect(s.area, "button-release-event", G_CALLBACK(buttonRelease), nullptr);
@@ -367,6 +505,7 @@ bool OsDisplayWindow::open(std::function<void()> onClose)
     s.height = int(screen.height());
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
+    placeWidgets();
     OsScreenDriverDetail::log().info("Opened a window of {}x{} points", int(screen.width()), int(screen.height()));
     return true;
 }
@@ -376,8 +515,11 @@ void OsDisplayWindow::close()
     auto& s = OsDisplayWindowDetail::state();
     if (!s.window)
         return;
+    // Native widgets go back to their views before the window goes.
+    OsDisplayWindowDetail::releaseAllWidgets();
     GtkWidget* window = s.window;
     s.window = nullptr;
+    s.layers = nullptr;
     s.area = nullptr;
     s.driver.reset();
     s.touch.reset();
@@ -387,4 +529,18 @@ void OsDisplayWindow::close()
 bool OsDisplayWindow::isOpen()
 {
     return OsDisplayWindowDetail::state().window != nullptr;
+}
+
+void OsDisplayWindow::placeNativeWidgets()
+{
+    OsDisplayWindowDetail::placeWidgets();
+}
+
+std::optional<OsRect> OsDisplayWindow::shownRectOfNativeWidget(void* widget)
+{
+    for (auto const& entry : OsDisplayWindowDetail::state().placed) {
+        if (entry.widget == widget && gtk_widget_get_visible(entry.clip) && gtk_widget_get_parent(entry.widget) == entry.clip)
+            return entry.shown;
+    }
+    return std::nullopt;
 }

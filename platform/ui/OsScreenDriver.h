@@ -6,6 +6,7 @@
 #include "OsResult.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // What a person does on the screen, for the command line, the window and
@@ -23,12 +24,18 @@ public:
     // The key window as a person sees it (scale 1: one pixel per point).
     static OsResult<OsImage> screenshot(double scale = 1);
     static OsStatus writeScreenshot(std::string const& path, double scale = 1);
+    // Brings the pictures that views with outside pixels (web views)
+    // contribute up to date; done runs once, on the main queue, when all
+    // are (at once without a key window).
+    static void updateContributedSnapshots(std::function<void()> done);
 };
 
 // The window on a display: a GTK window of the device's size that shows the
 // key window's tree, redrawn when it changes, and turns pointer presses,
 // drags and scrolls into touches, keys into key presses, and size changes
-// into a new window size.
+// into size transitions. Views with a native widget (web views) have it
+// placed at their frame, clipped by clipping ancestors, and hidden while the
+// view is hidden, transparent or outside the screen.
 class OsDisplayWindow {
 public:
     // Whether a display can be opened (initialises GTK once).
@@ -38,4 +45,10 @@ public:
     static bool open(std::function<void()> onClose);
     static void close();
     static bool isOpen();
+    // Places the native widgets of the key window's tree now (the window
+    // also does it every frame).
+    static void placeNativeWidgets();
+    // Where the widget shows in the window (its visible, clipped part), in
+    // points; none when the window does not show it.
+    static std::optional<OsRect> shownRectOfNativeWidget(void* widget);
 };

@@ -585,10 +585,86 @@ void OsView::performWithoutAnimation(std::function<void()> const& actions)
 
 // Drawing.
 
+namespace OsViewDetail {
+// Colours animate component by component, light then dark; an unset colour
+// is clear.
+static std::vector<double> colorComponents(std::optional<OsColor> const& color)
+{
+    OsColor c = color.value_or(OsColor::clearColor());
+    OsColor::Components dark = c.dark.value_or(OsColor::Components { c.red, c.green, c.blue, c.alpha });
+    return { c.red, c.green, c.blue, c.alpha, dark.red, dark.green, dark.blue, dark.alpha };
+}
+
+static std::vector<double> transformComponents(OsAffineTransform const& t)
+{
+    return { t.a, t.b, t.c, t.d, t.tx, t.ty };
+}
+} // namespace OsViewDetail
+
 void OsView::setBackgroundColor(std::optional<OsColor> color)
 {
+    if (OsViewAnimator::isRecording() && color != m_backgroundColor) {
+        std::weak_ptr<OsView> weak = sharedAs<OsView>();
+        OsViewAnimator::recordChange(*this, "backgroundColor", OsViewDetail::colorComponents(m_backgroundColor),
+            OsViewDetail::colorComponents(color), [weak, color](OsAnimatableValue const& v) {
+                if (auto view = weak.lock(); view && std::holds_alternative<std::vector<double>>(v)) {
+                    auto const& c = std::get<std::vector<double>>(v);
+                    if (c == OsViewDetail::colorComponents(color))
+                        view->m_backgroundColor = color;
+                    else {
+                        OsColor value { c[0], c[1], c[2], c[3] };
+                        if ((color && color->isDynamic()) || (view->m_backgroundColor && view->m_backgroundColor->isDynamic()))
+                            value.dark = OsColor::Components { c[4], c[5], c[6], c[7] };
+                        view->m_backgroundColor = value;
+                    }
+                }
+            });
+    }
     m_backgroundColor = color;
     OsRenderer::noteDisplayChanged();
+}
+
+void OsView::setTransform(OsAffineTransform transform)
+{
+    OsAffineTransform old = m_layer->transform();
+    if (OsViewAnimator::isRecording() && !(old == transform)) {
+        std::weak_ptr<OsView> weak = sharedAs<OsView>();
+        OsViewAnimator::recordChange(*this, "transform", OsViewDetail::transformComponents(old),
+            OsViewDetail::transformComponents(transform), [weak](OsAnimatableValue const& v) {
+                if (auto view = weak.lock(); view && std::holds_alternative<std::vector<double>>(v)) {
+                    auto const& c = std::get<std::vector<double>>(v);
+                    view->m_layer->setTransform({ c[0], c[1], c[2], c[3], c[4], c[5] });
+                }
+            });
+    }
+    m_layer->setTransform(transform);
+}
+
+void OsView::updateContributedSnapshot(std::function<void()> done)
+{
+    if (done)
+        OsDispatchQueue::main()->async(std::move(done));
+}
+
+OsAffineTransform OsView::presentationTransform() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "transform");
+    if (!value || !std::holds_alternative<std::vector<double>>(*value) || std::get<std::vector<double>>(*value).size() != 6)
+        return m_layer->transform();
+    auto const& c = std::get<std::vector<double>>(*value);
+    return { c[0], c[1], c[2], c[3], c[4], c[5] };
+}
+
+std::optional<OsColor> OsView::presentationBackgroundColor() const
+{
+    auto value = OsViewAnimator::presentationValue(*this, "backgroundColor");
+    if (!value || !std::holds_alternative<std::vector<double>>(*value) || std::get<std::vector<double>>(*value).size() != 8)
+        return m_backgroundColor;
+    auto const& c = std::get<std::vector<double>>(*value);
+    OsColor color { c[0], c[1], c[2], c[3] };
+    if (c[4] != c[0] || c[5] != c[1] || c[6] != c[2] || c[7] != c[3])
+        color.dark = OsColor::Components { c[4], c[5], c[6], c[7] };
+    return color;
 }
 
 OsColor OsView::tintColor() const

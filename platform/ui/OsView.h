@@ -109,7 +109,7 @@ public:
     std::shared_ptr<OsLayer> const& layer() const { return m_layer; }
     // Applied about the view's centre.
     OsAffineTransform transform() const { return m_layer->transform(); }
-    void setTransform(OsAffineTransform transform) { m_layer->setTransform(transform); }
+    void setTransform(OsAffineTransform);
     bool clipsToBounds() const { return m_layer->masksToBounds(); }
     void setClipsToBounds(bool clips) { m_layer->setMasksToBounds(clips); }
     // The view's own tint, else its superview's, else the system tint.
@@ -132,6 +132,12 @@ public:
     // native widget a window places at their frame instead.
     virtual std::optional<OsImage> contributedSnapshot() const { return std::nullopt; }
     virtual void* contributedNativeWidget() const { return nullptr; }
+    // The window stopped showing the native widget (the view left the
+    // window, or the window closed): the view takes it back.
+    virtual void contributedNativeWidgetWasReleased() { }
+    // Brings contributedSnapshot up to date with what the view shows now;
+    // done runs once, on the main queue, when it is (or could not be).
+    virtual void updateContributedSnapshot(std::function<void()> done);
     // A picture of the view and its subviews (of rect, in the view's bounds
     // coordinates); scale 0 is the screen's.
     OsImage snapshotImage(std::optional<OsRect> rect = std::nullopt, double scale = 0) const;
@@ -293,11 +299,14 @@ public:
     static void uninstallConstraint(OsLayoutConstraint&);
 
     // ---- Motion ----
-    // What the screen shows while the frame, bounds or alpha animate (the
+    // What the screen shows while the frame, bounds, alpha, transform or
+    // background colour animate (the
     // model values otherwise). Animation blocks set the model at once.
     OsRect presentationFrame() const;
     OsRect presentationBounds() const;
     double presentationAlpha() const;
+    OsAffineTransform presentationTransform() const;
+    std::optional<OsColor> presentationBackgroundColor() const;
     // A spring with a damping ratio (1: no overshoot) and an initial velocity
     // (in distances per second), squeezed or stretched to the duration.
     static void animateWithDuration(double duration, double delay, double dampingRatio, double initialSpringVelocity,

@@ -284,6 +284,12 @@ std::optional<OsAnimatableValue> OsViewAnimator::presentationValue(OsView const&
     return std::nullopt;
 }
 
+bool OsViewAnimator::hasRunningAnimations()
+{
+    using namespace OsViewAnimationDetail;
+    return std::any_of(liveGroups().begin(), liveGroups().end(), [](auto const& group) { return group->running && !group->ended; });
+}
+
 bool OsViewAnimator::hasAnimations(OsView const& view)
 {
     auto it = registry().find(&view);

@@ -40,6 +40,9 @@ public:
     // The value on screen now, when the key is animating.
     static std::optional<OsAnimatableValue> presentationValue(OsView const&, std::string const& key);
     static bool hasAnimations(OsView const&);
+    // Whether any animation is moving now (the screen redraws every frame
+    // while one is).
+    static bool hasRunningAnimations();
     static std::vector<std::string> animationKeys(OsView const&);
     // Ends the view's animations where they stand in the model (their end
     // values); their completions run with finished false.

@@ -175,6 +175,16 @@ std::shared_ptr<OsPresentationController> OsViewController::presentationControll
     return m_presentationController;
 }
 
+void OsViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
+    std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator)
+{
+    auto keepAlive = sharedAs<OsViewController>();
+    for (auto const& child : std::vector<std::shared_ptr<OsViewController>>(m_children))
+        child->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    if (auto presented = m_presented)
+        presented->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+}
+
 std::shared_ptr<OsViewControllerTransitionCoordinator> OsViewController::transitionCoordinator() const
 {
     if (m_transitionCoordinator)

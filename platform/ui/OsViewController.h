@@ -125,6 +125,12 @@ public:
     // The coordinator of the transition this view controller (or an
     // ancestor) takes part in; null when none runs.
     std::shared_ptr<OsViewControllerTransitionCoordinator> transitionCoordinator() const;
+    // The window is about to take a new size. The coordinator's alongside
+    // animations run once the views have the new size, its completions when
+    // the change has ended. The default passes the size on to the children
+    // and to the presented view controller.
+    virtual void viewWillTransitionToSizeWithTransitionCoordinator(OsSize,
+        std::shared_ptr<OsViewControllerTransitionCoordinator> const&);
 
     // Other properties.
     std::string const& title() const { return m_title; }

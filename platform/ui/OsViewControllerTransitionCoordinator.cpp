@@ -12,9 +12,27 @@ std::shared_ptr<OsViewControllerTransitionCoordinator> OsViewControllerTransitio
     return coordinator;
 }
 
+std::shared_ptr<OsViewControllerTransitionCoordinator> OsViewControllerTransitionCoordinator::createForSizeTransition(bool animated)
+{
+    auto coordinator = create(animated, nullptr, nullptr);
+    coordinator->m_holdsAnimations = true;
+    return coordinator;
+}
+
+void OsViewControllerTransitionCoordinator::performAlongsideAnimations()
+{
+    m_holdsAnimations = false;
+    auto animations = std::move(m_animations);
+    m_animations.clear();
+    for (auto& animation : animations)
+        animation(*this);
+}
+
 bool OsViewControllerTransitionCoordinator::animateAlongsideTransition(Block const& animation, Block completion)
 {
-    if (animation)
+    if (animation && m_holdsAnimations)
+        m_animations.push_back(animation);
+    else if (animation)
         animation(*this);
     if (completion) {
         if (m_complete)
@@ -29,6 +47,7 @@ void OsViewControllerTransitionCoordinator::finish()
 {
     if (m_complete)
         return;
+    performAlongsideAnimations();
     m_complete = true;
     auto completions = std::move(m_completions);
     m_completions.clear();

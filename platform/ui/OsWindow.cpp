@@ -6,6 +6,7 @@
 #include "OsLog.h"
 #include "OsScreen.h"
 #include "OsViewController.h"
+#include "OsViewControllerTransitionCoordinator.h"
 #include "OsWindowScene.h"
 
 #include <algorithm>
@@ -78,6 +79,22 @@ void OsWindow::setRootViewController(std::shared_ptr<OsViewController> viewContr
         view->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight);
         insertSubviewAtIndex(view, 0);
     }
+}
+
+void OsWindow::transitionToSize(OsSize size)
+{
+    OS_ASSERT_MAIN_THREAD();
+    OsRect old = frame();
+    if (!(size.width > 0 && size.height > 0) || size == old.size)
+        return;
+    auto keepAlive = sharedAs<OsWindow>();
+    auto coordinator = OsViewControllerTransitionCoordinator::createForSizeTransition(false);
+    if (auto root = m_rootViewController)
+        root->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    setFrame({ old.origin, size });
+    layoutIfNeeded();
+    coordinator->performAlongsideAnimations();
+    coordinator->finish();
 }
 
 bool OsWindow::isKeyWindow() const

@@ -35,6 +35,12 @@ public:
     void makeKeyAndVisible();
     void setHidden(bool) override;
 
+    // A new size for the window (a person resized it): the root view
+    // controller hears viewWillTransitionToSizeWithTransitionCoordinator,
+    // the window and its tree take the size, then the coordinator runs its
+    // alongside animations and its completions.
+    void transitionToSize(OsSize);
+
     // The application's key window, if any.
     static std::shared_ptr<OsWindow> keyWindow();
 

@@ -2,6 +2,7 @@
 
 #include "OsError.h"
 #include "OsGeometry.h"
+#include "OsImage.h"
 #include "OsResult.h"
 #include "OsValue.h"
 
@@ -118,19 +119,6 @@ enum class OsWebProcessTerminationReason {
     Crash = 3,
 };
 
-// A picture of web content: premultiplied ARGB32 pixels in native byte order,
-// `stride` bytes per row, in device pixels (width and height), drawn at `scale`.
-struct OsWebSnapshot {
-    int width { 0 };
-    int height { 0 };
-    int stride { 0 };
-    double scale { 1 };
-    std::vector<uint8_t> pixels;
-
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-    // 0xAARRGGBB at a device pixel (premultiplied); 0 outside.
-    uint32_t pixelAt(int x, int y) const;
-    OsStatus writePNG(std::string const& path) const;
-    bool operator==(OsWebSnapshot const&) const = default;
-};
-using OsWebSnapshotCompletion = std::function<void(OsResult<OsWebSnapshot>)>;
+// A picture of web content (premultiplied ARGB32 pixels at the view's
+// device scale).
+using OsWebSnapshotCompletion = std::function<void(OsResult<OsImage>)>;

@@ -10,7 +10,9 @@
 #include "OsWebEnginePrivate.h"
 #include "OsWebProcessPool.h"
 #include "OsWebViewPlatform.h"
+#include "OsRenderer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cmath>
@@ -214,7 +216,7 @@ struct OsWebView::Impl {
     OsPoint contentOffset;
     double textZoom { 1 };
     double pageZoom { 1 };
-    std::optional<OsWebSnapshot> lastSnapshot;
+    std::optional<OsImage> lastSnapshot;
 
     bool loadFailed { false };
     bool webProcessRunning { false };
@@ -797,7 +799,7 @@ OsStatus OsWebViewConfiguration::setURLSchemeHandler(std::shared_ptr<OsURLScheme
     return {};
 }
 
-OsWebView::OsWebView() : OsObject(), m_impl(std::make_unique<Impl>()) { }
+OsWebView::OsWebView() : OsView(OsRectZero), m_impl(std::make_unique<Impl>()) { }
 
 bool OsWebView::isAvailable()
 {
@@ -818,6 +820,7 @@ OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewCo
     impl.owner = webView.get();
     impl.weakSelf = webView;
     impl.frame = frame;
+    webView->OsView::setFrame(frame);
     static std::atomic<int64_t> counter { 0 };
     impl.identifier = "OsWebView-" + std::to_string(++counter);
 
@@ -983,6 +986,12 @@ void OsWebViewReturnWidgetOffscreen(OsWebView& view)
         return;
     if (parent)
         gtk_container_remove(GTK_CONTAINER(parent), widget);
+    // The off-screen window takes the size the view has now.
+    int width = std::max(1, int(std::lround(impl.frame.size.width)));
+    int height = std::max(1, int(std::lround(impl.frame.size.height)));
+    gtk_widget_set_size_request(widget, width, height);
+    gtk_window_set_default_size(GTK_WINDOW(impl.offscreen), width, height);
+    gtk_window_resize(GTK_WINDOW(impl.offscreen), width, height);
     gtk_container_add(GTK_CONTAINER(impl.offscreen), widget);
     gtk_widget_show_all(impl.offscreen);
 }
@@ -990,8 +999,6 @@ void OsWebViewReturnWidgetOffscreen(OsWebView& view)
 OsWebViewConfiguration const& OsWebView::configuration() const { return m_impl->configuration; }
 std::shared_ptr<OsUserContentController> OsWebView::userContentController() const { return m_impl->controller; }
 std::string const& OsWebView::identifier() const { return m_impl->identifier; }
-OsRect OsWebView::frame() const { return m_impl->frame; }
-
 void OsWebView::setFrame(OsRect frame)
 {
     if (!std::isfinite(frame.size.width) || !std::isfinite(frame.size.height) || frame.size.width < 0 || frame.size.height < 0
@@ -999,17 +1006,56 @@ void OsWebView::setFrame(OsRect frame)
         osWebViewLog().error("Ignored an invalid frame for {}", OsPublic(m_impl->identifier));
         return;
     }
-    bool resized = frame.size != m_impl->frame.size;
-    m_impl->frame = frame;
-    if (!resized)
+    OsView::setFrame(frame);
+    engineWidgetFollowsBounds();
+}
+
+void OsWebView::layoutSubviews()
+{
+    OsView::layoutSubviews();
+    engineWidgetFollowsBounds();
+}
+
+void OsWebView::engineWidgetFollowsBounds()
+{
+    OsSize size = bounds().size;
+    if (!std::isfinite(size.width) || !std::isfinite(size.height))
         return;
-    int width = std::max(1, int(std::lround(frame.size.width)));
-    int height = std::max(1, int(std::lround(frame.size.height)));
+    size.width = std::clamp(size.width, 0.0, 100000.0);
+    size.height = std::clamp(size.height, 0.0, 100000.0);
+    bool resized = size != m_impl->frame.size;
+    m_impl->frame = OsRect(frame().origin, size);
+    if (!resized || !m_impl->view)
+        return;
+    int width = std::max(1, int(std::lround(size.width)));
+    int height = std::max(1, int(std::lround(size.height)));
     gtk_widget_set_size_request(GTK_WIDGET(m_impl->view), width, height);
-    if (gtk_widget_get_parent(GTK_WIDGET(m_impl->view)) == m_impl->offscreen)
+    if (gtk_widget_get_parent(GTK_WIDGET(m_impl->view)) == m_impl->offscreen) {
+        gtk_window_set_default_size(GTK_WINDOW(m_impl->offscreen), width, height);
         gtk_window_resize(GTK_WINDOW(m_impl->offscreen), width, height);
+    }
     if (m_impl->paginationMode != OsWebPaginationMode::Unpaginated)
         setPaginationMode(m_impl->paginationMode);
+}
+
+void* OsWebView::contributedNativeWidget() const
+{
+    return m_impl->view;
+}
+
+void OsWebView::contributedNativeWidgetWasReleased()
+{
+    if (m_impl->view)
+        OsWebViewReturnWidgetOffscreen(*this);
+}
+
+void OsWebView::updateContributedSnapshot(std::function<void()> done)
+{
+    takeSnapshot(std::nullopt, [done = std::move(done)](OsResult<OsImage>) {
+        OsRenderer::noteDisplayChanged();
+        if (done)
+            done();
+    });
 }
 
 void OsWebView::setNavigationDelegate(std::weak_ptr<OsWebNavigationDelegate> delegate) { m_impl->navigationDelegate = std::move(delegate); }
@@ -1447,7 +1493,7 @@ void OsWebView::setPageZoom(double zoom)
 
 namespace {
 
-OsResult<OsWebSnapshot> osWebSnapshotFromSurface(cairo_surface_t* surface, std::optional<OsRect> rect)
+OsResult<OsImage> osWebSnapshotFromSurface(cairo_surface_t* surface, std::optional<OsRect> rect)
 {
     int width = 0;
     int height = 0;
@@ -1489,16 +1535,12 @@ OsResult<OsWebSnapshot> osWebSnapshotFromSurface(cairo_surface_t* surface, std::
         w = int(clipped.width());
         h = int(clipped.height());
     }
-    OsWebSnapshot snapshot;
-    snapshot.width = w;
-    snapshot.height = h;
-    snapshot.stride = w * 4;
-    snapshot.scale = scaleX;
-    snapshot.pixels.resize(size_t(snapshot.stride) * size_t(h));
+    auto bitmap = OsBitmap::make(w, h);
     unsigned char const* data = cairo_image_surface_get_data(image);
     int stride = cairo_image_surface_get_stride(image);
     for (int row = 0; row < h; ++row)
-        std::memcpy(snapshot.pixels.data() + size_t(row) * snapshot.stride, data + size_t(row + y0) * stride + size_t(x0) * 4, size_t(w) * 4);
+        std::memcpy(bitmap->pixels.data() + size_t(row) * bitmap->stride, data + size_t(row + y0) * stride + size_t(x0) * 4, size_t(w) * 4);
+    OsImage snapshot = OsImage::imageWithBitmap(std::move(bitmap), scaleX);
     if (owned)
         cairo_surface_destroy(image);
     return snapshot;
@@ -1507,7 +1549,7 @@ OsResult<OsWebSnapshot> osWebSnapshotFromSurface(cairo_surface_t* surface, std::
 struct OsWebSnapshotCall {
     std::weak_ptr<OsWebView> view;
     std::optional<OsRect> rect;
-    std::shared_ptr<OsWebPendingCall<OsResult<OsWebSnapshot>>> pending;
+    std::shared_ptr<OsWebPendingCall<OsResult<OsImage>>> pending;
 };
 
 } // namespace
@@ -1515,7 +1557,7 @@ struct OsWebSnapshotCall {
 void OsWebView::takeSnapshot(std::optional<OsRect> rect, OsWebSnapshotCompletion completion)
 {
     OS_ASSERT_MAIN_THREAD();
-    auto pending = m_impl->makePending<OsResult<OsWebSnapshot>>(completion ? std::move(completion) : [](OsResult<OsWebSnapshot>) { });
+    auto pending = m_impl->makePending<OsResult<OsImage>>(completion ? std::move(completion) : [](OsResult<OsImage>) { });
     if (rect && (!std::isfinite(rect->origin.x) || !std::isfinite(rect->origin.y) || !std::isfinite(rect->size.width)
                     || !std::isfinite(rect->size.height))) {
         return pending->fail(OsWebMakeError(OsWebError::InvalidArgument, "invalid snapshot rectangle"));
@@ -1545,4 +1587,4 @@ void OsWebView::takeSnapshot(std::optional<OsRect> rect, OsWebSnapshotCompletion
         new OsWebSnapshotCall { weakAs<OsWebView>(), rect, pending });
 }
 
-std::optional<OsWebSnapshot> OsWebView::lastSnapshot() const { return m_impl->lastSnapshot; }
+std::optional<OsImage> OsWebView::lastSnapshot() const { return m_impl->lastSnapshot; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OsGeometry.h"
-#include "OsObject.h"
+#include "OsView.h"
 #include "OsWebNavigation.h"
 #include "OsWebTypes.h"
 
@@ -55,12 +55,13 @@ struct OsWebViewConfiguration {
     OsStatus setURLSchemeHandler(std::shared_ptr<OsURLSchemeHandler>, std::string const& scheme);
 };
 
-// A web view over the engine. Headless (no window placed it) it draws into an
-// off-screen window of its frame's size; the screen places its widget in the
-// real window. Main thread only. Every completion runs exactly once on the
+// A web view over the engine, and a view of the tree. Headless (no window
+// placed it) it draws into an off-screen window of its frame's size; on a
+// display the window places its live widget at the view's frame, and
+// pictures of the screen show its latest snapshot. Main thread only. Every completion runs exactly once on the
 // main queue, also when the view is released or its page dies (then with
 // code 3 or 2 of OsWebErrorDomain).
-class OsWebView : public OsObject {
+class OsWebView : public OsView {
 public:
     // Starts the toolkit on first use; fails with DisplayUnavailable (12)
     // when there is no display.
@@ -74,8 +75,11 @@ public:
     // A unique identifier, for logs.
     std::string const& identifier() const;
 
-    OsRect frame() const;
+    // Refuses a frame that is not finite or larger than 100000 points (the
+    // engine widget would be unusable); the engine widget follows the
+    // bounds' size, also when layout changes the frame.
     void setFrame(OsRect);
+    void layoutSubviews() override;
 
     void setNavigationDelegate(std::weak_ptr<OsWebNavigationDelegate>);
     std::shared_ptr<OsWebNavigationDelegate> navigationDelegate() const;
@@ -152,12 +156,20 @@ public:
     void takeSnapshot(std::optional<OsRect> rect, OsWebSnapshotCompletion);
     // The last snapshot taken (any rectangle the whole view), for callers that
     // must answer at once; empty before the first.
-    std::optional<OsWebSnapshot> lastSnapshot() const;
+    std::optional<OsImage> lastSnapshot() const;
+
+    // The view's pixels come from the engine.
+    std::optional<OsImage> contributedSnapshot() const override { return lastSnapshot(); }
+    void* contributedNativeWidget() const override;
+    void contributedNativeWidgetWasReleased() override;
+    void updateContributedSnapshot(std::function<void()> done) override;
+    std::string className() const override { return "OsWebView"; }
 
     struct Impl;
     Impl& impl() { return *m_impl; }
 
 private:
     OsWebView();
+    void engineWidgetFollowsBounds();
     std::unique_ptr<Impl> m_impl;
 };

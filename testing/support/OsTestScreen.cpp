@@ -1,10 +1,15 @@
 #include "OsTestScreen.h"
 
+#include "OsTestSupport.h"
+
 #include <cmath>
 #include <map>
 
 OsImage OsTestScreen::picture(double scale)
 {
+    bool updated = false;
+    OsScreenDriver::updateContributedSnapshots([&updated] { updated = true; });
+    OsTestRunMainLoopUntil([&] { return updated; }, 30);
     auto image = OsScreenDriver::screenshot(scale);
     return image ? *image : OsImage();
 }

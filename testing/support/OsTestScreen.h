@@ -11,7 +11,8 @@ struct OsTestScreen {
     static void tap(OsPoint point) { (void)OsScreenDriver::tapAt(point); }
     static void drag(OsPoint from, OsPoint to) { (void)OsScreenDriver::dragFromTo(from, to); }
     static void press(std::string const& key) { (void)OsScreenDriver::pressKey(key); }
-    // The key window, one pixel per point (empty without a key window).
+    // The key window, one pixel per point (empty without a key window), after
+    // web views refreshed their snapshots (the main loop runs until they did).
     static OsImage picture(double scale = 1);
 };
 

@@ -1,5 +1,7 @@
 // Runs the built program on a fresh device folder, as a person would.
+#include "OsImage.h"
 #include "OsTestChildProcess.h"
+#include "OsTestScreen.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,25 @@ TEST(FoliraProgram, LaunchesTwiceOnOneDeviceFolder)
     auto session = sessionIdentifier(first.output);
     EXPECT_FALSE(session.empty());
     EXPECT_EQ(sessionIdentifier(second.output), session) << "the second run restores the first run's window";
+}
+
+TEST(FoliraProgram, TheScreenshotShowsTheLibraryTitleWhole)
+{
+    using namespace FoliraProgramTestsDetail;
+    auto shot = OsTestMakeTemporaryFolder("shots") / "shot.png";
+    auto result = run(OsTestMakeTemporaryFolder("device"), { "--screenshot", shot.string() });
+    ASSERT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.output;
+    auto picture = OsImage::imageWithContentsOfFile(shot.string());
+    ASSERT_TRUE(picture) << picture.error().localizedDescription();
+    // The tablet's size, one pixel per point.
+    EXPECT_EQ(picture->pixelWidth(), 1180);
+    EXPECT_EQ(picture->pixelHeight(), 820);
+    // The title sits inside the screen, clear of the corner, with room on
+    // every side: nothing of it is cut off.
+    EXPECT_TRUE(OsTestRegionHasText(*picture, { 20, 24, 200, 50 }));
+    EXPECT_FALSE(OsTestRegionHasText(*picture, { 0, 0, 1180, 20 }));
+    EXPECT_FALSE(OsTestRegionHasText(*picture, { 0, 0, 18, 820 }));
+    EXPECT_FALSE(OsTestRegionHasText(*picture, { 0, 80, 1180, 740 }));
 }
 
 TEST(FoliraProgram, ApplicationURLOfAMissingBook)

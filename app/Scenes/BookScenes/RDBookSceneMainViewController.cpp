@@ -44,7 +44,7 @@ std::shared_ptr<OsViewController> RDBookSceneMainViewController::modalPresenting
     return root;
 }
 
-void RDBookSceneMainViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize,
+void RDBookSceneMainViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
     std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator)
 {
     if (!coordinator)
@@ -56,4 +56,5 @@ void RDBookSceneMainViewController::viewWillTransitionToSizeWithTransitionCoordi
         auto view = self->viewIfLoaded();
         SCAWindowManager::sharedInstance()->updateWindowSizeIfNeeded(view ? view->window() : nullptr);
     });
+    OsViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
 }

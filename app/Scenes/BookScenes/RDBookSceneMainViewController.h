@@ -31,7 +31,7 @@ public:
 
     // Once the size change has ended, the script application's window
     // manager learns the window's new size.
-    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize, std::shared_ptr<OsViewControllerTransitionCoordinator> const&);
+    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize, std::shared_ptr<OsViewControllerTransitionCoordinator> const&) override;
 
     std::string className() const override { return "RDBookSceneMainViewController"; }
 

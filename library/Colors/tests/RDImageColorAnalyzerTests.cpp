@@ -7,12 +7,23 @@
 #include <gtest/gtest.h>
 
 namespace ColorAnalysisTestsDetail {
-QDDPixelBuffer uniform(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+uint32_t premultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    QDDPixelBuffer image { width, height, {} };
-    for (int i = 0; i < width * height; ++i)
-        image.rgba.insert(image.rgba.end(), { r, g, b, a });
-    return image;
+    auto scaled = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (uint32_t(a) << 24) | (scaled(r) << 16) | (scaled(g) << 8) | scaled(b);
+}
+
+// Rows from firstBandRow on take the band colour.
+OsImage uniform(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255, int firstBandRow = -1,
+    uint32_t band = 0)
+{
+    auto bitmap = OsBitmap::make(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap->pixels.data() + size_t(y) * bitmap->stride);
+        for (int x = 0; x < width; ++x)
+            row[x] = firstBandRow >= 0 && y >= firstBandRow ? band : premultiplied(r, g, b, a);
+    }
+    return OsImage::imageWithBitmap(bitmap);
 }
 
 void expectGray(ZCColor const& color, double value, char const* what)
@@ -53,18 +64,22 @@ TEST(ZCColor, ConversionsLuminanceContrastAndBlends)
     EXPECT_NEAR(quarter.red, 0.4, 1e-12);
     EXPECT_NEAR(quarter.alpha, 0.75, 1e-12);
 
-    // From platform colours: one drawn pixel, except in the shared sRGB space.
+    // Between spaces: one drawn pixel. Platform colours in the sRGB range
+    // are taken as they are; extended components are clamped.
     auto gray = OsColorSpaceCreateWithName(kOsColorSpaceGenericGray);
-    auto fromGray = ZCColor(OsColorRef { gray, { 0.5, 1 } });
-    EXPECT_NEAR(fromGray.red, 0.5, 1.0 / 255);
+    auto fromGray = ZCColor(0.5, 0, 0, 1).ConvertColorSpace(gray, OsColorSpaceGetSRGB());
+    EXPECT_NEAR(fromGray.green, 0.5, 1.0 / 255);
     EXPECT_EQ(fromGray.alpha, 1);
-    auto halfClear = ZCColor(OsColorRef { gray, { 0.8, 0.5 } });
-    EXPECT_NEAR(halfClear.red, 0.4, 1.0 / 255);
-    EXPECT_EQ(ZCColor(OsColorRef { OsColorSpaceGetSRGB(), { 0.123, 0.456, 0.789, 1 } }), ZCColor(0.123, 0.456, 0.789, 1));
-    EXPECT_EQ(ZCColor(OsColorRef { OsColorSpaceGetSRGB(), { 0.1, 0.2, 0.3, 0.4, 0.5 } }), ZCColor());
+    auto halfClear = ZCColor(0.8, 0, 0, 0.5).ConvertColorSpace(gray, OsColorSpaceGetSRGB());
+    EXPECT_NEAR(halfClear.blue, 0.4, 1.0 / 255);
+    EXPECT_EQ(ZCColor(OsColor::colorWithRGBA(0.123, 0.456, 0.789)), ZCColor(0.123, 0.456, 0.789, 1));
+    auto extended = ZCColor(OsColor::colorWithRGBA(1.2, -0.1, 0.5));
+    EXPECT_EQ(extended.red, 1);
+    EXPECT_EQ(extended.green, 0);
+    EXPECT_NEAR(extended.blue, 0.5, 1.0 / 255);
     EXPECT_EQ(ZCColor(0.5, 0.5, 0.5).ConvertColorSpace(gray, nullptr), ZCColor());
-    EXPECT_FALSE(RDImageColorAnalyzer::isDarkColor(OsColorRef { OsColorSpaceGetSRGB(), { 1, 1, 1, 1 } }));
-    EXPECT_TRUE(RDImageColorAnalyzer::isDarkColor(OsColorRef { OsColorSpaceGetSRGB(), { 0.2, 0.2, 0.2, 1 } }));
+    EXPECT_FALSE(RDImageColorAnalyzer::isDarkColor(OsColor::whiteColor()));
+    EXPECT_TRUE(RDImageColorAnalyzer::isDarkColor(OsColor::colorWithWhite(0.2)));
 }
 
 TEST(ImageAnalyzer, EdgeWeightsAndClosenessFollowTheThumbnailRules)
@@ -119,12 +134,7 @@ TEST(RDImageColorAnalyzer, AnalysesCoversFromTheirPixels)
 
     // Two colours: a dark blue cover with a broad light yellow band; the
     // heavier blue is the background and the yellow reads on it.
-    QDDPixelBuffer cover = uniform(100, 150, 20, 30, 90);
-    for (int y = 90; y < 150; ++y)
-        for (int x = 0; x < 100; ++x) {
-            auto* p = &cover.rgba[size_t((y * 100 + x) * 4)];
-            p[0] = 250, p[1] = 230, p[2] = 120;
-        }
+    OsImage cover = uniform(100, 150, 20, 30, 90, 255, 90, premultiplied(250, 230, 120, 255));
     auto twoColors = RDImageColorAnalyzer::analyzeImage(cover);
     ASSERT_TRUE(twoColors.isValid);
     EXPECT_NEAR(twoColors.backgroundColor.blue, 90 / 255.0, 1.0 / 255);
@@ -137,7 +147,7 @@ TEST(RDImageColorAnalyzer, AnalysesCoversFromTheirPixels)
     EXPECT_NEAR(background->blue, 90 / 255.0, 1.0 / 255);
 
     // No pixels, no colour.
-    EXPECT_FALSE(RDImageColorAnalyzer::analyzeColor(QDDPixelBuffer { 10, 0, {} }));
+    EXPECT_FALSE(RDImageColorAnalyzer::analyzeColor(OsImage()));
     AnalyzedImageColors untouched;
     EXPECT_FALSE(AnalyzeImagePlease(nullptr, untouched));
     auto wrongSize = QDDBitmapContextCreate(3, 21, 22);

@@ -6,6 +6,7 @@
 #include "OsEventDriver.h"
 #include "OsObservableObject.h"
 #include "OsPublished.h"
+#include "OsTextLayout.h"
 #include "OsTestSupport.h"
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
@@ -14,11 +15,13 @@
 
 namespace OsDeclarativeTestsDetail {
 
-// Texts measure 0.5 × the point size per character and 1.2 × the size per
-// line (rounded up) unless a real text system is installed; 17-point body
-// text is 8.5 points a character and 21 points a line.
-constexpr OsFloat kChar = 8.5;
-constexpr OsFloat kLine = 21;
+// What the platform's text layout gives a single line of text, rounded up
+// to whole points as the toolkit rounds it; body text is 17-point DejaVu Sans.
+OsSize measured(std::string const& text, OsFont const& font = OsFont::systemFontOfSize(17))
+{
+    OsSize size = OsTextLayout(text, font).size();
+    return { std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6) };
+}
 
 OsDeclDriver drive(OsDeclView root, OsSize size)
 {
@@ -67,9 +70,10 @@ TEST(OsDeclarative, StackWithSpacerSolvesToFramesAtTwoWidths)
         auto page = d.frame("9");
         ASSERT_TRUE(title && page);
         // The row is the width less the padding; the spacer pushes the texts apart.
-        EXPECT_EQ(*title, OsRect(10, (300 - kLine) / 2, std::ceil(5 * kChar), kLine));
+        OsSize titleSize = measured("Title");
+        EXPECT_EQ(*title, OsRect(10, (300 - titleSize.height) / 2, titleSize.width, titleSize.height));
         EXPECT_EQ(page->maxX(), width - 10);
-        EXPECT_EQ(page->size.width, std::ceil(kChar));
+        EXPECT_EQ(page->size.width, measured("9").width);
     }
 }
 
@@ -89,8 +93,8 @@ TEST(OsDeclarative, StacksShareSpaceByFlexibilityAndPriority)
     auto p = drive(OsDeclHStack({ OsDeclText("a long title that will not fit").lineLimit(1).accessibilityIdentifier("t"),
                                    OsDeclText("Important").layoutPriority(1).accessibilityIdentifier("i") }, OsDeclVerticalAlignment::Center, 0.0),
         { 200, 100 });
-    EXPECT_EQ(p.frame("i")->size.width, std::ceil(9 * kChar)) << "the prioritised text gets its full width";
-    EXPECT_EQ(p.frame("t")->size.width, 200 - std::ceil(9 * kChar)) << "the other is truncated to the rest";
+    EXPECT_EQ(p.frame("i")->size.width, measured("Important").width) << "the prioritised text gets its full width";
+    EXPECT_EQ(p.frame("t")->size.width, 200 - measured("Important").width) << "the other is truncated to the rest";
 }
 
 TEST(OsDeclarative, RightToLeftStacksAndEdges)
@@ -116,7 +120,123 @@ TEST(OsDeclarative, ViewThatFitsChoosesByMeasuredText)
     auto narrow = drive(choice, { 120, 100 });
     EXPECT_FALSE(narrow.find("wide"));
     EXPECT_TRUE(narrow.find("compact"));
-    EXPECT_EQ(narrow.frame("compact")->size.width, 6 * kChar);
+    EXPECT_EQ(narrow.frame("compact")->size.width, measured("12/300").width);
+}
+
+TEST(OsDeclarative, TextIsMeasuredWithCatalogueFontsAtTheContentSizeCategory)
+{
+    struct Case {
+        char const* name;
+        OsDeclFont font;
+        OsContentSizeCategory category;
+        bool boldText;
+        OsFont expected;
+    };
+    Case const cases[] = {
+        { "body", OsDeclFont {}, OsContentSizeCategory::Large, false, OsFont::systemFontOfSize(17) },
+        { "headline", OsDeclFont::style(OsDeclTextStyle::Headline), OsContentSizeCategory::Large, false,
+            OsFont::preferredFontForTextStyle(OsFontTextStyle::Headline) },
+        { "body at the largest size", OsDeclFont {}, OsContentSizeCategory::AccessibilityExtraExtraExtraLarge, false,
+            OsFont::systemFontOfSize(OsFont::pointSizeForTextStyle(OsFontTextStyle::Body, OsContentSizeCategory::AccessibilityExtraExtraExtraLarge)) },
+        { "fixed sizes do not scale", OsDeclFont::system(20, OsDeclFontWeight::Bold), OsContentSizeCategory::AccessibilityMedium, false,
+            OsFont::systemFontOfSize(20, OsFontWeightBold) },
+        { "monospaced", OsDeclFont::system(15, OsDeclFontWeight::Regular, OsDeclFontDesign::Monospaced), OsContentSizeCategory::Large, false,
+            OsFont::monospacedSystemFontOfSize(15) },
+        { "bold text setting", OsDeclFont {}, OsContentSizeCategory::Large, true, OsFont::systemFontOfSize(17, OsFontWeightSemibold) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = drive(OsDeclText("Reading Now").font(c.font).environment(OsDeclEnvContentSizeCategory, c.category).environment(OsDeclEnvBoldText, c.boldText),
+            { 1000, 400 });
+        ASSERT_TRUE(d.find("Reading Now"));
+        EXPECT_EQ(d.frame("Reading Now")->size, measured("Reading Now", c.expected));
+    }
+    EXPECT_GT(measured("Reading Now", OsFont::systemFontOfSize(17, OsFontWeightSemibold)).width, measured("Reading Now").width);
+
+    // Narrow proposals wrap at words; a line limit truncates instead.
+    std::string text = "The quick brown fox jumps over the lazy dog";
+    auto wrapped = drive(OsDeclText(text).frame(120.0, std::nullopt), { 400, 400 });
+    OsSize line = measured("The");
+    EXPECT_LE(wrapped.frame(text)->size.width, 120);
+    EXPECT_GE(wrapped.frame(text)->size.height, 3 * line.height - 1);
+    auto limited = drive(OsDeclText(text).lineLimit(1).frame(120.0, std::nullopt), { 400, 400 });
+    EXPECT_EQ(limited.frame(text)->size, OsSize(120, line.height));
+}
+
+TEST(OsDeclarative, ViewThatFitsFollowsTheMeasuredSizeOfItsText)
+{
+    auto choice = OsDeclViewThatFits({ OsDeclText("Chapter One, page 12 of 300").lineLimit(1).accessibilityIdentifier("wide"),
+        OsDeclText("12/300").accessibilityIdentifier("compact") });
+    // A width that holds the wide text at the default size but not when the
+    // reader asked for larger text.
+    OsFloat width = measured("Chapter One, page 12 of 300").width + 4;
+    auto regular = drive(choice, { width, 200 });
+    EXPECT_TRUE(regular.find("wide"));
+    auto large = drive(choice.environment(OsDeclEnvContentSizeCategory, OsContentSizeCategory::AccessibilityLarge), { width, 200 });
+    EXPECT_FALSE(large.find("wide"));
+    EXPECT_TRUE(large.find("compact"));
+}
+
+// A guide of our own whose default is a view's centre.
+inline OsDeclAlignmentID const kValueColumn { "valueColumn", OsDeclAxis::Horizontal, &OsDeclGuideHalfWidth };
+
+TEST(OsDeclarative, CustomAlignmentGuidesLineUpAcrossRows)
+{
+    auto box = [](OsFloat w, char const* id) { return OsDeclColor(OsColor::grayColor()).frame(w, 20.0).accessibilityIdentifier(id); };
+    auto column = [](OsDeclView v) { return v.alignmentGuide(OsDeclHorizontalAlignment(kValueColumn), [](OsDeclViewDimensions const& d) { return d[OsDeclHorizontalAlignment::Leading]; }); };
+    auto form = OsDeclVStack({ OsDeclHStack({ box(50, "label1"), column(box(30, "value1")) }, OsDeclVerticalAlignment::Center, 0.0),
+                                 OsDeclHStack({ box(80, "label2"), column(box(40, "value2")) }, OsDeclVerticalAlignment::Center, 0.0),
+                                 box(20, "plain") },
+        OsDeclHorizontalAlignment(kValueColumn), 0.0);
+    auto d = drive(form.frame({ .maxWidth = INFINITY, .alignment = OsDeclAlignment::leading() }), { 400, 200 });
+    // The values start on one line, 80 points in (after the longer label);
+    // the block is 80 + 40 wide; a view without the guide centres on it.
+    EXPECT_EQ(d.frame("value1")->origin.x, 80);
+    EXPECT_EQ(d.frame("value2")->origin.x, 80);
+    EXPECT_EQ(d.frame("label1")->origin.x, 30);
+    EXPECT_EQ(d.frame("plain")->midX(), 80);
+    EXPECT_EQ(d.graph().root()->children().front()->frame().size.width, 120) << d.dump();
+}
+
+TEST(OsDeclarative, TextsAlignOnTheirFirstBaseline)
+{
+    auto d = drive(OsDeclHStack({ OsDeclText("Big").font(OsDeclFont::system(40)), OsDeclText("small").font(OsDeclFont::system(12)) },
+                       OsDeclVerticalAlignment::FirstTextBaseline),
+        { 400, 200 });
+    OsFloat big = d.frame("Big")->origin.y + OsTextLayout("Big", OsFont::systemFontOfSize(40)).firstBaseline();
+    OsFloat small = d.frame("small")->origin.y + OsTextLayout("small", OsFont::systemFontOfSize(12)).firstBaseline();
+    EXPECT_NEAR(big, small, 0.01);
+    EXPECT_GT(d.frame("small")->origin.y, d.frame("Big")->origin.y + 10);
+}
+
+TEST(OsDeclarative, OverlaysAndZStacksHonourGuides)
+{
+    // A badge centred on the card's top trailing corner, by its own guides.
+    auto card = OsDeclColor(OsColor::whiteColor())
+                    .frame(100.0, 60.0)
+                    .accessibilityIdentifier("card")
+                    .overlay(OsDeclCircle(OsColor::redColor())
+                                 .frame(10.0, 10.0)
+                                 .alignmentGuide(OsDeclVerticalAlignment::Top, [](OsDeclViewDimensions const& d) { return d.height / 2; })
+                                 .alignmentGuide(OsDeclHorizontalAlignment::Trailing, [](OsDeclViewDimensions const& d) { return d.width / 2; })
+                                 .accessibilityIdentifier("badge"),
+                        OsDeclAlignment::topTrailing());
+    for (auto direction : { OsDeclLayoutDirection::LeftToRight, OsDeclLayoutDirection::RightToLeft }) {
+        bool rtl = direction == OsDeclLayoutDirection::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto d = drive(card.layoutDirection(direction), { 300, 200 });
+        OsRect c = *d.frame("card");
+        EXPECT_EQ(*d.frame("badge"), OsRect((rtl ? c.minX() : c.maxX()) - 5, c.minY() - 5, 10, 10));
+    }
+
+    auto z = drive(OsDeclZStack({ OsDeclColor(OsColor::grayColor()).frame(100.0, 50.0).accessibilityIdentifier("base"),
+                                   OsDeclColor(OsColor::redColor())
+                                       .frame(40.0, 40.0)
+                                       .alignmentGuide(OsDeclHorizontalAlignment::Leading, [](OsDeclViewDimensions const&) { return -10.0; })
+                                       .accessibilityIdentifier("shifted") },
+                       OsDeclAlignment::leading()),
+        { 300, 200 });
+    EXPECT_EQ(z.frame("shifted")->origin.x, z.frame("base")->origin.x + 10);
 }
 
 TEST(OsDeclarative, PreferencesCombineUpTheTree)

@@ -138,3 +138,51 @@ TEST(OsImage, SymbolsAreDrawnTemplates)
     EXPECT_FALSE(OsImage::systemImageNamed("no.such.symbol"));
     EXPECT_FALSE(OsImage::systemImageNamed("gobackward.x"));
 }
+
+TEST(OsImage, CapInsetsKeepTheCornersAndTileOrStretchTheRest)
+{
+    // Four columns: a red cap, blue and green in the middle, a red cap.
+    OsImageContext source({ 4, 1 });
+    OsColor const columns[] = { OsColor::redColor(), OsColor::blueColor(), OsColor::greenColor(), OsColor::redColor() };
+    for (int x = 0; x < 4; ++x) {
+        source.context().setFillColor(columns[x]);
+        source.context().fillRect({ double(x), 0, 1, 1 });
+    }
+    OsImage strip = source.image();
+    auto drawn = [&](OsImageResizingMode mode, double width) {
+        OsImageContext context({ width, 4 });
+        context.context().drawImage(strip.resizableImageWithCapInsets({ 0, 1, 0, 1 }, mode), { 0, 0, width, 4 });
+        return context.image();
+    };
+    auto near = [](OsColor a, OsColor b) {
+        return std::fabs(a.red - b.red) < 0.1 && std::fabs(a.green - b.green) < 0.1 && std::fabs(a.blue - b.blue) < 0.1 && a.alpha > 0.9;
+    };
+    struct Probe {
+        OsImageResizingMode mode;
+        int x;
+        OsColor expected;
+    } const probes[] = {
+        { OsImageResizingMode::Tile, 0, OsColor::redColor() },
+        { OsImageResizingMode::Tile, 1, OsColor::blueColor() },
+        { OsImageResizingMode::Tile, 2, OsColor::greenColor() },
+        { OsImageResizingMode::Tile, 3, OsColor::blueColor() },
+        { OsImageResizingMode::Tile, 36, OsColor::greenColor() },
+        { OsImageResizingMode::Tile, 39, OsColor::redColor() },
+        { OsImageResizingMode::Stretch, 0, OsColor::redColor() },
+        { OsImageResizingMode::Stretch, 3, OsColor::blueColor() },
+        { OsImageResizingMode::Stretch, 10, OsColor::blueColor() },
+        { OsImageResizingMode::Stretch, 30, OsColor::greenColor() },
+        { OsImageResizingMode::Stretch, 39, OsColor::redColor() },
+    };
+    for (auto const& probe : probes) {
+        SCOPED_TRACE(testing::Message() << (probe.mode == OsImageResizingMode::Tile ? "tile" : "stretch") << " x=" << probe.x);
+        auto actual = drawn(probe.mode, 40).colorAtPixel(probe.x, 2);
+        EXPECT_TRUE(near(actual, probe.expected)) << actual.hexString();
+    }
+    // Narrower than its caps: the caps share the room, nothing spills out.
+    auto squeezed = drawn(OsImageResizingMode::Tile, 1);
+    EXPECT_EQ(squeezed.pixelWidth(), 1);
+    auto squeezedColor = squeezed.colorAtPixel(0, 2);
+    EXPECT_TRUE(squeezedColor.red > 0.9 && squeezedColor.green < 0.1 && squeezedColor.blue < 0.1 && squeezedColor.alpha > 0.5)
+        << squeezedColor.hexString();
+}

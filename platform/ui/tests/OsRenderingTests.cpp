@@ -5,7 +5,9 @@
 #include "OsLabel.h"
 #include "OsMenu.h"
 #include "OsRenderer.h"
+#include "OsRunLoop.h"
 #include "OsScreenDriver.h"
+#include "OsTestSupport.h"
 #include "OsTestScreen.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
@@ -65,6 +67,39 @@ TEST(OsRendering, CornersBorderAndShadowLandWhereExpected)
     EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 200, 100 }), OsColor::whiteColor(), 0.02));
 }
 
+TEST(OsRendering, PicturesShowAnimationsWhereTheyStandNow)
+{
+    OsVirtualClockScope clock;
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto box = OsView::create({ 0, 0, 100, 100 });
+    box->setBackgroundColor(OsColor::redColor());
+    window->addSubview(box);
+    auto settle = [] { ASSERT_TRUE(OsTestRunMainLoopUntil([] { return OsRunLoop::main().pendingWork(OsDuration::zero()) == 0; })); };
+    settle();
+
+    OsView::animateWithDuration(1, 0, OsViewAnimationOptionCurveLinear, [&] {
+        box->setFrame({ 200, 0, 100, 100 });
+        box->setBackgroundColor(OsColor::blueColor());
+        box->setTransform(OsAffineTransform::translation(0, 100));
+    }, nullptr);
+    EXPECT_TRUE(OsRenderer::wantsContinuousRedraw());
+    clock.advance(0.5);
+    settle();
+    // Halfway: moved by 100 of 200 and 50 of 100, half red and half blue.
+    auto picture = OsTestScreen::picture();
+    auto middle = OsTestColorAt(picture, { 150, 100 });
+    EXPECT_TRUE(OsTestColorsClose(middle, OsColor::colorWithRGBA(0.5, 0, 0.5), 0.05)) << middle.hexString();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 150, 40 }), OsColor::whiteColor(), 0.02));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 250, 200 }), OsColor::whiteColor(), 0.02));
+
+    clock.advance(0.6);
+    settle();
+    EXPECT_FALSE(OsRenderer::wantsContinuousRedraw());
+    picture = OsTestScreen::picture();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 250, 150 }), OsColor::blueColor(), 0.02));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { 150, 100 }), OsColor::whiteColor(), 0.02));
+}
+
 TEST(OsRendering, LabelsDrawTextAndTruncate)
 {
     auto window = OsRenderingTestsDetail::keyWindow();
@@ -85,6 +120,24 @@ TEST(OsRendering, LabelsDrawTextAndTruncate)
     label->setNumberOfLines(2);
     label->setFrame({ 20, 20, 200, 60 });
     EXPECT_GT(label->sizeThatFits({ 200, 0 }).height, 30);
+
+    // Constraints give a label the width its glyphs measure: a run of wide
+    // letters takes more room than as many narrow ones.
+    auto wide = OsLabel::create("WWWWWWWW");
+    auto narrow = OsLabel::create("iiiiiiii");
+    for (auto const& item : { wide, narrow }) {
+        item->setTranslatesAutoresizingMaskIntoConstraints(false);
+        window->addSubview(item);
+        OsLayoutConstraint::activateConstraints({ item->leadingAnchor().constraintEqualToAnchor(window->leadingAnchor()),
+            item->topAnchor().constraintEqualToAnchor(window->topAnchor(), 100) });
+    }
+    window->layoutIfNeeded();
+    EXPECT_NEAR(wide->frame().width(), wide->sizeThatFits({}).width, 0.5);
+    EXPECT_GT(wide->frame().width(), 2 * narrow->frame().width());
+    EXPECT_GT(narrow->frame().height(), 10);
+    narrow->setText("iiiiiiiiiiiiiiii");
+    window->layoutIfNeeded();
+    EXPECT_NEAR(narrow->frame().width(), narrow->sizeThatFits({}).width, 0.5);
 }
 
 TEST(OsRendering, ATapFiresTheButtonUnderItOnly)

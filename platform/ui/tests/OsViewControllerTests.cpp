@@ -247,6 +247,54 @@ TEST(OsViewController, TransitionCoordinatorCompletionsRunWhenThePresentationEnd
     EXPECT_EQ(stage.root->transitionCoordinator(), nullptr);
 }
 
+namespace OsViewControllerTestsDetail {
+class SizeWatcher : public OsViewController {
+public:
+    static std::shared_ptr<SizeWatcher> create(std::shared_ptr<Journal> journal)
+    {
+        std::shared_ptr<SizeWatcher> vc(new SizeWatcher);
+        vc->m_journal = std::move(journal);
+        return vc;
+    }
+    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
+        std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator) override
+    {
+        auto width = [this] { return std::to_string(int(view()->bounds().width())); };
+        m_journal->push_back("will " + std::to_string(int(size.width)) + " at " + width());
+        coordinator->animateAlongsideTransition([this, width](auto&) { m_journal->push_back("alongside at " + width()); },
+            [this, width](auto&) { m_journal->push_back("completion at " + width()); });
+        OsViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    }
+
+private:
+    SizeWatcher() = default;
+    std::shared_ptr<Journal> m_journal;
+};
+} // namespace OsViewControllerTestsDetail
+
+TEST(OsViewController, AWindowResizeIsASizeTransitionThroughTheTree)
+{
+    using namespace OsViewControllerTestsDetail;
+    auto journal = std::make_shared<Journal>();
+    auto window = OsWindow::create({ 0, 0, 800, 600 });
+    auto root = OsViewController::create();
+    auto child = SizeWatcher::create(journal);
+    root->addChildViewController(child);
+    root->view()->addSubview(child->view());
+    child->view()->setFrame(root->view()->bounds());
+    child->view()->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight);
+    child->didMoveToParentViewController(root);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+
+    window->transitionToSize({ 1000, 700 });
+    EXPECT_EQ(*journal, (Journal { "will 1000 at 800", "alongside at 1000", "completion at 1000" }));
+    EXPECT_EQ(root->view()->frame(), OsRect(0, 0, 1000, 700));
+    // The same size again is no transition.
+    window->transitionToSize({ 1000, 700 });
+    EXPECT_EQ(journal->size(), 3u);
+}
+
 TEST(OsNavigationController, PushAndPopMoveAppearanceBetweenTheTopViewControllers)
 {
     auto journal = std::make_shared<Journal>();

@@ -21,15 +21,15 @@ std::string osWebPaginationText()
     return html + "</body></html>";
 }
 
-OsResult<OsWebSnapshot> osWebPaginationSnapshot(OsWebTestView& t, std::optional<OsRect> rect = std::nullopt)
+OsResult<OsImage> osWebPaginationSnapshot(OsWebTestView& t, std::optional<OsRect> rect = std::nullopt)
 {
     std::optional<OsStatus> drawn;
     t.view->doAfterNextPresentationUpdate([&](OsStatus status) { drawn = status; });
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return drawn.has_value(); }));
-    std::optional<OsResult<OsWebSnapshot>> snapshot;
-    t.view->takeSnapshot(rect, [&](OsResult<OsWebSnapshot> result) { snapshot = std::move(result); });
+    std::optional<OsResult<OsImage>> snapshot;
+    t.view->takeSnapshot(rect, [&](OsResult<OsImage> result) { snapshot = std::move(result); });
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return snapshot.has_value(); }));
-    return snapshot.value_or(OsResult<OsWebSnapshot>(OsError(OsPlatformError::TimedOut, "no snapshot")));
+    return snapshot.value_or(OsResult<OsImage>(OsError(OsPlatformError::TimedOut, "no snapshot")));
 }
 
 int64_t osWebPaginationCount(OsWebTestView& t)
@@ -71,8 +71,8 @@ TEST(OsWebViewPagination, PaginatesAChapterInEachProgression)
 
         auto first = osWebPaginationSnapshot(t);
         ASSERT_TRUE(first) << first.error();
-        EXPECT_EQ(first->width, 400);
-        EXPECT_EQ(first->pixelAt(200, 60) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(first->pixelWidth(), 400);
+        EXPECT_EQ(first->bitmap()->pixel(200, 60) & 0xFFFFFF, 0xFF0000u);
 
         std::optional<OsStatus> scrolled;
         t.view->scrollToPage(1, [&](OsStatus status) { scrolled = status; });
@@ -82,16 +82,16 @@ TEST(OsWebViewPagination, PaginatesAChapterInEachProgression)
         EXPECT_EQ(t.view->contentOffset(), (OsPoint { stride, 0 }));
         auto second = osWebPaginationSnapshot(t);
         ASSERT_TRUE(second) << second.error();
-        EXPECT_NE(second->pixels, first->pixels);
-        EXPECT_EQ(second->pixelAt(200, 60) & 0xFFFFFF, 0x00FF00u);
+        EXPECT_NE(second->bitmap()->pixels, first->bitmap()->pixels);
+        EXPECT_EQ(second->bitmap()->pixel(200, 60) & 0xFFFFFF, 0x00FF00u);
         ASSERT_TRUE(t.view->lastSnapshot());
-        EXPECT_EQ(t.view->lastSnapshot()->pixels, second->pixels);
+        EXPECT_EQ(t.view->lastSnapshot()->bitmap()->pixels, second->bitmap()->pixels);
 
         // A part of the view, and content points mapped into the view.
         auto part = osWebPaginationSnapshot(t, OsRect(100, 50, 50, 20));
         ASSERT_TRUE(part);
-        EXPECT_EQ(part->width, 50);
-        EXPECT_EQ(part->height, 20);
+        EXPECT_EQ(part->pixelWidth(), 50);
+        EXPECT_EQ(part->pixelHeight(), 20);
         EXPECT_EQ(t.view->convertPointFromContent({ stride + 10, 5 }), (OsPoint { 10, 5 }));
         EXPECT_EQ(t.view->convertPointToContent({ 10, 5 }), (OsPoint { stride + 10, 5 }));
     }
