@@ -428,6 +428,38 @@ void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::
     presenter->presenterClosePresenter(presenters.front(), animated, std::move(completion));
 }
 
+void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_ptr<HXTransaction> const& transaction)
+{
+    log().notice("Open Last Known Book");
+    auto assetID = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID();
+    RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID();
+    if (assetID.empty())
+        return;
+    static OsLog const currentBookLog("com.kestrane.Folira", "CurrentBook");
+    currentBookLog.info("Requesting opening of the last known open book {}.", OsPrivate(assetID));
+    currentBookLog.info("Requesting minified opening of book {}.", OsPrivate(assetID));
+    auto asset = libraryAsset(assetID);
+    if (!asset || !asset->canOpen()) {
+        currentBookLog.info("Requested minified opening of book that is not local or streamable.");
+        return;
+    }
+    if (asset->isExplicit.value_or(false)) {
+        if (!isExplicitMaterialAllowed()) {
+            currentBookLog.info("Book is explicit which is not allowed for opening.");
+            return;
+        }
+    } else if (asset->isEphemeral) {
+        currentBookLog.info("The book we tried to re-open is ephemeral.");
+        return;
+    }
+    OsDictionary options;
+    if (asset->isAudiobook())
+        options.set(PLAudiobookOptionsShouldNotAutoplayKey, true);
+    options.set(RDBookPresentWithoutAnimations, true);
+    currentBookLog.info("Opening Last Known Book: {}", OsPrivate(assetID));
+    showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, options, {});
+}
+
 void RDBookFlowController::handleCloseAssetPresentingViewController(std::shared_ptr<RDBasePresentingViewController> const& viewController, bool animated)
 {
     auto presenter = bookFlowAssetPresentingForShowAssetAction(nullptr);

@@ -59,6 +59,10 @@ public:
     void showAssetWithTransactionAssetIdentifier(std::shared_ptr<HXTransaction> const&, std::string const& assetID,
         std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion completion);
     void closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const&, bool animated, std::function<void()> completion) override;
+    // Reopens the last book that opened successfully (at launch), once: the
+    // record is cleared first. Books that cannot open, explicit books under
+    // restrictions and ephemeral books are not reopened.
+    void requestOpenLastKnownBookWithTransaction(std::shared_ptr<HXTransaction> const&);
 
     // Presenter queries.
     std::shared_ptr<RDBookFlowAssetPresenting> bookFlowAssetPresentingForShowAssetAction(std::shared_ptr<HXTransaction> const&);

@@ -135,16 +135,16 @@ void RDLibraryBookshelfCollectionViewController::viewDidLayoutSubviews()
     auto bounds = view()->bounds();
     auto insets = view()->safeAreaInsets();
     double top = insets.top;
-    m_titleLabel->setFrame({ { margin, top + 10 }, { 320, 44 } });
+    m_titleLabel->setFrame({ { margin, top + 24 }, { 320, 44 } });
     double x = bounds.size.width - margin;
     for (auto it = m_viewButtons.rbegin(); it != m_viewButtons.rend(); ++it) {
         x -= 72;
-        it->second->setFrame({ { x, top + 14 }, { 72, 36 } });
+        it->second->setFrame({ { x, top + 28 }, { 72, 36 } });
     }
     x -= 24;
     for (auto it = m_sortButtons.rbegin(); it != m_sortButtons.rend(); ++it) {
         x -= 112;
-        it->second->setFrame({ { x, top + 14 }, { 112, 36 } });
+        it->second->setFrame({ { x, top + 28 }, { 112, 36 } });
     }
     m_collectionView->setFrame({ { 0, top + headerHeight }, { bounds.size.width, std::max(0.0, bounds.size.height - top - headerHeight) } });
     if (m_layoutWidth != bounds.size.width)

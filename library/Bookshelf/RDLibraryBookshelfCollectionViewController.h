@@ -53,7 +53,7 @@ public:
     void appendDumpAttributes(std::string&) const override;
     std::string className() const override { return "RDLibraryBookshelfCollectionViewController"; }
 
-    static constexpr double headerHeight = 64;
+    static constexpr double headerHeight = 80;
 
 private:
     RDLibraryBookshelfCollectionViewController() = default;

@@ -482,3 +482,26 @@ TEST(RDBasePresentingViewController, BookLinksNeedAGestureAndAnAllowedScheme)
     EXPECT_FALSE(presenter->assetViewControllerOpenURL(*reader, OsURL::fileURL("/etc/passwd"), true));
     EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>> { { "https://example.com/a", true } }));
 }
+
+TEST(RDBookFlowController, ReopensTheLastConfirmedBookOnce)
+{
+    Stage stage;
+    stage.library.add("A1", "Alpha");
+    stage.library.add("TEMP", "Ephemeral");
+    stage.library.assets["TEMP"].isEphemeral = true;
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    struct Case {
+        char const* lastBook;
+        bool confirmed;
+        char const* opened;
+    };
+    for (auto const& c : std::vector<Case> { { "TEMP", true, "" }, { "A1", false, "" }, { "A1", true, "A1" } }) {
+        SCOPED_TRACE(testing::Message() << c.lastBook << " confirmed " << c.confirmed);
+        defaults->setObject(c.lastBook, "RDMainViewControllerLastBook");
+        defaults->setBool(c.confirmed, "RDMainViewControllerSuccessfullyOpenedBook");
+        stage.flow->requestOpenLastKnownBookWithTransaction(nullptr);
+        OsTestRunMainLoopUntil([&] { return stage.top() != nullptr; }, std::string(c.opened).empty() ? 0.3 : 5);
+        EXPECT_EQ(stage.top() ? stage.top()->assetPresenterAssetID() : std::string(), c.opened);
+        EXPECT_EQ(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID(), "") << "the record is used up";
+    }
+}
