@@ -13,6 +13,7 @@
 #include "OsZipArchive.h"
 #include "PLEpubInfoSource.h"
 #include "ZCEpubFolder.h"
+#include "ZCPackageFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -336,9 +337,10 @@ int parseZippedPackageFilesWithLibxml2(std::filesystem::path const& path)
     return parsed;
 }
 
-// One zipped book into a record of the store, as an import does it today:
-// the archive is unpacked into the library, then the package is read.
-// (Flushing to disk is left out: it is the import benchmark's business.)
+// One zipped book into a record of the store, as an import reads it: the
+// package's own files straight from the archive, for the folder the book is
+// to be unpacked into (unpacking the rest is the import benchmark's
+// business).
 bool zippedBookIntoRecord(ZippedBook const& book, std::filesystem::path const& unpackRoot, PLEpubInfoSource& source,
     std::shared_ptr<OsManagedObjectContext> const& context)
 {
@@ -346,13 +348,10 @@ bool zippedBookIntoRecord(ZippedBook const& book, std::filesystem::path const& u
     if (!archive)
         return false;
     auto folder = unpackRoot / book.path.filename();
-    OsZipExtractOptions options;
-    options.synchronize = false;
-    if (!(*archive)->extractToDirectory(folder.string(), options))
-        return false;
+    auto files = std::make_shared<ZCPackageArchiveFiles>(*archive, folder.string());
     auto url = OsURL::fileURL(folder.string(), true);
     AssetEngine::sharedInstance()->libraryMgr()->setAssetIDForAssetAtURL(book.assetID, url);
-    auto record = source.bookInfoForURL(url, context);
+    auto record = source.bookInfoForURL(url, files, context);
     return record && *record;
 }
 

@@ -6,6 +6,9 @@
 // bytes the run wrote are taken from the kernel's accounting of the child
 // (its write_bytes, through wait4). The library must not slow down, nor
 // write more per book, as it grows: the last run is compared with the first.
+// At the end the program is started with nothing to do, on the full library
+// and on an empty device folder: its time to idle and its peak memory, the
+// full library's over the empty one's.
 //
 // Beside it, in alternation on the same files, calibre's `calibredb add`
 // into a library of its own, when calibre is installed (it is not required:
@@ -15,6 +18,7 @@
 // books and the books per run; FOLIRA_PROGRAM the program to run.
 #include "BenchBookGenerator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +73,7 @@ struct Outcome {
     bool ok { false };
     double seconds { 0 };
     uint64_t bytesWritten { 0 };
+    uint64_t peakKilobytes { 0 };
 };
 
 // Runs a program to its end, its output into a log file. The disk bytes are
@@ -112,6 +117,7 @@ Outcome run(std::vector<std::string> const& arguments, std::vector<std::string> 
     // The kernel counts the bytes a process sent towards the disk in
     // 512-byte blocks here.
     outcome.bytesWritten = uint64_t(usage.ru_oublock) * 512;
+    outcome.peakKilobytes = uint64_t(usage.ru_maxrss);
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
 }
@@ -208,6 +214,39 @@ int main()
         std::printf("disk written, last run / first run: %.2f\n", last.megabytes / std::max(first.megabytes, 1e-9));
         if (last.peerSeconds)
             std::printf("import time / peer, last run: %.2f\n", last.seconds / *last.peerSeconds);
+    }
+    if (status == 0) {
+        // A launch with nothing to do, as a person starts the program: on the
+        // full library and on an empty device folder. The run ends once the
+        // library is loaded and the program is idle; its peak memory is the
+        // kernel's account of the child.
+        auto const empty = root / "empty-home";
+        fs::create_directories(empty);
+        auto launch = [&](fs::path const& folder, char const* name) {
+            std::vector<double> seconds;
+            uint64_t peak = 0;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                auto outcome = run({ program.string(), "--headless" }, { "FOLIRA_HOME=" + folder.string() }, root / (std::string(name) + ".log"));
+                if (!outcome.ok)
+                    return std::pair<double, uint64_t>(-1, 0);
+                seconds.push_back(outcome.seconds);
+                peak = std::max(peak, outcome.peakKilobytes);
+            }
+            std::sort(seconds.begin(), seconds.end());
+            return std::pair<double, uint64_t>(seconds[seconds.size() / 2], peak);
+        };
+        launch(empty, "launch-warm");
+        auto [fullSeconds, fullPeak] = launch(home, "launch-full");
+        auto [emptySeconds, emptyPeak] = launch(empty, "launch-empty");
+        if (fullSeconds < 0 || emptySeconds < 0) {
+            std::fprintf(stderr, "bench_import_scale: a launch failed; see %s\n", root.c_str());
+            status = 1;
+        } else {
+            std::printf("launch to idle, %d books: %.2f s, peak %.1f MiB; empty: %.2f s, peak %.1f MiB\n", total, fullSeconds,
+                double(fullPeak) / 1024.0, emptySeconds, double(emptyPeak) / 1024.0);
+            std::printf("launch time, %d books / empty: %.2f\n", total, fullSeconds / emptySeconds);
+            std::printf("peak memory at launch, %d books / empty: %.2f\n", total, double(fullPeak) / double(std::max<uint64_t>(emptyPeak, 1)));
+        }
     }
     std::error_code ignored;
     if (!std::getenv("FOLIRA_BENCH_KEEP"))

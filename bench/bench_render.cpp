@@ -120,6 +120,8 @@ void BM_RendererKeyWindowToPNG(benchmark::State& state)
 {
     auto window = makeWindow();
     auto path = outputPath("bench-render");
+    // Fonts and glyph caches are warm in both, whichever runs first.
+    (void)OsRenderer::writeKeyWindowPNG(path);
     for (auto _ : state) {
         auto status = OsRenderer::writeKeyWindowPNG(path);
         if (!status)
@@ -127,12 +129,13 @@ void BM_RendererKeyWindowToPNG(benchmark::State& state)
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_RendererKeyWindowToPNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererKeyWindowToPNG)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_FloorRawCairoPangoToPNG(benchmark::State& state)
 {
     PangoFontDescription* font = rawFont();
     auto path = outputPath("bench-raw");
+    cairo_surface_destroy(drawRaw(font));
     for (auto _ : state) {
         cairo_surface_t* surface = drawRaw(font);
         if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
@@ -142,21 +145,23 @@ void BM_FloorRawCairoPangoToPNG(benchmark::State& state)
     pango_font_description_free(font);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_FloorRawCairoPangoToPNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorRawCairoPangoToPNG)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_RendererKeyWindowImage(benchmark::State& state)
 {
     auto window = makeWindow();
+    (void)OsRenderer::imageOfWindow(*window);
     for (auto _ : state) {
         auto image = OsRenderer::imageOfWindow(*window);
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_RendererKeyWindowImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererKeyWindowImage)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_FloorRawCairoPangoImage(benchmark::State& state)
 {
     PangoFontDescription* font = rawFont();
+    cairo_surface_destroy(drawRaw(font));
     for (auto _ : state) {
         cairo_surface_t* surface = drawRaw(font);
         benchmark::DoNotOptimize(surface);
@@ -164,7 +169,7 @@ void BM_FloorRawCairoPangoImage(benchmark::State& state)
     }
     pango_font_description_free(font);
 }
-BENCHMARK(BM_FloorRawCairoPangoImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorRawCairoPangoImage)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

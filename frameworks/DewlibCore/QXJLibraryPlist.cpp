@@ -24,6 +24,7 @@ char const* folderForKind(int64_t kind)
     case 1: return "Books";
     case 2: return "Managed Books";
     case 3: return "Proofed Books";
+    case 4: return "Shared Books";
     case 5: return "Sample Books";
     case 6: return "Stashed Samples";
     default: return nullptr;

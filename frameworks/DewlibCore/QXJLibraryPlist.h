@@ -30,7 +30,7 @@ inline constexpr char const* kQXJLibraryPlistMetadataName = "tunoraMetadata.plis
 class QXJLibraryPlist : public OsObject {
 public:
     // Kinds: 0 synced from a computer, 1 untethered, 2 managed, 3 proofing,
-    // 5 samples, 6 stashed samples. Answers null for other kinds.
+    // 4 the list shared by the users of a shared device, 5 samples, 6 stashed samples. Answers null for other kinds.
     static std::shared_ptr<QXJLibraryPlist> libraryPlistWithKind(int64_t kind);
     static std::shared_ptr<QXJLibraryPlist> create(std::string path, std::string directory);
 

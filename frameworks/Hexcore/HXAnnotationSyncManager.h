@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // Synchronises annotations with the cloud; its delegate (the library's asset
 // details manager) answers for the books.
@@ -21,10 +23,34 @@ public:
         std::lock_guard lock(m_lock);
         m_delegate = std::move(delegate);
     }
+    // Requests to fetch books' annotations from the cloud (this system has
+    // no cloud service: the requests are kept for whoever serves them).
+    void getForBook(std::string const& assetID)
+    {
+        std::lock_guard lock(m_lock);
+        m_bookRequests.push_back(assetID);
+    }
+    void getGlobalAnnotationsForBooks(std::vector<std::string> const& assetIDs)
+    {
+        std::lock_guard lock(m_lock);
+        m_globalAnnotationRequests.push_back(assetIDs);
+    }
+    std::vector<std::string> bookRequests() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_bookRequests;
+    }
+    std::vector<std::vector<std::string>> globalAnnotationRequests() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_globalAnnotationRequests;
+    }
     std::string className() const override { return "HXAnnotationSyncManager"; }
 
 private:
     HXAnnotationSyncManager() = default;
     mutable std::mutex m_lock;
     std::weak_ptr<OsObject> m_delegate;
+    std::vector<std::string> m_bookRequests;
+    std::vector<std::vector<std::string>> m_globalAnnotationRequests;
 };

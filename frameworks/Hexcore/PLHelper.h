@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class PLAssetViewController;
 
@@ -14,6 +15,8 @@ class PLAssetViewController;
 // hands out for the file. A helper that renders its cover later says so.
 class PLHelper : public OsObject {
 public:
+    // A metadata value of the book file (PLHelperMetadataKeys.h), or none.
+    virtual std::optional<OsValue> helperMetadataForKey(std::string const& /*key*/, bool /*needsCoordination*/) { return std::nullopt; }
     // The cover as encoded image data, at once.
     virtual std::optional<OsData> helperCoverImage() { return std::nullopt; }
     virtual bool respondsToHelperCoverImageWithCompletion() const { return false; }

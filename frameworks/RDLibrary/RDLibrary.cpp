@@ -227,6 +227,9 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
         auto opened = m_lastOpenDates.find(std::string(key));
         if (opened != m_lastOpenDates.end())
             asset.lastOpenDate = opened->second;
+        if (!m_derived.empty())
+            if (auto derived = m_derived.find(std::string(key)); derived != m_derived.end())
+                derived->second.applyTo(asset);
     }
     return result;
 }
@@ -270,6 +273,8 @@ std::optional<RDLibraryAsset> RDLibrary::winnerForKey(std::string const& key, So
     auto result = *best;
     if (auto opened = m_lastOpenDates.find(key); opened != m_lastOpenDates.end())
         result.lastOpenDate = opened->second;
+    if (auto derived = m_derived.find(key); derived != m_derived.end())
+        derived->second.applyTo(result);
     return result;
 }
 
@@ -343,6 +348,7 @@ void RDLibrary::announceChanges(SourceTable& table)
     // Called with m_lock held, after a change of the table: each touched book
     // is compared as the library listed it before and as it lists it now.
     OsArray ownershipChanges;
+    OsArray inserted, updated, deleted;
     bool changed = false;
     for (auto const& [key, old] : table.previous) {
         auto const* now = table.find(key, false);
@@ -353,6 +359,12 @@ void RDLibrary::announceChanges(SourceTable& table)
         if (before == after)
             continue;
         changed = true;
+        if (!before)
+            inserted.push_back(OsValue(after->assetID));
+        else if (!after)
+            deleted.push_back(OsValue(before->assetID));
+        else
+            updated.push_back(OsValue(after->assetID));
         if (!before || !after || before->dataSourceIdentifier == after->dataSourceIdentifier)
             continue;
         OsDictionary change;
@@ -362,16 +374,20 @@ void RDLibrary::announceChanges(SourceTable& table)
         ownershipChanges.push_back(std::move(change));
     }
     if (changed)
-        postChanges(std::move(ownershipChanges));
+        postChanges(std::move(ownershipChanges),
+            OsDictionary { { RDLibraryInsertedAssetIDsKey, std::move(inserted) }, { RDLibraryUpdatedAssetIDsKey, std::move(updated) },
+                { RDLibraryDeletedAssetIDsKey, std::move(deleted) }, { RDLibrarySessionContextTypeKey, 0 } });
 }
 
-void RDLibrary::postChanges(OsArray changes)
+void RDLibrary::postChanges(OsArray changes, OsDictionary saveInfo)
 {
-    OsDispatchQueue::main()->async([weak = weakAs<RDLibrary>(), changes = std::move(changes)] {
+    OsDispatchQueue::main()->async([weak = weakAs<RDLibrary>(), changes = std::move(changes), saveInfo = std::move(saveInfo)] {
         auto self = weak.lock();
         if (!self)
             return;
         auto center = OsNotificationCenter::defaultCenter();
+        if (!saveInfo.empty())
+            center->postNotificationName(RDLibraryDidSaveNotification, self, saveInfo);
         if (!changes.empty()) {
             OsDictionary userInfo;
             userInfo.set(RDLibraryOwnershipAssetsKey, changes);
@@ -640,6 +656,49 @@ void RDLibrary::updateLibraryAssetWithID(std::string const& assetID, OsDate last
         OsDispatchQueue::main()->async([completion = std::move(completion), known] { completion(known); });
 }
 
+std::shared_ptr<RDLibraryManagedObjectContext> RDLibrary::newManagedObjectContext()
+{
+    return std::make_shared<RDLibraryManagedObjectContext>(weakAs<RDLibrary>());
+}
+
+bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context)
+{
+    OsArray updated;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto const& [assetID, change] : context.changes()) {
+            auto key = RDLibraryDetail::lowercase(assetID);
+            auto before = winnerForKey(key);
+            if (!before)
+                continue;
+            m_derived[key].mergeFrom(change);
+            if (change.touched || winnerForKey(key) != before)
+                updated.push_back(OsValue(before->assetID));
+        }
+    }
+    context.clearChanges();
+    if (updated.empty())
+        return false;
+    postChanges({}, OsDictionary { { RDLibraryInsertedAssetIDsKey, OsArray {} }, { RDLibraryUpdatedAssetIDsKey, std::move(updated) },
+                        { RDLibraryDeletedAssetIDsKey, OsArray {} }, { RDLibrarySessionContextTypeKey, context.sessionContextType() } });
+    return true;
+}
+
+void RDLibrary::performBlockOnWorkerQueue(std::function<void(RDLibraryManagedObjectContext&)> block)
+{
+    if (!block)
+        return;
+    m_backgroundQueue->async([weak = weakAs<RDLibrary>(), block = std::move(block)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto context = self->newManagedObjectContext();
+        block(*context);
+        if (context->hasChanges())
+            self->saveManagedObjectContext(*context);
+    });
+}
+
 bool RDLibrary::canImportURL(OsURL const& url, bool openInPlace, OsDictionary const& options) const
 {
     for (auto const& source : RDLibraryDetail::byRank(m_dataSources)) {
@@ -651,13 +710,21 @@ bool RDLibrary::canImportURL(OsURL const& url, bool openInPlace, OsDictionary co
 
 bool RDLibrary::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion)
 {
+    return importURL(url, openInPlace, options, std::move(completion), nullptr);
+}
+
+bool RDLibrary::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion,
+    std::function<void()> handedOff)
+{
     for (auto const& source : RDLibraryDetail::byRank(m_dataSources)) {
         if (!source->isEnabled() || !source->canImportURL(url, openInPlace, options))
             continue;
-        if (source->importURL(url, openInPlace, options, completion))
+        if (source->importURLHandingOff(url, openInPlace, options, completion, handedOff))
             return true;
     }
     RDLibraryDetail::log().error("No data source imports {}", url.absoluteString());
+    if (handedOff)
+        handedOff();
     if (completion)
         completion(nullptr, RDLibraryDataSourceError(kRDLibraryDataSourceErrorUnhandledRequest, "No data source can import " + url.lastPathComponent()));
     return false;

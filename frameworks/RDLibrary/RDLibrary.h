@@ -6,6 +6,7 @@
 #include "RDPriceManager.h"
 #include "RDLibraryAssetProvider.h"
 #include "RDLibraryDataSource.h"
+#include "RDLibraryManagedObjectContext.h"
 
 #include "OsDispatch.h"
 #include "OsURL.h"
@@ -108,12 +109,27 @@ public:
     void performBackgroundReadOnlyBlock(std::function<void()>);
     void updateLibraryAssetWithID(std::string const& assetID, OsDate lastOpenDate, std::function<void(bool)> completion = {});
 
+    // Edits of the attributes the library derives from the user's reading.
+    std::shared_ptr<RDLibraryManagedObjectContext> newManagedObjectContext();
+    // Makes the context's edits the library's (only those that change a
+    // book), then posts RDLibraryDidSaveNotification with the context's
+    // session type and the assets-changed notification. Answers whether
+    // anything changed.
+    bool saveManagedObjectContext(RDLibraryManagedObjectContext&);
+    // Runs the block on the model's background queue with a new context
+    // and saves it afterwards when it has changes.
+    void performBlockOnWorkerQueue(std::function<void(RDLibraryManagedObjectContext&)> block);
+
     // Requests passed on to the data sources, best rank first.
     bool canImportURL(OsURL const&, bool openInPlace, OsDictionary const& options) const;
     // The first source that takes the request answers; when none does, the
     // completion gets kRDLibraryDataSourceErrorUnhandledRequest. Answers
     // whether a source took it.
     bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion);
+    // The same; `handedOff` is called once when the import no longer needs
+    // to run alone (see RDLibraryDataSource::importURLHandingOff), and with
+    // the completion when no source took the request.
+    bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion, std::function<void()> handedOff);
     bool examineURL(OsURL const&, RDAssetCompletion completion);
     // Asks the source that provides the library asset.
     void assetForLibraryAsset(RDLibraryAsset const&, RDAssetCompletion completion);
@@ -148,7 +164,7 @@ private:
     // the library: only the books the change touched are compared.
     void changeTable(RDLibraryDataSource&, std::function<void(SourceTable&)> const&);
     void announceChanges(SourceTable&);
-    void postChanges(OsArray ownershipChanges);
+    void postChanges(OsArray ownershipChanges, OsDictionary saveInfo = {});
 
     std::vector<std::shared_ptr<RDLibraryDataSource>> m_dataSources;
     std::weak_ptr<OsObject> m_delegate;
@@ -157,6 +173,7 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, std::shared_ptr<SourceTable>> m_tables;
     std::map<std::string, OsDate> m_lastOpenDates;
+    std::map<std::string, RDLibraryAssetDerivedAttributes> m_derived;
     bool m_loaded { false };
     std::shared_ptr<RDLibraryCollectionController> m_collectionController { RDLibraryCollectionController::create() };
     std::shared_ptr<RDAssetDetailsManager> m_assetDetailsManager { RDAssetDetailsManager::create() };

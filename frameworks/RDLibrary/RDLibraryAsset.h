@@ -3,6 +3,7 @@
 #include "OsValue.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,21 @@ struct RDLibraryAsset {
     bool streamable { false };
     // Set while the book has no annotation of its own (never opened).
     bool isNew { false };
+    bool isFinished { false };
+    std::optional<OsDate> dateFinished;
+    std::optional<OsDate> lastEngagedDate;
+    std::string pageProgressionDirection;
+    // The furthest reading progress reached, from the book's reading position.
+    std::optional<double> bookHighWaterMarkProgress;
+    // Marks the book that follows a finished book of a series the user owns.
+    bool seriesNextFlag { false };
+    bool isSupplementalContent { false };
+    // Whether epubID was read from the book file: an empty one then records
+    // that the file has none.
+    bool epubIDRecorded { false };
+    // The book's place in each collection it belongs to (collection
+    // identifier → sort key; a larger key sorts first).
+    std::map<std::string, int64_t> collectionSortKeys;
 
     bool canOpen() const { return state == 1; }
     bool isLocal() const { return !path.empty() && !isCloud; }

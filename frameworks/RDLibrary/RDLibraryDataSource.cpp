@@ -98,6 +98,19 @@ void RDLibraryDataSource::deleteAssets(std::vector<RDLibraryAsset> const&, bool,
 
 bool RDLibraryDataSource::canImportURL(OsURL const&, bool, OsDictionary const&) { return false; }
 bool RDLibraryDataSource::importURL(OsURL const&, bool, OsDictionary const&, RDAssetCompletion) { return false; }
+
+bool RDLibraryDataSource::importURLHandingOff(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion,
+    std::function<void()> handedOff)
+{
+    if (!handedOff)
+        return importURL(url, openInPlace, options, std::move(completion));
+    return importURL(url, openInPlace, options,
+        [completion = std::move(completion), handedOff = std::move(handedOff)](RDAssetRef asset, std::optional<OsError> error) {
+            handedOff();
+            if (completion)
+                completion(std::move(asset), std::move(error));
+        });
+}
 bool RDLibraryDataSource::updateURL(OsURL const&, RDAssetCompletion) { return false; }
 bool RDLibraryDataSource::examineURL(OsURL const&, RDAssetCompletion) { return false; }
 bool RDLibraryDataSource::resolveLibraryAsset(RDLibraryAsset const&, RDErrorCompletion) { return false; }

@@ -102,6 +102,12 @@ public:
     // Answers whether the source took the request; when it did not, the
     // completion is never called (the model then completes with an error).
     virtual bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion);
+    // The same, and `handedOff` is called once, from any thread, as soon as
+    // the import no longer needs to run alone: the book has gone to the
+    // writer that records it, or the import ended. The default calls it just
+    // before the completion.
+    virtual bool importURLHandingOff(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion,
+        std::function<void()> handedOff);
     virtual bool updateURL(OsURL const&, RDAssetCompletion completion);
     virtual bool examineURL(OsURL const&, RDAssetCompletion completion);
     virtual bool resolveLibraryAsset(RDLibraryAsset const&, RDErrorCompletion completion);

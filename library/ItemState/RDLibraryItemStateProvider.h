@@ -2,6 +2,7 @@
 
 #include "HXManagedObjectIDMonitor.h"
 #include "RDLibraryAsset.h"
+#include "RDLibraryFetchRequest.h"
 #include "RDLibraryItemState.h"
 
 #include "OsDispatch.h"
@@ -28,7 +29,6 @@ inline constexpr char const* DWDownloadQueuePurchaseFailedNotification = "DWDown
 inline constexpr char const* DWDownloadQueueDownloadFailedNotification = "DWDownloadQueueDownloadFailedNotification";
 inline constexpr char const* DWDownloadQueuePropertyStoreItemIdentifier = "DWDownloadQueuePropertyStoreItemIdentifier";
 inline constexpr char const* DWDownloadQueuePropertyStorePlaylistIdentifier = "DWDownloadQueuePropertyStorePlaylistIdentifier";
-inline constexpr char const* kRDCollectionDefaultIDWantToRead = "WantToRead";
 
 // The play state of an open audiobook as its minified presenter reports it.
 class RDMinifiedAssetStatus {

@@ -42,3 +42,15 @@ void RDMediaLibraryCache::removeAllAssets()
     std::lock_guard lock(m_lock);
     m_assets.clear();
 }
+
+std::optional<RDMediaLibraryAsset> RDMediaLibraryCache::queryWithStoreID(std::optional<int64_t> storeID, std::string const& albumTitle, bool isCloudItem)
+{
+    std::lock_guard lock(m_lock);
+    for (auto const& [identifier, asset] : m_assets) {
+        if (asset.isCloudAsset != isCloudItem)
+            continue;
+        if (storeID ? asset.storeID == std::to_string(*storeID) : (!albumTitle.empty() && asset.albumTitle == albumTitle))
+            return asset;
+    }
+    return std::nullopt;
+}

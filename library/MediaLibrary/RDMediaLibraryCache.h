@@ -25,6 +25,9 @@ struct RDMediaLibraryAsset {
     bool isCloudAsset { false };
     bool hasBeenPlayed { false };
     std::optional<RDMediaLibraryCollection> collection;
+    // The store identifier and album title the media library files it under.
+    std::string storeID;
+    std::string albumTitle;
 };
 
 // The cache of the device's media-library audiobooks. This system has no
@@ -39,6 +42,9 @@ public:
     // type 0 local, 1 cloud. The completion runs on the cache's queue.
     void fetchAssetsWithIDs(std::vector<std::string> const& assetIDs, int64_t type, std::function<void(std::vector<RDMediaLibraryAsset>)> completion);
     void registerAsset(RDMediaLibraryAsset asset);
+    // The media query of an audiobook: by store identifier when one is given,
+    // else by album title, among the cloud or local items. Answers at once.
+    std::optional<RDMediaLibraryAsset> queryWithStoreID(std::optional<int64_t> storeID, std::string const& albumTitle, bool isCloudItem);
     void removeAllAssets();
 
     std::string className() const override { return "RDMediaLibraryCache"; }

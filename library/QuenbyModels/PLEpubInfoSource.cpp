@@ -274,7 +274,8 @@ std::shared_ptr<PLBookInfo> PLEpubInfoSource::bookInfoForDatabaseKey(std::string
     return materialize(objectID, context);
 }
 
-PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& url, bool needsCoordination, std::optional<OsDate> const& updateDate)
+PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& url, bool needsCoordination, std::optional<OsDate> const& updateDate,
+    std::shared_ptr<ZCPackageFiles const> const& files)
 {
     Prepared prepared;
     auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
@@ -312,7 +313,7 @@ PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& 
     if (updateDate)
         book->setValueForKey("updateDate", OsValue(*updateDate));
     int32_t code = 0;
-    if (auto parser = RDBookParser::parserForBook(book)) {
+    if (auto parser = RDBookParser::parserForBook(book, files)) {
         code = parser->parse(false);
         // Parsed now with the current parser and found a repeated spine
         // entry: annotations stored against the old ordinals need moving.
@@ -336,6 +337,18 @@ PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& 
 OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context,
     bool needsCoordination, std::optional<OsDate> updateDate)
 {
+    return bookInfoForURLReading(url, context, needsCoordination, updateDate, nullptr);
+}
+
+OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL const& url, std::shared_ptr<ZCPackageFiles const> files,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    return bookInfoForURLReading(url, context, false, std::nullopt, files);
+}
+
+OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURLReading(OsURL const& url, std::shared_ptr<OsManagedObjectContext> const& context,
+    bool needsCoordination, std::optional<OsDate> updateDate, std::shared_ptr<ZCPackageFiles const> const& files)
+{
     OS_ASSERT_NONFATAL(context != nullptr, "Invalid parameter not satisfying: moc");
     if (!context)
         return OsError(AssetEngineErrorDomain, 2001, "Invalid parameter not satisfying: moc");
@@ -346,7 +359,7 @@ OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURL(OsURL con
     std::optional<OsManagedObjectID> objectID;
     bool repairDuplicates = false;
     m_privateContext->performAndWait([&] {
-        auto prepared = prepareBookInfoForURL(url, needsCoordination, updateDate);
+        auto prepared = prepareBookInfoForURL(url, needsCoordination, updateDate, files);
         failure = prepared.error;
         repairDuplicates = prepared.repairDuplicates;
         if (prepared.discard)

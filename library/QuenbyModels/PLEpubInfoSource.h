@@ -20,6 +20,8 @@ class PLBookInfo;
 // Owns the book record store: where its file lives (caches, named after the
 // identifier, a version tag and the operating-system version), finds or
 // creates the record of a book file and has it parsed.
+class ZCPackageFiles;
+
 class PLEpubInfoSource : public OsObject {
 public:
     static std::shared_ptr<PLEpubInfoSource> sharedInstance();
@@ -50,6 +52,10 @@ public:
     // parse failures (the record stays and is parsed again next time).
     OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURL(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&,
         bool needsCoordination = false, std::optional<OsDate> updateDate = std::nullopt);
+    // The same for a book whose package files are read from `files` (a
+    // book still in its archive, to be unpacked at the URL).
+    OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURL(OsURL const&, std::shared_ptr<ZCPackageFiles const> files,
+        std::shared_ptr<OsManagedObjectContext> const&);
     // The records of many book files, as bookInfoForURL gives each, with the
     // store written once per batch of books (a library build, the first
     // launch after a system update). One book's failure leaves the others.
@@ -81,7 +87,10 @@ private:
     };
     // On the private context: finds or makes the record and parses it;
     // neither saves nor resets.
-    Prepared prepareBookInfoForURL(OsURL const&, bool needsCoordination, std::optional<OsDate> const& updateDate);
+    Prepared prepareBookInfoForURL(OsURL const&, bool needsCoordination, std::optional<OsDate> const& updateDate,
+        std::shared_ptr<ZCPackageFiles const> const& files = nullptr);
+    OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURLReading(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&, bool needsCoordination,
+        std::optional<OsDate> updateDate, std::shared_ptr<ZCPackageFiles const> const& files);
     void scheduleDuplicateDocumentRepair(std::shared_ptr<PLBookInfo> const&);
     std::shared_ptr<PLBookInfo> materialize(std::optional<OsManagedObjectID> const&, std::shared_ptr<OsManagedObjectContext> const&);
 

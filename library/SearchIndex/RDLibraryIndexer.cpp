@@ -29,17 +29,41 @@ std::shared_ptr<RDLibraryIndexer> shared;
 
 constexpr size_t batchSize = 25;
 
-std::string listText(std::vector<std::string> const& values)
+// Log lines name at most this many identifiers: a whole library's worth in
+// every batch's line would cost more than the indexing.
+constexpr size_t listedIdentifiers = 50;
+
+template<class Range> std::string listText(Range const& values)
 {
     std::string text;
-    for (auto const& value : values)
-        text += (text.empty() ? "" : ", ") + value;
+    size_t count = 0;
+    for (auto const& value : values) {
+        if (count < listedIdentifiers)
+            text += (count ? ", " : "") + value;
+        ++count;
+    }
+    if (count > listedIdentifiers)
+        text += ", and " + std::to_string(count - listedIdentifiers) + " more";
     return "(" + text + ")";
 }
 
-std::string listText(std::set<std::string> const& values)
+void appendJSONString(std::string& out, std::string const& value)
 {
-    return listText(std::vector<std::string>(values.begin(), values.end()));
+    static char const hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
 }
 
 double creationSeconds(RDLibraryAsset const& asset)
@@ -148,6 +172,7 @@ RDLibraryIndexer::~RDLibraryIndexer() = default;
 
 void RDLibraryIndexer::setUp()
 {
+    m_fingerprint = indexFingerprint();
     m_workQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.workQueue", OsQoSClass::Utility);
     m_changeProcessingQueue = OsDispatchQueue::createSerial("RDLibraryIndexer.changeProcessingQueue", OsQoSClass::Utility);
     m_indexSync = OsDispatchQueue::createSerial("RDLibraryIndexer.indexSync", OsQoSClass::Default);
@@ -418,14 +443,9 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
         auto const& asset = assets[position];
         log.debug("indexing {} - {}", asset.assetID, asset.title);
         run->group->enter();
-        searchableItemAttributeSetForBook(asset, [self, run, position, assetID = asset.assetID](OsSearchableItemAttributeSet set) {
-            bool hasThumbnail = set.thumbnailURL.has_value();
-            self->m_indexSync->async([self, assetID, hasThumbnail] {
-                if (hasThumbnail)
-                    self->m_retryAssetIDs.erase(assetID);
-                else
-                    self->m_retryAssetIDs.insert(assetID);
-            });
+        searchableItemAttributeSetForBook(asset, [self, run, position](OsSearchableItemAttributeSet set) {
+            // The retry set learns of a missing thumbnail when the book's set
+            // is committed (on the index queue, before the batch's client state).
             run->queue->async([self, run, position, set = std::move(set)]() mutable {
                 run->arrived[position] = std::move(set);
                 // Take the unbroken prefix of arrived sets, in creation order.
@@ -528,13 +548,21 @@ OsData RDLibraryIndexer::clientStateFromLastItem(std::optional<OsSearchableItem>
     double date = 0;
     if (item && item->attributeSet.addedDate)
         date = item->attributeSet.addedDate->timeIntervalSince1970();
-    OsArray retry;
-    for (auto const& identifier : m_retryAssetIDs)
-        retry.push_back(OsValue(identifier));
     RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
-    OsDictionary state { { "hash", indexFingerprint() }, { "date", date }, { "assetIDs", retry } };
-    auto json = OsJSONSerialize(OsValue(state));
-    std::string text = json ? *json : std::string("{}");
+    // {"hash", "date", "assetIDs"}: the identifier array is written directly,
+    // since it can hold a whole library and goes out with every batch.
+    OsDictionary head { { "hash", m_fingerprint }, { "date", date } };
+    auto json = OsJSONSerialize(OsValue(head));
+    std::string text = json && json->size() >= 2 && json->back() == '}' ? json->substr(0, json->size() - 1) : std::string("{");
+    text += text.size() > 1 ? ",\"assetIDs\":[" : "\"assetIDs\":[";
+    bool first = true;
+    for (auto const& identifier : m_retryAssetIDs) {
+        if (!first)
+            text += ',';
+        first = false;
+        RDLibraryIndexerDetail::appendJSONString(text, identifier);
+    }
+    text += "]}";
     return OsData(text.begin(), text.end());
 }
 
@@ -543,6 +571,14 @@ void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std:
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
     bool batching = run->commitsBatches;
     m_indexSync->async([self, batching, sets = std::move(sets)]() mutable {
+        for (auto const& set : sets) {
+            if (!set.identifier)
+                continue;
+            if (set.thumbnailURL)
+                self->m_retryAssetIDs.erase(*set.identifier);
+            else
+                self->m_retryAssetIDs.insert(*set.identifier);
+        }
         auto index = self->index();
         if (!index)
             return;

@@ -108,6 +108,7 @@ private:
     std::shared_ptr<RDLibrary> library() const;
 
     Configuration m_configuration;
+    std::string m_fingerprint;
     std::shared_ptr<OsSearchableIndex> m_index;
     std::optional<double> m_lastBatchDate;
     std::set<std::string> m_changedBooks;

@@ -1,5 +1,6 @@
 #include "RDLibrarySharedContainerManager.h"
 
+#include "DWLibrary.h"
 #include "QXJLibraryPlist.h"
 
 #include "OsDeviceFolder.h"
@@ -9,7 +10,16 @@
 
 std::shared_ptr<RDLibrarySharedContainerManager> RDLibrarySharedContainerManager::sharedInstance()
 {
-    return nullptr;
+    static auto shared = init();
+    return shared;
+}
+
+std::shared_ptr<RDLibrarySharedContainerManager> RDLibrarySharedContainerManager::init()
+{
+    auto dewlib = DWLibrary::defaultDewlib();
+    if (!dewlib || !dewlib->isMultiUser())
+        return nullptr;
+    return createWithPlist(QXJLibraryPlist::libraryPlistWithKind(4));
 }
 
 std::shared_ptr<RDLibrarySharedContainerManager> RDLibrarySharedContainerManager::createWithPlist(std::shared_ptr<QXJLibraryPlist> plist)

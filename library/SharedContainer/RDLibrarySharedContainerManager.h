@@ -14,8 +14,11 @@ class QXJLibraryPlist;
 // library list.
 class RDLibrarySharedContainerManager : public OsObject {
 public:
-    // None on a single-user device (this system's devices have one user).
+    // Made once per process by init: none on a single-user device.
     static std::shared_ptr<RDLibrarySharedContainerManager> sharedInstance();
+    // A manager over the shared list (kind 4) when the system library says
+    // the device has several users; none otherwise.
+    static std::shared_ptr<RDLibrarySharedContainerManager> init();
     // A manager over a given shared list (multi-user set-ups, tests).
     static std::shared_ptr<RDLibrarySharedContainerManager> createWithPlist(std::shared_ptr<QXJLibraryPlist> plist);
 

@@ -3,6 +3,7 @@
 #include "RDAsset.h"
 #include "RDBookIdentifier.h"
 #include "RDLibrary.h"
+#include "RDLibraryDataSourcePlistImporting.h"
 #include "RDResolveAssetForImportOperation.h"
 
 #include "OsLog.h"
@@ -29,8 +30,12 @@ struct RDAppImportCoordinator::Import {
     ReasonedCompletion completion;
     std::string failureReason;
     std::shared_ptr<RDResolveAssetForImportOperation> resolve;
+    // The outcome, once known; called out in order by deliverInOrder.
+    std::optional<std::optional<RDLibraryAsset>> outcome;
     bool delivered { false };
+    bool released { false };
     bool finished { false };
+    bool ended { false };
 };
 
 std::shared_ptr<RDAppImportCoordinator> RDAppImportCoordinator::create()
@@ -71,10 +76,12 @@ void RDAppImportCoordinator::importBookFromURL(OsURL const& url, bool, bool impo
     import->completion = std::move(completion);
     import->resolve = RDResolveAssetForImportOperation::initWithURL(url);
     ++m_pending;
+    m_awaitingDelivery.push_back(import);
     m_queue->async([weak = weakAs<RDAppImportCoordinator>(), import] {
         auto self = weak.lock();
         log().notice("importBookFromURL: start. url: {},", OsHashed(import->url.absoluteString()));
-        // Suspended until this import has finished: imports run one at a time.
+        // Suspended until this import's book has gone to the list writer
+        // (or the import ended): imports start one at a time.
         if (self)
             self->m_queue->suspend();
         import->resolve->start();
@@ -157,17 +164,30 @@ void RDAppImportCoordinator::startImport(std::shared_ptr<Import> const& import, 
         library->performBackgroundReadOnlyBlock([weak, library, import, assetID, resolved] {
             auto existing = library->libraryAssetWithAssetID(assetID);
             bool update = existing && (existing->state == 1 || existing->state == 2);
-            OsDispatchQueue::main()->async([weak, library, import, resolved, update] {
+            OsDispatchQueue::main()->async([weak, library, import, resolved, update, assetID] {
                 auto self = weak.lock();
                 if (!self)
                     return;
                 log().notice("importBookFromURL: import start. url: {} update: {}", OsHashed(resolved.absoluteString()), update ? 1 : 0);
-                bool taken = library->importURL(resolved, false, {}, [weak, import](RDAssetRef asset, std::optional<OsError> error) {
-                    OsDispatchQueue::main()->async([weak, import, asset, error] {
-                        if (auto self = weak.lock())
-                            self->importDidComplete(import, asset, error);
+                // The identifier is known: the importer need not read the
+                // package again for it.
+                OsDictionary options;
+                if (!assetID.empty())
+                    options.set(RDImportAssetIDOptionKey, assetID);
+                bool taken = library->importURL(
+                    resolved, false, options,
+                    [weak, import](RDAssetRef asset, std::optional<OsError> error) {
+                        OsDispatchQueue::main()->async([weak, import, asset, error] {
+                            if (auto self = weak.lock())
+                                self->importDidComplete(import, asset, error);
+                        });
+                    },
+                    [weak, import] {
+                        OsDispatchQueue::main()->async([weak, import] {
+                            if (auto self = weak.lock())
+                                self->release(import);
+                        });
                     });
-                });
                 if (!taken) {
                     // Nothing took the file; an answer that came anyway wins.
                     OsDispatchQueue::main()->async([weak, import] {
@@ -256,13 +276,44 @@ void RDAppImportCoordinator::handleImportedAndPotentiallyMigratedAsset(std::shar
 
 void RDAppImportCoordinator::deliver(std::shared_ptr<Import> const& import, std::optional<RDLibraryAsset> result)
 {
-    if (import->delivered)
+    if (import->outcome)
         return;
-    import->delivered = true;
-    if (import->completion) {
-        std::string reason = result ? std::string() : import->failureReason;
-        import->completion(std::move(result), reason);
+    import->outcome = std::move(result);
+    deliverInOrder();
+}
+
+void RDAppImportCoordinator::deliverInOrder()
+{
+    // An import that was asked for later may end first (a damaged file fails
+    // at once); its requester still hears after those asked for before it.
+    while (!m_awaitingDelivery.empty() && m_awaitingDelivery.front()->outcome) {
+        auto import = m_awaitingDelivery.front();
+        m_awaitingDelivery.pop_front();
+        import->delivered = true;
+        if (import->completion) {
+            auto result = std::move(*import->outcome);
+            std::string reason = result ? std::string() : import->failureReason;
+            import->completion(std::move(result), reason);
+        }
+        didEnd(import);
     }
+}
+
+void RDAppImportCoordinator::didEnd(std::shared_ptr<Import> const& import)
+{
+    // Pending until both the completion was called and the import finished.
+    if (import->ended || !import->delivered || !import->finished)
+        return;
+    import->ended = true;
+    --m_pending;
+}
+
+void RDAppImportCoordinator::release(std::shared_ptr<Import> const& import)
+{
+    if (import->released)
+        return;
+    import->released = true;
+    m_queue->resume();
 }
 
 void RDAppImportCoordinator::noteFailure(std::shared_ptr<Import> const& import, std::optional<OsError> const& error)
@@ -276,8 +327,8 @@ void RDAppImportCoordinator::finish(std::shared_ptr<Import> const& import)
     if (import->finished)
         return;
     import->finished = true;
-    deliver(import, std::nullopt);
     import->resolve->cleanup();
-    --m_pending;
-    m_queue->resume();
+    release(import);
+    deliver(import, std::nullopt);
+    didEnd(import);
 }

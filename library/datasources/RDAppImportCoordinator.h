@@ -7,6 +7,7 @@
 #include "OsObject.h"
 #include "OsURL.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,9 +31,13 @@ public:
 // Runs the import of one file handed to the application: makes it local
 // (copied into the caches Inbox when it lies outside the documents folder),
 // decides the book's identity, has the library import it, and then opens the
-// book or marks it recently opened. Imports run strictly one after another:
-// the coordinator's queue stays suspended from the start of one import until
-// it has finished. One coordinator lives for the process.
+// book or marks it recently opened. Imports start one after another: the
+// coordinator's queue stays suspended from the start of one import until its
+// book has been handed to the library list's writer (or the import ended),
+// so that the list writes of imports arriving close together are written as
+// one. Each import's completion still comes once, in the order the imports
+// were asked for, and only once its book is recorded. One coordinator lives
+// for the process.
 class RDAppImportCoordinator : public OsObject {
 public:
     static std::shared_ptr<RDAppImportCoordinator> create();
@@ -75,7 +80,12 @@ private:
     void handleImportedAndPotentiallyMigratedAsset(std::shared_ptr<RDAsset> const&, bool canShow, std::shared_ptr<HXTransaction> const&);
     void deliver(std::shared_ptr<Import> const&, std::optional<RDLibraryAsset> result);
     void noteFailure(std::shared_ptr<Import> const&, std::optional<OsError> const&);
+    // The next import may start (once per import).
+    void release(std::shared_ptr<Import> const&);
     void finish(std::shared_ptr<Import> const&);
+    // Calls the completions that are due, oldest request first.
+    void deliverInOrder();
+    void didEnd(std::shared_ptr<Import> const&);
 
     double m_lastImportedBookTimestamp { 0 };
     OsDispatchQueueRef m_queue;
@@ -83,4 +93,7 @@ private:
     bool m_hasLibrary { false };
     std::weak_ptr<RDAppImportCoordinatorDelegate> m_delegate;
     std::atomic<int64_t> m_pending { 0 };
+    // Main thread: imports whose completion has not been called, in the
+    // order they were asked for.
+    std::deque<std::shared_ptr<Import>> m_awaitingDelivery;
 };

@@ -113,9 +113,13 @@ OsStatus RDExtractFileOperation::perform()
     auto staging = TRY(StagingFolder::create(folder));
     std::string staged = staging.path() + "/" + name;
     if (m_sourceType == RDExtractFileSourceType::ZipArchive) {
-        auto archive = OsZipArchive::open(m_sourcePath);
-        if (!archive)
-            return archive.error();
+        std::shared_ptr<OsZipArchive const> archive = m_archive;
+        if (!archive) {
+            auto opened = OsZipArchive::open(m_sourcePath);
+            if (!opened)
+                return opened.error();
+            archive = *opened;
+        }
         OsZipExtractOptions options;
         options.progress = [this](double fraction) {
             m_progress = fraction;
@@ -123,7 +127,7 @@ OsStatus RDExtractFileOperation::perform()
                 delegate->extractOperationDidUpdateProgress(*this);
             return !isCancelled();
         };
-        TRY((*archive)->extractToDirectory(staged, options));
+        TRY(archive->extractToDirectory(staged, options));
     } else {
         TRY(fileManager->copyItemAtPath(m_sourcePath, staged));
         m_progress = 1.0;

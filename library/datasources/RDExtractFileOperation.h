@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class OsZipArchive;
 class RDExtractFileOperation;
 
 // Told how an extract-file operation goes. Finish and failure arrive on the
@@ -50,6 +51,8 @@ public:
     // writable by the owner.
     void setForcedFileProtectionCompleteUntilFirstUserAuthentication(bool value) { m_forceProtection = value; }
     void setFixFilePermissions(bool value) { m_fixPermissions = value; }
+    // The source archive, opened already by the caller (it is not opened again).
+    void setArchive(std::shared_ptr<OsZipArchive const> archive) { m_archive = std::move(archive); }
 
     std::string className() const override { return "RDExtractFileOperation"; }
 
@@ -68,4 +71,5 @@ private:
     bool m_forceProtection { false };
     bool m_fixPermissions { false };
     std::optional<OsError> m_error;
+    std::shared_ptr<OsZipArchive const> m_archive;
 };

@@ -2,6 +2,7 @@
 
 #include "RDAssetUtilities.h"
 #include "ZCEpubFolder.h"
+#include "ZCPackageFiles.h"
 
 #include "OsFileManager.h"
 
@@ -25,9 +26,24 @@ std::shared_ptr<RDImportBookHelper> RDImportBookHelper::helperForURL(OsURL const
     // book no reader could open is refused here rather than at opening.
     if (!isDirectory)
         return nullptr;
-    auto folder = ZCEpubFolder::create(path, path);
+    return helperForPackage(ZCEpubFolder::create(path, path), contentType);
+}
+
+std::shared_ptr<RDImportBookHelper> RDImportBookHelper::helperForArchive(std::shared_ptr<OsZipArchive const> const& archive,
+    std::string const& packageFolder, int16_t contentType)
+{
+    if (!archive || packageFolder.empty() || (contentType != 1 && contentType != 4))
+        return nullptr;
+    auto files = std::make_shared<ZCPackageArchiveFiles>(archive, packageFolder);
+    return helperForPackage(ZCEpubFolder::create(packageFolder, packageFolder, files), contentType);
+}
+
+std::shared_ptr<RDImportBookHelper> RDImportBookHelper::helperForPackage(std::shared_ptr<ZCEpubFolder> const& folder, int16_t contentType)
+{
     if (folder->parse(0) != 0)
         return nullptr;
+    auto helper = std::shared_ptr<RDImportBookHelper>(new RDImportBookHelper);
+    helper->m_contentType = contentType;
     helper->m_title = folder->title();
     helper->m_author = folder->author();
     helper->m_language = folder->language();

@@ -3,6 +3,9 @@
 #include "OsObject.h"
 #include "OsURL.h"
 
+class OsZipArchive;
+class ZCEpubFolder;
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,11 @@ inline constexpr char const* PLHelperStringMetadataPageProgressionKey = "PLHelpe
 class RDImportBookHelper : public OsObject {
 public:
     static std::shared_ptr<RDImportBookHelper> helperForURL(OsURL const&);
+    // The same for an EPUB or rich-book package still in its archive, read
+    // as if it were unpacked at `packageFolder`: only the package's own
+    // files (container, package document, navigation) are inflated.
+    static std::shared_ptr<RDImportBookHelper> helperForArchive(std::shared_ptr<OsZipArchive const> const&, std::string const& packageFolder,
+        int16_t contentType);
 
     std::optional<std::string> metadataForKey(std::string const& key) const;
     // PDF helpers keep a title set for them; EPUB helpers keep none.
@@ -32,6 +40,7 @@ public:
 
 private:
     RDImportBookHelper() = default;
+    static std::shared_ptr<RDImportBookHelper> helperForPackage(std::shared_ptr<ZCEpubFolder> const&, int16_t contentType);
     int16_t m_contentType { 0 };
     std::string m_title;
     std::string m_author;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -62,6 +63,23 @@ std::string joined(std::vector<std::string> const& items)
 OsArray booksOf(OsDictionary const& contents)
 {
     return QXJLibraryPlist::booksArrayFromPlistEntry(contents);
+}
+
+// When the next whole-list write may start after one that ran from `started`
+// to `ended`: not before as long again has passed, and not before the disk
+// has had the list's size at a modest rate, at most a couple of seconds on.
+// A list written per book costs O(n) per book; paced so, the changes of a
+// busy import gather into writes that each carry more books as the list grows.
+std::chrono::steady_clock::time_point nextRewriteTime(std::chrono::steady_clock::time_point started,
+    std::chrono::steady_clock::time_point ended, std::string const& path)
+{
+    constexpr double bytesPerSecond = 512 << 10;
+    constexpr auto longest = std::chrono::seconds(3);
+    std::error_code error;
+    auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    auto forDisk = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(error ? 0.0 : double(size) / bytesPerSecond));
+    return ended + std::min<std::chrono::steady_clock::duration>(longest, std::max<std::chrono::steady_clock::duration>(ended - started, forDisk));
 }
 
 // Whether a resolved book path lies inside the folder (and is not the folder):
@@ -429,6 +447,11 @@ void RDLibraryDataSourcePlist::rewrite(RewriteKind kind, Transform transform, bo
 
 void RDLibraryDataSourcePlist::q_drainPendingRewrites()
 {
+    using Clock = std::chrono::steady_clock;
+    // Changes arriving meanwhile join this write instead of waiting for
+    // another one each.
+    if (auto now = Clock::now(); now < m_nextRewriteNotBefore)
+        std::this_thread::sleep_for(m_nextRewriteNotBefore - now);
     std::vector<PendingRewrite> batch;
     {
         std::lock_guard lock(m_pendingRewritesLock);
@@ -437,7 +460,9 @@ void RDLibraryDataSourcePlist::q_drainPendingRewrites()
     }
     if (batch.empty())
         return;
+    auto const started = Clock::now();
     auto statuses = q_rewriteBatchOnIOQueue(batch);
+    m_nextRewriteNotBefore = RDLibraryDataSourcePlistDetail::nextRewriteTime(started, Clock::now(), plist()->path());
     OsDispatchQueue::main()->async([batch = std::move(batch), statuses = std::move(statuses)] {
         auto application = OsApplication::sharedApplication();
         for (size_t index = 0; index < batch.size(); ++index) {

@@ -10,6 +10,7 @@
 #include "OsResult.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -224,6 +225,10 @@ private:
     std::mutex m_pendingRewritesLock;
     std::vector<PendingRewrite> m_pendingRewrites;
     bool m_rewriteDrainScheduled { false };
+    // I/O queue only: no rewrite starts before this (real time), so that
+    // whole-list writes take a bounded share of the time and the disk, and
+    // changes that keep arriving are gathered into fewer writes.
+    std::chrono::steady_clock::time_point m_nextRewriteNotBefore {};
 
     std::atomic<bool> m_backgroundTaskCancelled { false };
     std::atomic<bool> m_writesFullPaths { false };

@@ -56,17 +56,47 @@ std::shared_ptr<RDPlistImportingOperationAttributes> RDPlistImportingOperationAt
 
 void RDPlistImportingOperationAttributes::complete(RDAssetRef asset, std::optional<OsError> error)
 {
+    handOff();
     RDAssetCompletion completion;
+    std::vector<RDAssetCompletion> followers;
     {
         std::lock_guard guard(m_completionLock);
         if (m_completed)
             return;
         m_completed = true;
+        m_outcomeAsset = asset;
+        m_outcomeError = error;
         completion = std::move(importCompletionBlock);
         importCompletionBlock = nullptr;
+        followers.swap(m_followers);
     }
     if (completion)
-        completion(std::move(asset), std::move(error));
+        completion(asset, error);
+    for (auto const& follower : followers)
+        follower(asset, error);
+}
+
+void RDPlistImportingOperationAttributes::completeAlong(RDAssetCompletion completion)
+{
+    if (!completion)
+        return;
+    {
+        std::lock_guard guard(m_completionLock);
+        if (!m_completed) {
+            m_followers.push_back(std::move(completion));
+            return;
+        }
+    }
+    completion(m_outcomeAsset, m_outcomeError);
+}
+
+void RDPlistImportingOperationAttributes::handOff()
+{
+    std::call_once(m_handedOff, [this] {
+        if (handedOffBlock)
+            handedOffBlock();
+        handedOffBlock = nullptr;
+    });
 }
 
 namespace RDLibraryDataSourcePlistImportingDetail {
@@ -97,6 +127,27 @@ public:
 private:
     std::mutex m_lock;
     RDAssetCompletion m_completion;
+};
+
+// The requester's hand-off, called once.
+class HandOffOnce {
+public:
+    explicit HandOffOnce(std::function<void()> handOff) : m_handOff(std::move(handOff)) { }
+    void operator()()
+    {
+        std::function<void()> handOff;
+        {
+            std::lock_guard guard(m_lock);
+            handOff = std::move(m_handOff);
+            m_handOff = nullptr;
+        }
+        if (handOff)
+            handOff();
+    }
+
+private:
+    std::mutex m_lock;
+    std::function<void()> m_handOff;
 };
 
 }
@@ -178,37 +229,54 @@ bool RDLibraryDataSourcePlistImporting::canImportURL(OsURL const& url, bool open
 
 bool RDLibraryDataSourcePlistImporting::importURL(OsURL const& url, bool openInPlace, OsDictionary const& options, RDAssetCompletion completion)
 {
+    return importURLHandingOff(url, openInPlace, options, std::move(completion), nullptr);
+}
+
+bool RDLibraryDataSourcePlistImporting::importURLHandingOff(OsURL const& url, bool openInPlace, OsDictionary const& options,
+    RDAssetCompletion completion, std::function<void()> handedOff)
+{
     using namespace RDLibraryDataSourcePlistImportingDetail;
     if (!canImportURL(url, openInPlace, options))
         return false;
     log().notice("RDLibraryDataSourcePlistImporting: importURL:{}", OsHashed(url.absoluteString()));
     auto once = std::make_shared<CompletionOnce>(std::move(completion));
-    auto complete = [once](RDAssetRef asset, std::optional<OsError> error) { (*once)(std::move(asset), std::move(error)); };
-    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>(), url, complete] {
+    auto handOff = std::make_shared<HandOffOnce>(std::move(handedOff));
+    // Whatever ends the import also ends its need to run alone.
+    auto complete = [once, handOff](RDAssetRef asset, std::optional<OsError> error) {
+        (*handOff)();
+        (*once)(std::move(asset), std::move(error));
+    };
+    auto handOffBlock = [handOff] { (*handOff)(); };
+    std::string knownAssetID;
+    if (auto given = options.find(RDImportAssetIDOptionKey); given && given->isString())
+        knownAssetID = given->stringValue();
+    m_assetImportingQueue->addOperationWithBlock([weak = weakAs<RDLibraryDataSourcePlistImporting>(), url, complete, handOffBlock, knownAssetID] {
         auto self = weak.lock();
         if (!self)
             return complete(nullptr, invalidAssetError("the importing data source went away"));
         std::string path = url.filePath();
-        auto assetID = RDBookIdentifier::identifierFromBookPath(path);
+        auto assetID = knownAssetID.empty() ? RDBookIdentifier::identifierFromBookPath(path) : OsResult<std::string>(knownAssetID);
         auto library = self->library();
         if (!assetID || !library) {
             if (!assetID)
                 HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "assetID", assetID.error().description().c_str());
-            return self->importBookWithAssetID(assetID ? *assetID : std::string(), path, complete);
+            return self->importBookWithAssetID(assetID ? *assetID : std::string(), path, complete, handOffBlock);
         }
         std::string identifier = *assetID;
         // Whether the book is already there is only known once the library
         // has read its sources.
-        library->performWhenLoaded([weak, library, identifier, path, complete] {
-            library->performBackgroundReadOnlyBlock([weak, library, identifier, path, complete] {
+        library->performWhenLoaded([weak, library, identifier, path, complete, handOffBlock] {
+            library->performBackgroundReadOnlyBlock([weak, library, identifier, path, complete, handOffBlock] {
                 auto self = weak.lock();
                 if (!self)
                     return complete(nullptr, invalidAssetError("the importing data source went away"));
                 auto libraryAsset = library->libraryAssetWithAssetID(identifier);
+                // A book this source is importing now is not there yet: the
+                // request joins that import (see importBookWithAssetID).
                 bool exists = libraryAsset && libraryAsset->dataSourceIdentifier != openInPlaceIdentifier
-                    && (libraryAsset->state == 1 || libraryAsset->state == 2 || libraryAsset->dataSourceIdentifier == self->identifier());
+                    && libraryAsset->dataSourceIdentifier != self->identifier() && (libraryAsset->state == 1 || libraryAsset->state == 2);
                 if (!exists)
-                    return self->importBookWithAssetID(identifier, path, complete);
+                    return self->importBookWithAssetID(identifier, path, complete, handOffBlock);
                 log().notice("RDLibraryDataSourcePlistImporting: libraryAsset already exists, not importing.");
                 library->assetForLibraryAsset(*libraryAsset, [library, identifier, path, complete](RDAssetRef asset, std::optional<OsError> error) {
                     library->updateLibraryAssetWithID(identifier, OsDate::now());
@@ -234,7 +302,8 @@ std::string RDLibraryDataSourcePlistImporting::destPathFromSrcPath(std::string c
     return *folder + "/" + OsFileManager::defaultManager()->nonCollidingNameForFileName(name, *folder);
 }
 
-void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion completion)
+void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion completion,
+    std::function<void()> handOff)
 {
     using namespace RDLibraryDataSourcePlistImportingDetail;
     log().notice("RDLibraryDataSourcePlistImporting: p_importBookWithAssetID: {}, srcPath: {}.", OsHashed(assetID), OsHashed(sourcePath));
@@ -248,17 +317,22 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     if (assetID.empty() || sourcePath.empty() || !fileManager->fileExistsAtPath(sourcePath, isDirectory))
         return invalid("no identifier or no file", "unreadable package");
 
-    // A second request for a book whose import is still running gets that
-    // import's asset; the running import keeps its record.
-    std::shared_ptr<RDAsset> running;
+    // A second request for a book whose import is still running learns that
+    // import's outcome when it has one (not before: the book may yet fail to
+    // be listed); the running import keeps its record.
+    std::shared_ptr<RDPlistImportingOperationAttributes> running;
     m_ivarSerialQueue->sync([&] {
         if (auto found = m_importingOperationsInFlight.find(assetID); found != m_importingOperationsInFlight.end())
-            running = found->second->asset;
+            running = found->second;
     });
     if (running) {
         log().notice("RDLibraryDataSourcePlistImporting: {} is being imported already.", OsHashed(assetID));
-        completion(running, std::nullopt);
-        deletePath(sourcePath);
+        if (handOff)
+            handOff();
+        running->completeAlong([completion, sourcePath](RDAssetRef asset, std::optional<OsError> error) {
+            completion(std::move(asset), std::move(error));
+            deletePath(sourcePath);
+        });
         return;
     }
 
@@ -268,9 +342,19 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     int16_t contentType = RDAssetUtilities::contentTypeForPath(destinationPath);
     bool isZipArchive = false;
     int16_t state = 1;
+    std::shared_ptr<OsZipArchive const> archive;
+    std::shared_ptr<RDImportBookHelper> helper;
     if (!isDirectory && contentType != 3) {
-        if (!OsZipArchive::isZipArchiveAtPath(sourcePath))
+        auto opened = OsZipArchive::open(sourcePath);
+        if (!opened)
             return invalid("neither a folder, a PDF nor a zip archive", "not an EPUB");
+        archive = *opened;
+        // The package's own files are read straight from the archive, once,
+        // and a book no reader could open is refused before anything of it
+        // is unpacked.
+        helper = RDImportBookHelper::helperForArchive(archive, destinationPath, contentType);
+        if (!helper)
+            return invalid("no reader opens the imported book", "unreadable package");
         isZipArchive = true;
         state = 2;
     }
@@ -284,12 +368,14 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     record->asset = asset;
     record->assetSourcePath = sourcePath;
     record->importCompletionBlock = completion;
+    record->handedOffBlock = std::move(handOff);
     record->isZipArchive = isZipArchive;
+    record->helper = helper;
     m_ivarSerialQueue->sync([&] { m_importingOperationsInFlight[assetID] = record; });
 
     if (isZipArchive) {
         // The cover is there at once, before the extraction ends.
-        if (auto cover = coverImageFromZipArchive(sourcePath); cover && *cover)
+        if (auto cover = coverImageFromZipArchive(*archive); cover && *cover)
             HXCacheManager::defaultCacheManager()->addCGImage(std::move(**cover), assetID, 3, 206);
         // The book shows in the library while it is extracted.
         if (auto library = this->library())
@@ -299,29 +385,36 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
         isZipArchive ? RDExtractFileSourceType::ZipArchive : RDExtractFileSourceType::Copy, weakAs<RDLibraryDataSourcePlistImporting>(), record);
     operation->setForcedFileProtectionCompleteUntilFirstUserAuthentication(true);
     operation->setFixFilePermissions(true);
+    if (archive)
+        operation->setArchive(archive);
     m_assetImportingQueue->addOperation(operation);
 }
 
 OsResult<std::optional<OsData>> RDLibraryDataSourcePlistImporting::coverImageFromZipArchive(std::string const& path)
 {
-    // Members are read whole: anything larger than a cover may be cannot be one.
-    constexpr uint64_t largestCover = 64u * 1024 * 1024;
-    constexpr uint64_t largestMetadata = 4u * 1024 * 1024;
     auto archive = OsZipArchive::open(path);
     if (!archive)
         return std::optional<OsData>();
+    return coverImageFromZipArchive(**archive);
+}
+
+OsResult<std::optional<OsData>> RDLibraryDataSourcePlistImporting::coverImageFromZipArchive(OsZipArchive const& archive)
+{
+    // Members are read whole: anything larger than a cover may be cannot be one.
+    constexpr uint64_t largestCover = 64u * 1024 * 1024;
+    constexpr uint64_t largestMetadata = 4u * 1024 * 1024;
     auto read = [&](std::string const& name, uint64_t limit) -> std::optional<OsData> {
-        auto entry = (*archive)->entryNamed(name);
+        auto entry = archive.entryNamed(name);
         if (!entry || entry->uncompressedSize > limit)
             return std::nullopt;
-        auto bytes = (*archive)->dataForEntry(*entry);
+        auto bytes = archive.dataForEntry(*entry);
         if (!bytes || bytes->empty())
             return std::nullopt;
         return std::move(*bytes);
     };
     auto data = read(kQXJLibraryPlistArtworkName, largestCover);
     if (!data) {
-        if (!(*archive)->entryNamed(kQXJLibraryPlistMetadataName))
+        if (!archive.entryNamed(kQXJLibraryPlistMetadataName))
             return RDLibraryDataSourceError(kRDLibraryDataSourceErrorMissingTunoraMetadata, "the archive has no cover and no store metadata");
         // Read in memory rather than through a copy in a shared temporary
         // folder: nothing else can see or replace it there.
@@ -392,7 +485,8 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     OsHashed(destinationURL.absoluteString()), OsPublic(error->description()));
                 return self->failImport(record, *error, destinationPath);
             }
-            auto helper = RDImportBookHelper::helperForURL(destinationURL);
+            // A book archive was read before it was unpacked.
+            auto helper = record->helper ? record->helper : RDImportBookHelper::helperForURL(destinationURL);
             auto asset = record->asset;
             asset->setAssetID(record->assetID());
             asset->setTemporaryAssetID(record->temporaryAssetID());
@@ -496,6 +590,10 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
                     deletePath(record->assetSourcePath);
                 });
             });
+            // The list writer owns the book now; the next import may begin
+            // while this one's write is under way, so that writes close
+            // together become one.
+            record->handOff();
         });
 }
 

@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class OsZipArchive;
 class RDAssetMetadataCaching;
+class RDImportBookHelper;
 class RDLibraryDataSourcePlistWriting;
 
 inline constexpr char const* RDLibraryDataSourcePlistImportingIdentifier = "com.kestrane.folira.plist.importing";
@@ -21,6 +24,9 @@ inline constexpr char const* RDLibraryDownloadStatusNotification = "RDLibraryDow
 inline constexpr char const* RDLibraryDownloadStatusKey = "RDLibraryDownloadStatusKey";
 // A failed copy or extraction.
 inline constexpr int64_t kRDLibraryDataSourceErrorImportFailed = 512;
+// An import option: the book's identifier, when the requester worked it out
+// already (the package is then not read again for it).
+inline constexpr char const* RDImportAssetIDOptionKey = "RDImportAssetID";
 // A book archive without its own cover and without store metadata naming one.
 inline constexpr int64_t kRDLibraryDataSourceErrorMissingTunoraMetadata = 513;
 // Store metadata that names no cover.
@@ -40,13 +46,22 @@ public:
     std::string const& identifier() const { return m_assetID.empty() ? m_temporaryAssetID : m_assetID; }
     std::shared_ptr<RDPlistImportingAsset> asset;
     RDAssetCompletion importCompletionBlock;
+    // Told once that the import no longer needs to run alone.
+    std::function<void()> handedOffBlock;
     std::string assetSourcePath;
+    // What the import read from the book's package before unpacking it.
+    std::shared_ptr<RDImportBookHelper> helper;
 
-    // Calls the requester's completion, the first time only. (An import
-    // dropped on the way, its data source gone, still answers once: the
-    // completion it was given reports an error when the last step holding
-    // it is released.)
+    // Calls the requester's completion, the first time only, and then every
+    // completion that joined this import. (An import dropped on the way, its
+    // data source gone, still answers once: the completion it was given
+    // reports an error when the last step holding it is released.)
     void complete(RDAssetRef, std::optional<OsError>);
+    // A second request for the same book: answered with this import's
+    // outcome, at once when it is known already.
+    void completeAlong(RDAssetCompletion);
+    // Calls handedOffBlock, the first time only.
+    void handOff();
 
     std::string className() const override { return "RDPlistImportingOperationAttributes"; }
 
@@ -54,6 +69,10 @@ private:
     RDPlistImportingOperationAttributes() = default;
     std::mutex m_completionLock;
     bool m_completed { false };
+    RDAssetRef m_outcomeAsset;
+    std::optional<OsError> m_outcomeError;
+    std::vector<RDAssetCompletion> m_followers;
+    std::once_flag m_handedOff;
     std::string m_assetID;
     std::string m_temporaryAssetID;
 };
@@ -63,7 +82,8 @@ private:
 // book of the library: derives its identifier, refuses a book the library
 // already holds, copies or extracts it into the library folder, reads its
 // metadata, and hands the finished entry to the list writer (the untethered
-// books' list), which owns it from then on. Imports run one at a time.
+// books' list), which owns it from then on. Imports are copied or extracted
+// one at a time; the list writes of several may be under way together.
 // Also clears aged files out of the documents Inbox and, once per
 // installation, repairs the attributes of imported files.
 class RDLibraryDataSourcePlistImporting : public RDLibraryDataSource,
@@ -90,6 +110,9 @@ public:
     void deleteAssets(std::vector<RDLibraryAsset> const&, bool exhaustive, RDBoolCompletion) override;
     bool canImportURL(OsURL const&, bool openInPlace, OsDictionary const& options) override;
     bool importURL(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion) override;
+    // Hands off once the book has gone to the list writer.
+    bool importURLHandingOff(OsURL const&, bool openInPlace, OsDictionary const& options, RDAssetCompletion,
+        std::function<void()> handedOff) override;
     bool updateURL(OsURL const&, RDAssetCompletion) override { return false; }
     bool examineURL(OsURL const&, RDAssetCompletion) override { return false; }
     bool resolveLibraryAsset(RDLibraryAsset const&, RDErrorCompletion) override { return false; }
@@ -114,6 +137,7 @@ public:
     // member its store metadata names. Nothing for an archive that does not
     // open, for no data, and for a picture that must not become a cover.
     static OsResult<std::optional<OsData>> coverImageFromZipArchive(std::string const& path);
+    static OsResult<std::optional<OsData>> coverImageFromZipArchive(OsZipArchive const&);
 
     // RDExtractFileOperationDelegate
     void extractOperationDidUpdateProgress(RDExtractFileOperation&) override;
@@ -125,7 +149,7 @@ public:
 private:
     RDLibraryDataSourcePlistImporting();
     std::string destPathFromSrcPath(std::string const& sourcePath) const;
-    void importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion);
+    void importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion, std::function<void()> handOff);
     // Removes what the import put in the library and its folder, then
     // completes with the error. The handed-in file is deleted unless the
     // book could not be listed (it then stays for another try).

@@ -341,6 +341,25 @@ static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& 
     composite(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, background, drawOwn, drawChildren); },
         view.presentationAlpha());
 }
+// Draws straight into the pixels the picture keeps: a frame allocates one
+// buffer, not a surface and then a copy of it.
+static OsImage drawnImage(OsSize size, double scale, std::function<void(OsGraphicsContext&)> const& draw)
+{
+    int width = std::max(1, int(std::ceil(size.width * scale)));
+    int height = std::max(1, int(std::ceil(size.height * scale)));
+    auto bitmap = OsBitmap::make(width, height);
+    cairo_surface_t* surface = OsCairoSurfaceForBitmap(*bitmap);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        OsGraphicsContext context(cr);
+        draw(context);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return OsImage::imageWithBitmap(std::move(bitmap), scale);
+}
 } // namespace OsRendererDetail
 
 void OsRenderer::drawView(OsView& view, OsGraphicsContext& context)
@@ -363,10 +382,10 @@ OsImage OsRenderer::imageOfView(OsView& view, std::optional<OsRect> rect, double
     OsRect area = rect.value_or(OsRect({ 0, 0 }, view.bounds().size));
     if (area.isNull() || area.isEmpty())
         return {};
-    OsImageContext context(area.size, scale, false);
-    context.context().translateBy(-area.minX(), -area.minY());
-    drawView(view, context.context());
-    return context.image();
+    return OsRendererDetail::drawnImage(area.size, scale, [&](OsGraphicsContext& context) {
+        context.translateBy(-area.minX(), -area.minY());
+        drawView(view, context);
+    });
 }
 
 OsImage OsRenderer::imageOfWindow(OsWindow& window, double scale)
@@ -374,16 +393,12 @@ OsImage OsRenderer::imageOfWindow(OsWindow& window, double scale)
     OsSize size = window.bounds().size;
     if (size.width <= 0 || size.height <= 0)
         return {};
-    OsImageContext context(size, scale > 0 ? scale : 1, false);
-    auto& c = context.context();
-    {
-        OsTraitCollection traits = window.traitCollection();
-        c.setFillColor(OsColor::systemBackgroundColor().resolvedColorWithTraitCollection(traits));
-        c.fillRect({ 0, 0, size.width, size.height });
-    }
     window.layoutIfNeeded();
-    drawView(window, c);
-    return context.image();
+    return OsRendererDetail::drawnImage(size, scale > 0 ? scale : 1, [&](OsGraphicsContext& c) {
+        c.setFillColor(OsColor::systemBackgroundColor().resolvedColorWithTraitCollection(window.traitCollection()));
+        c.fillRect({ 0, 0, size.width, size.height });
+        drawView(window, c);
+    });
 }
 
 OsStatus OsRenderer::writeKeyWindowPNG(std::string const& path, double scale)

@@ -9,12 +9,17 @@
 
 std::unique_ptr<RDBookParser> RDBookParser::parserForBook(std::shared_ptr<PLBookInfo> const& book)
 {
+    return parserForBook(book, nullptr);
+}
+
+std::unique_ptr<RDBookParser> RDBookParser::parserForBook(std::shared_ptr<PLBookInfo> const& book, std::shared_ptr<ZCPackageFiles const> files)
+{
     if (!book)
         return nullptr;
     auto contentType = book->contentType();
     switch (contentType) {
     case HXBookFormatEPUB:
-        return std::make_unique<RDEpubBookParser>(book);
+        return std::make_unique<RDEpubBookParser>(book, std::move(files));
     case HXBookFormatPDF:
         // PDF files are parsed by the PDF reader's own parser; until it is
         // registered a PDF record is left as it is.

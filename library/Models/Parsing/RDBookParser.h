@@ -17,6 +17,8 @@ enum : int32_t {
 // Fills one book record from the book's file. The front end picks the parser
 // for the record's content type; the record store is its only caller and
 // saves the record's context afterwards (a parser never does).
+class ZCPackageFiles;
+
 class RDBookParser {
 public:
     virtual ~RDBookParser() = default;
@@ -25,6 +27,9 @@ public:
     // parser; a book of another plug-in (3) and a PDF (2, whose parser comes
     // with the PDF reader) get none, an unknown type none after a log line.
     static std::unique_ptr<RDBookParser> parserForBook(std::shared_ptr<PLBookInfo> const&);
+    // The same, reading the package's own files from `files` (a book still
+    // in its archive) rather than from the book's folder.
+    static std::unique_ptr<RDBookParser> parserForBook(std::shared_ptr<PLBookInfo> const&, std::shared_ptr<ZCPackageFiles const> files);
     // Whether the file at the path is a book this front end can parse.
     static bool canParse(std::string const& path);
 

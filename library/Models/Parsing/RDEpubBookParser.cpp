@@ -1,4 +1,5 @@
 #include "RDEpubBookParser.h"
+#include "ZCPackageFiles.h"
 
 #include "HXBookFormat.h"
 #include "OsDevice.h"
@@ -137,8 +138,9 @@ void writeCacheFile(std::string const& path, OsData const& bytes)
 
 } // namespace RDEpubBookParserDetail
 
-RDEpubBookParser::RDEpubBookParser(std::shared_ptr<PLBookInfo> book)
+RDEpubBookParser::RDEpubBookParser(std::shared_ptr<PLBookInfo> book, std::shared_ptr<ZCPackageFiles const> files)
     : RDBookParser(std::move(book))
+    , m_files(std::move(files))
 {
 }
 
@@ -216,7 +218,7 @@ std::shared_ptr<ZCEpubFolder> RDEpubBookParser::createEpubParser(int32_t mode, i
     auto folderPath = bundle;
     if (folderPath.empty() || folderPath.back() != '/')
         folderPath += '/';
-    auto folder = ZCEpubFolder::create(folderPath, folderPath);
+    auto folder = ZCEpubFolder::create(folderPath, folderPath, m_files);
     if (OsDevice::isPad())
         folder->setPlatform(ZCEpubPlatformTablet);
     if (OsDevice::isPhone())
@@ -369,7 +371,7 @@ void RDEpubBookParser::fill(ZCEpubFolder& folder)
     constructRDIdCfiMappingsWithEpub(folder);
     constructRDDocument(folder, chapters, landmarks, physicalPages);
 
-    recomputeFixedLayoutDimensionsForBook(book);
+    recomputeFixedLayoutDimensionsForBook(book, m_files.get());
 }
 
 void RDEpubBookParser::tryEmbeddedHrefForCoverArtHref(std::optional<std::string> const& href)
@@ -541,7 +543,7 @@ void RDEpubBookParser::setEndOfBookExperienceFromPlist(OsDictionary const& metad
     }
 }
 
-OsSize RDEpubBookParser::computeFixedLayoutDimensionsFrom(RDDocument const* document, PLBookInfo& book)
+OsSize RDEpubBookParser::computeFixedLayoutDimensionsFrom(RDDocument const* document, PLBookInfo& book, ZCPackageFiles const* files)
 {
     if (!document)
         return {};
@@ -560,27 +562,35 @@ OsSize RDEpubBookParser::computeFixedLayoutDimensionsFrom(RDDocument const* docu
         root += '/';
     if (!normalized.starts_with(root))
         return {};
-    auto bytes = OsFileManager::defaultManager()->contentsAtPath(normalized);
+    std::optional<OsData> bytes;
+    if (files) {
+        OsData read;
+        if (files->read(normalized, read, ZCEpubMaximumMetadataFileSize) == 0)
+            bytes = std::move(read);
+    } else {
+        if (auto read = OsFileManager::defaultManager()->contentsAtPath(normalized))
+            bytes = std::move(*read);
+    }
     if (!bytes || bytes->empty())
         return {};
     auto [width, height] = ZCEpubFixedLayoutParser::dimensionsFromData(*bytes);
     return { OsFloat(std::max(width, 0)), OsFloat(std::max(height, 0)) };
 }
 
-int32_t RDEpubBookParser::recomputeFixedLayoutDimensionsForBook(PLBookInfo& book)
+int32_t RDEpubBookParser::recomputeFixedLayoutDimensionsForBook(PLBookInfo& book, ZCPackageFiles const* files)
 {
     if (!book.isFixedLayout())
         return 0;
     if (!BEAlwaysFullParseEPUB() && book.boolForKey("hasComputedFixedLayoutSize") && !book.isDirty())
         return 0;
     auto first = book.firstDocumentLocation();
-    auto previous = computeFixedLayoutDimensionsFrom(book.documentContainingLocation(first.get()).get(), book);
+    auto previous = computeFixedLayoutDimensionsFrom(book.documentContainingLocation(first.get()).get(), book, files);
     if (previous.width == 0 && previous.height == 0)
         previous = { 1024, 768 };
     auto tocHref = book.tocPageHref();
     int failures = 0;
     for (auto const& document : book.sortedDocuments()) {
-        auto size = computeFixedLayoutDimensionsFrom(document.get(), book);
+        auto size = computeFixedLayoutDimensionsFrom(document.get(), book, files);
         auto href = document->href();
         if (size.width == 0 && size.height == 0) {
             if (tocHref && href == *tocHref) {

@@ -4,6 +4,8 @@
 #include "OsValue.h"
 #include "RDBookParser.h"
 
+class ZCPackageFiles;
+
 #include <map>
 #include <optional>
 #include <set>
@@ -24,7 +26,7 @@ class ZCNavPoint;
 // fixed-layout page sizes). Never saves the record's context.
 class RDEpubBookParser : public RDBookParser {
 public:
-    explicit RDEpubBookParser(std::shared_ptr<PLBookInfo> book);
+    explicit RDEpubBookParser(std::shared_ptr<PLBookInfo> book, std::shared_ptr<ZCPackageFiles const> files = nullptr);
 
     static bool canParse(std::string const& path);
     static bool isValidMimeType(std::string_view contents);
@@ -56,9 +58,9 @@ public:
 
     // Page sizes of a fixed-layout book's documents (also run on its own by
     // the picture-book reader before it opens a book). Always 0.
-    static int32_t recomputeFixedLayoutDimensionsForBook(PLBookInfo&);
+    static int32_t recomputeFixedLayoutDimensionsForBook(PLBookInfo&, ZCPackageFiles const* files = nullptr);
     // The viewport size of one document; zero when it gives none.
-    static OsSize computeFixedLayoutDimensionsFrom(RDDocument const*, PLBookInfo&);
+    static OsSize computeFixedLayoutDimensionsFrom(RDDocument const*, PLBookInfo&, ZCPackageFiles const* files = nullptr);
 
     // The cache of the contents' CFI-to-identifier maps, one file per book.
     static std::string bookExtraInfoCacheDirectory();
@@ -85,4 +87,6 @@ private:
 
     bool m_illegalEncryption { false };
     bool m_foundDuplicates { false };
+    // Where the package's files are read from; the book's folder when null.
+    std::shared_ptr<ZCPackageFiles const> m_files;
 };

@@ -43,6 +43,28 @@ std::shared_ptr<ZCEpubFolder> ZCEpubFolder::create(std::string basePath, std::st
     return std::shared_ptr<ZCEpubFolder>(new ZCEpubFolder(std::move(basePath), std::move(perUserBasePath)));
 }
 
+std::shared_ptr<ZCEpubFolder> ZCEpubFolder::create(std::string basePath, std::string perUserBasePath, std::shared_ptr<ZCPackageFiles const> files)
+{
+    auto folder = create(std::move(basePath), std::move(perUserBasePath));
+    folder->m_files = std::move(files);
+    return folder;
+}
+
+std::optional<std::string> ZCEpubFolder::resolve(std::string_view relativeFolder, std::string_view relativePath) const
+{
+    return ZCEpubPackagePath::resolve(mBasePath, relativeFolder, relativePath, !m_files || m_files->mayHoldLinks());
+}
+
+bool ZCEpubFolder::isPackageFile(std::string const& path) const
+{
+    return m_files ? m_files->isFile(path) : ZCFileUtil::IsFile(path);
+}
+
+int32_t ZCEpubFolder::parseFile(ZCEpubXmlParseHandler& handler, std::string const& path) const
+{
+    return handler.parse(path, m_files.get());
+}
+
 ZCEpubFolder::ZCEpubFolder(std::string basePath, std::string perUserBasePath)
     : RDReadableFormat(std::move(basePath), std::move(perUserBasePath))
 {
@@ -94,7 +116,15 @@ bool ZCEpubFolder::isMimeCorrect(std::string_view folderPath, std::optional<std:
 
 bool ZCEpubFolder::isMimeCorrect() const
 {
-    return isMimeCorrect(mBasePath);
+    if (!m_files)
+        return isMimeCorrect(mBasePath);
+    OsData data;
+    // The mimetype file holds one short line.
+    if (m_files->read(mBasePath + "mimetype", data, 4096) != 0 || data.empty()) {
+        ZCEpubPackageParserLog().error("ZCEpubFolder isMimeCorrect slurp error:{}", -1);
+        return false;
+    }
+    return isMimetypeFileContentsValid(std::string_view(reinterpret_cast<char const*>(data.data()), data.size()));
 }
 
 bool ZCEpubFolder::hrefStaysInside(std::string_view unescapedHref) const
@@ -105,7 +135,7 @@ bool ZCEpubFolder::hrefStaysInside(std::string_view unescapedHref) const
 std::optional<std::string> ZCEpubFolder::copyPathForHref(std::string_view unescapedHref) const
 {
     auto hash = unescapedHref.find('#');
-    return ZCEpubPackagePath::resolve(mBasePath, m_opfDirectory, unescapedHref.substr(0, hash));
+    return resolve(m_opfDirectory, unescapedHref.substr(0, hash));
 }
 
 int32_t ZCEpubFolder::parse(int32_t mode)
@@ -132,22 +162,22 @@ int32_t ZCEpubFolder::parse(int32_t mode)
     }
 
     // Container.
-    auto containerPath = ZCEpubPackagePath::resolve(mBasePath, "", "META-INF/container.xml");
+    auto containerPath = resolve("", "META-INF/container.xml");
     if (!containerPath) {
         log.error("ZCEpubFolder container path refused");
         return ZCEpubParseMissingPath;
     }
     ZCEpubContainerParser container;
-    if (int32_t result = container.parse(*containerPath))
+    if (int32_t result = parseFile(container, *containerPath))
         return result;
 
     // Package document: confined to the package, whatever the container says.
     // The path is used as written; its percent-decoded reading must stay
     // inside the package too.
     std::string packagePath = container.opfFile();
-    auto opfPath = ZCEpubPackagePath::resolve(mBasePath, "", packagePath);
+    auto opfPath = resolve("", packagePath);
     std::string decodedPackagePath = ZCEpubXmlParseHandler::createHrefString(packagePath);
-    if (!opfPath || (decodedPackagePath != packagePath && !ZCEpubPackagePath::resolve(mBasePath, "", decodedPackagePath))) {
+    if (!opfPath || (decodedPackagePath != packagePath && !resolve("", decodedPackagePath))) {
         log.error("ZCEpubFolder package document path leaves the package: {}", packagePath);
         return ZCEpubParseMissingPath;
     }
@@ -155,7 +185,7 @@ int32_t ZCEpubFolder::parse(int32_t mode)
     m_opfDirectory = slash == std::string::npos ? std::string() : packagePath.substr(0, slash + 1);
     m_opfPath = mBasePath + packagePath;
     auto opf = std::make_shared<ZCEpubOpfParser>();
-    if (int32_t result = opf->parse(*opfPath)) {
+    if (int32_t result = parseFile(*opf, *opfPath)) {
         log.error("ZCEpubFolder requesting ZCEpubOpfParser error: {}", result);
         return result;
     }
@@ -223,7 +253,7 @@ int32_t ZCEpubFolder::parse(int32_t mode)
 
     std::optional<std::string> navigationPath;
     if (navigationHref && !navigationHref->empty())
-        navigationPath = ZCEpubPackagePath::resolve(mBasePath, m_opfDirectory, *navigationHref);
+        navigationPath = resolve(m_opfDirectory, *navigationHref);
     if (navigationHref && !navigationHref->empty() && !navigationPath) {
         log.error("ZCEpubFolder navigation file leaves the package: {}", *navigationHref);
         return ZCEpubParseMissingPath;
@@ -234,7 +264,7 @@ int32_t ZCEpubFolder::parse(int32_t mode)
         navigationMediaType = copyMimeFromDocumentHref(*navigationHref);
     if (navigationPath && navigationMediaType == "application/xhtml+xml") {
         ZCEpub3NavParser nav;
-        if (int32_t result = nav.parse(*navigationPath)) {
+        if (int32_t result = parseFile(nav, *navigationPath)) {
             log.error("ZCEpubFolder error:{}", result);
             return result;
         }
@@ -252,7 +282,7 @@ int32_t ZCEpubFolder::parse(int32_t mode)
         // Without a navigation file the path names a folder and the parse
         // fails, as a package without contents should.
         ZCEpubNcxParser ncx(opf);
-        int32_t result = navigationPath ? ncx.parse(*navigationPath) : int32_t(ZCEpubParseFileAccessFailed);
+        int32_t result = navigationPath ? parseFile(ncx, *navigationPath) : int32_t(ZCEpubParseFileAccessFailed);
         if (result) {
             log.error("ZCEpubFolder Get mNCXPath mTableOfContentsMap error:{}", result);
             return result;
@@ -281,13 +311,13 @@ void ZCEpubFolder::readDisplayOptions()
     if (m_displayOptions)
         return;
     // Most packages have no such file: look before resolving links.
-    if (!ZCFileUtil::IsFile(mBasePath + "META-INF/com.kestrane.folira.display-options.xml"))
+    if (!isPackageFile(mBasePath + "META-INF/com.kestrane.folira.display-options.xml"))
         return;
-    auto path = ZCEpubPackagePath::resolve(mBasePath, "", "META-INF/com.kestrane.folira.display-options.xml");
+    auto path = resolve("", "META-INF/com.kestrane.folira.display-options.xml");
     if (!path)
         return;
     ZCEpubKestraneDisplayOptionsParser parser;
-    if (parser.parse(*path) != 0)
+    if (parseFile(parser, *path) != 0)
         return;
     for (int32_t platform : { 0, 1, 2 }) {
         if (auto const* options = parser.platformOptions(platform)) {
@@ -302,13 +332,13 @@ void ZCEpubFolder::readDisplayOptions()
 void ZCEpubFolder::readEncryptionInfo()
 {
     m_encryptionInfo.reset();
-    if (!ZCFileUtil::IsFile(mBasePath + "META-INF/encryption.xml"))
+    if (!isPackageFile(mBasePath + "META-INF/encryption.xml"))
         return;
-    auto path = ZCEpubPackagePath::resolve(mBasePath, "", "META-INF/encryption.xml");
+    auto path = resolve("", "META-INF/encryption.xml");
     if (!path)
         return;
     ZCEpubEncryptionParser parser;
-    if (int32_t result = parser.parse(*path)) {
+    if (int32_t result = parseFile(parser, *path)) {
         // An unreadable declaration file must not pass for "nothing is
         // encrypted": mark every manifest item as protected by an unknown
         // method so the book is refused rather than shown as garbage.

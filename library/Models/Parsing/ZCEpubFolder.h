@@ -2,6 +2,7 @@
 
 #include "RDReadableFormat.h"
 #include "ZCEpubOpfParser.h"
+#include "ZCPackageFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,9 @@
 class ZCEpubFolder : public RDReadableFormat {
 public:
     static std::shared_ptr<ZCEpubFolder> create(std::string basePath, std::string perUserBasePath);
+    // A package whose files are read from `files` (a package still in its
+    // archive, say) as if it lay unpacked at basePath.
+    static std::shared_ptr<ZCEpubFolder> create(std::string basePath, std::string perUserBasePath, std::shared_ptr<ZCPackageFiles const> files);
     ~ZCEpubFolder() override;
 
     void setPlatform(ZCEpubPlatformDescription);
@@ -86,6 +90,11 @@ private:
     ZCEpubFolder(std::string basePath, std::string perUserBasePath);
 
     bool isFixedLayoutForAllEntries() const;
+    // Paths of the package: resolved and confined (links looked at only
+    // where the files may hold them), tested and parsed from m_files.
+    std::optional<std::string> resolve(std::string_view relativeFolder, std::string_view relativePath) const;
+    bool isPackageFile(std::string const& path) const;
+    int32_t parseFile(ZCEpubXmlParseHandler&, std::string const& path) const;
     bool hrefStaysInside(std::string_view unescapedHref) const;
     void readDisplayOptions();
     void readEncryptionInfo();
@@ -111,4 +120,5 @@ private:
     std::string m_ncxPath;
     std::optional<OsDictionary> m_displayOptions;
     std::optional<OsDictionary> m_encryptionInfo;
+    std::shared_ptr<ZCPackageFiles const> m_files;
 };

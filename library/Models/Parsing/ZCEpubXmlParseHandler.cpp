@@ -5,6 +5,7 @@
 #include "OsXMLParser.h"
 #include "ZCEpubParsingSupport.h"
 #include "ZCFileUtil.h"
+#include "ZCPackageFiles.h"
 
 #include <cctype>
 #include <cstring>
@@ -18,18 +19,32 @@ ZCEpubXmlParseHandler::~ZCEpubXmlParseHandler() = default;
 
 int32_t ZCEpubXmlParseHandler::parse(std::string const& path)
 {
+    return parse(path, nullptr);
+}
+
+int32_t ZCEpubXmlParseHandler::parse(std::string const& path, ZCPackageFiles const* files)
+{
     m_relativePathBase.reset();
     m_relativePathBaseComputed = false;
     if (path.empty())
         return ZCEpubParseMissingPath;
     SetXmlPath(path);
-    if (uint64_t size = ZCFileUtil::GetSize(path); size > ZCEpubMaximumMetadataFileSize) {
+    auto refuse = [&](uint64_t size) {
         ZCEpubPackageParserLog().error("ZCEpubXmlParseHandler refused {}: {} bytes, more than the {} a package metadata file may hold", path, size,
             ZCEpubMaximumMetadataFileSize);
-        return ZCEpubParseFileTooLarge;
-    }
+        return int32_t(ZCEpubParseFileTooLarge);
+    };
     OsData bytes;
-    int32_t result = ZCFileUtil::slurp(path, bytes);
+    int32_t result = 0;
+    if (files) {
+        result = files->read(path, bytes, ZCEpubMaximumMetadataFileSize);
+        if (result == ZCEpubParseFileTooLarge)
+            return refuse(ZCEpubMaximumMetadataFileSize + 1);
+    } else {
+        if (uint64_t size = ZCFileUtil::GetSize(path); size > ZCEpubMaximumMetadataFileSize)
+            return refuse(size);
+        result = ZCFileUtil::slurp(path, bytes);
+    }
     if (bytes.empty())
         return result ? result : int32_t(ZCEpubParseEmptyFile);
     fixUpEncodingDeclaration(bytes);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class ZCPackageFiles;
+
 // Result codes of the package parsers. Any other non-zero value is the XML
 // parser's own error code.
 enum ZCEpubParseResult : int32_t {
@@ -42,6 +44,8 @@ public:
     // Reads and parses the file: 0, −50 for an absent or empty path, −43 for
     // an empty file, −1 when it cannot be read, else the XML parser's code.
     int32_t parse(std::string const& path);
+    // The same, reading the file from `files` (from disk when null).
+    int32_t parse(std::string const& path, ZCPackageFiles const* files);
     // Parses bytes; an empty buffer answers 0 without parsing. The path, when
     // no XML path is set yet, becomes it (for RelativePathBase).
     int32_t parseData(OsData const& bytes, std::optional<std::string> const& path = std::nullopt);

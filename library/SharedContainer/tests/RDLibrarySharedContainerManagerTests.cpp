@@ -4,6 +4,7 @@
 #include "RDLibrarySharedContainerManager.h"
 
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +37,14 @@ TEST(RDLibrarySharedContainerManager, FindsFoldersOnlyInsideTheSharedList)
         auto url = manager->sharedURLForEntry(c.entry);
         EXPECT_EQ(url ? std::optional(url->path()) : std::nullopt, c.expected) << OsValue(c.entry).debugDescription();
     }
+}
+
+TEST(RDLibrarySharedContainerManager, AManagerOnlyOnASharedDevice)
+{
+    EXPECT_FALSE(RDLibrarySharedContainerManager::init());
+    OsUserDefaults::standardUserDefaults()->setBool(true, "DWLibraryIsMultiUser");
+    auto manager = RDLibrarySharedContainerManager::init();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->plist()->path(), QXJLibraryPlist::libraryPlistWithKind(4)->path());
+    EXPECT_FALSE(manager->sharedURLForEntry(OsDictionary { { "assetID", "A1" } }));   // no list written yet
 }

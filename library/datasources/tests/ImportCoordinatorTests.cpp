@@ -1,5 +1,6 @@
-// The import coordinator: one import at a time, the Inbox copy, the library
-// brought into view at most once in 15 seconds, failures that do not block.
+// The import coordinator: imports started one at a time and answered in
+// order, the Inbox copy, the library brought into view at most once in 15
+// seconds, failures that do not block.
 #include "ImportTestSupport.h"
 #include "RDAppImportCoordinator.h"
 #include "RDLibraryDataSourcePlistImporting.h"
@@ -57,13 +58,11 @@ TEST(ImportCoordinator, ImportsOneAfterAnotherAndFailuresDoNotBlock)
     for (auto const& path : { first, fixture.folder / "Damaged.epub", last }) {
         std::string name = path.filename().string();
         fixture.coordinator->importBookFromURL(OsURL::fileURL(path.string()), true, false, false, true, nullptr,
-            [&finished, name, &fixture](std::optional<RDLibraryAsset> result) {
-                // Nothing of the next import has reached the list yet.
-                finished.push_back(name + (result ? ":" + result->assetID : ":failed") + "/" + std::to_string(fixture.writer->written.size()));
-            });
+            [&finished, name](std::optional<RDLibraryAsset> result) { finished.push_back(name + (result ? ":" + result->assetID : ":failed")); });
     }
     ASSERT_EVENTUALLY(finished.size() == 3 && fixture.coordinator->pendingImportCount() == 0);
-    EXPECT_EQ(finished, (std::vector<std::string> { "First.epub:urn:uuid:first/1", "Damaged.epub:failed/1", "Last.epub:urn:uuid:last/2" }));
+    EXPECT_EQ(finished, (std::vector<std::string> { "First.epub:urn:uuid:first", "Damaged.epub:failed", "Last.epub:urn:uuid:last" }));
+    EXPECT_EQ(fixture.writer->written.size(), 2u);
     // The originals stay where they were; the Inbox copies are gone.
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(last));
@@ -73,6 +72,59 @@ TEST(ImportCoordinator, ImportsOneAfterAnotherAndFailuresDoNotBlock)
     // Books that arrived are opened; the library came into view once.
     ASSERT_EVENTUALLY(fixture.scenes->opened.size() == 2);
     EXPECT_EQ(fixture.scenes->libraryShown, 1);
+}
+
+// The next import starts once a book has gone to the list writer, so that
+// books arriving together reach it while its write is under way; each
+// requester still hears once, in the order of the requests, and only after
+// its book was written.
+TEST(ImportCoordinator, NextImportStartsWhileTheListIsWrittenAndAnswersComeInOrder)
+{
+    ImportCoordinatorTestsDetail::Fixture fixture;
+    fixture.writer->holdWrites = true;
+    std::ofstream(fixture.folder / "Damaged.epub") << "not a book";
+    std::vector<std::filesystem::path> paths { ImportTestWriteEpub(fixture.folder, "A.epub", "urn:uuid:a"), fixture.folder / "Damaged.epub",
+        ImportTestWriteEpub(fixture.folder, "B.epub", "urn:uuid:b"), ImportTestWriteEpub(fixture.folder, "C.epub", "urn:uuid:c") };
+    std::vector<std::string> finished;
+    for (auto const& path : paths) {
+        std::string name = path.filename().string();
+        fixture.coordinator->importBookFromURL(OsURL::fileURL(path.string()), false, false, false, false, nullptr,
+            [&finished, name](std::optional<RDLibraryAsset> result) { finished.push_back(name + (result ? ":" + result->assetID : ":failed")); });
+    }
+    ASSERT_EVENTUALLY(fixture.writer->received == 3);
+    OsTestRunMainLoopUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(finished.empty()) << "nobody hears before the first book is written, the damaged file's requester included";
+    EXPECT_EQ(fixture.coordinator->pendingImportCount(), 4);
+
+    fixture.writer->releaseHeldInReverse(true);
+    ASSERT_EVENTUALLY(finished.size() == 4 && fixture.coordinator->pendingImportCount() == 0);
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    EXPECT_EQ(finished, (std::vector<std::string> { "A.epub:urn:uuid:a", "Damaged.epub:failed", "B.epub:urn:uuid:b", "C.epub:urn:uuid:c" }));
+}
+
+// A second file of a book whose import is still being written learns that
+// import's outcome, not a success of its own before the book is listed.
+TEST(ImportCoordinator, ASecondCopyOfABookInFlightSharesItsOutcome)
+{
+    ImportCoordinatorTestsDetail::Fixture fixture;
+    fixture.writer->holdWrites = true;
+    std::vector<std::optional<bool>> outcomes(2);
+    int index = 0;
+    for (auto const& name : { "Book.epub", "Book copy.epub" }) {
+        auto path = ImportTestWriteEpub(fixture.folder, name, "urn:uuid:same");
+        fixture.coordinator->importBookFromURL(OsURL::fileURL(path.string()), false, false, false, false, nullptr,
+            [&outcomes, index](std::optional<RDLibraryAsset> result) { outcomes[index] = result.has_value(); });
+        ++index;
+    }
+    ASSERT_EVENTUALLY(fixture.writer->received == 1);
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_EQ(fixture.writer->received, 1) << "one entry for one book";
+    EXPECT_FALSE(outcomes[0] || outcomes[1]);
+    fixture.writer->releaseHeldInReverse(false);
+    ASSERT_EVENTUALLY(outcomes[0] && outcomes[1] && fixture.coordinator->pendingImportCount() == 0);
+    EXPECT_FALSE(*outcomes[0]);
+    EXPECT_FALSE(*outcomes[1]) << "the book was never listed";
+    EXPECT_TRUE(fixture.writer->written.empty());
 }
 
 TEST(ImportCoordinator, LibraryComesIntoViewAtMostOnceIn15Seconds)

@@ -26,7 +26,41 @@ public:
     }
     void addPlistAssets(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion) override
     {
-        bool succeed = !failWrites;
+        {
+            std::lock_guard lock(m_lock);
+            ++received;
+            if (holdWrites) {
+                m_held.push_back({ assets, std::move(completion) });
+                return;
+            }
+        }
+        write(assets, std::move(completion), !failWrites);
+    }
+    // Writes (or fails) the adds held back so far, last one first.
+    void releaseHeldInReverse(bool succeed)
+    {
+        std::vector<std::pair<std::vector<RDAssetRef>, RDBoolCompletion>> held;
+        {
+            std::lock_guard lock(m_lock);
+            held.swap(m_held);
+            holdWrites = false;
+        }
+        for (auto request = held.rbegin(); request != held.rend(); ++request)
+            write(request->first, std::move(request->second), succeed);
+    }
+    void removePlistAssets(std::vector<RDAssetRef> const&, RDBoolCompletion completion) override { completion(true, std::nullopt); }
+    void updatePlistAssets(std::vector<RDAssetRef> const&, RDBoolCompletion completion) override { completion(true, std::nullopt); }
+
+    std::atomic<bool> failWrites { false };
+    // Adds are kept back, unanswered, until releaseHeldInReverse.
+    bool holdWrites { false };
+    std::atomic<int> received { 0 };
+    std::vector<RDAssetRef> written;
+
+private:
+    ImportTestListWriter() : RDLibraryDataSource("com.kestrane.folira.plist.untethered") { }
+    void write(std::vector<RDAssetRef> const& assets, RDBoolCompletion completion, bool succeed)
+    {
         if (succeed) {
             std::lock_guard lock(m_lock);
             for (auto const& asset : assets) {
@@ -37,16 +71,9 @@ public:
         }
         OsDispatchQueue::main()->async([completion, succeed] { completion(succeed, std::nullopt); });
     }
-    void removePlistAssets(std::vector<RDAssetRef> const&, RDBoolCompletion completion) override { completion(true, std::nullopt); }
-    void updatePlistAssets(std::vector<RDAssetRef> const&, RDBoolCompletion completion) override { completion(true, std::nullopt); }
-
-    std::atomic<bool> failWrites { false };
-    std::vector<RDAssetRef> written;
-
-private:
-    ImportTestListWriter() : RDLibraryDataSource("com.kestrane.folira.plist.untethered") { }
     std::mutex m_lock;
     std::vector<RDLibraryAsset> m_listed;
+    std::vector<std::pair<std::vector<RDAssetRef>, RDBoolCompletion>> m_held;
 };
 
 // A source that holds books a test gives it, under any identifier.

@@ -3,6 +3,7 @@
 #include "OsZipArchive.h"
 #include "ZCEpubFolder.h"
 #include "ZCNavPoint.h"
+#include "ZCPackageFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -79,6 +80,15 @@ TEST(ZCEpubFolder, ReadsAnEpub3PackageFromAFolderAndFromItsZip)
         auto epub = ZCEpubFolder::create(extracted.string(), "/tmp/user");
         ASSERT_EQ(epub->parse(0), 0);
         check(*epub, extracted.string());
+
+        // Read straight from the archive, for a folder it is not unpacked
+        // into (yet): the same package, with the folder's paths.
+        auto unpackedLater = zipFile.parent_path() / "later";
+        auto fromArchive = ZCEpubFolder::create(unpackedLater.string(), "/tmp/user",
+            std::make_shared<ZCPackageArchiveFiles>(*archive, unpackedLater.string()));
+        ASSERT_EQ(fromArchive->parse(0), 0);
+        check(*fromArchive, unpackedLater.string());
+        EXPECT_FALSE(std::filesystem::exists(unpackedLater));
     }
 }
 
@@ -217,12 +227,20 @@ TEST(ZCEpubFolder, BrokenPackagesGiveTheirErrors)
         c.breakIt(builder);
         auto folder = OsTestMakeTemporaryFolder() / "book";
         ASSERT_TRUE(builder.writeFolder(folder));
-        auto epub = ZCEpubFolder::create(folder.string(), "");
-        int32_t result = epub->parse(0);
-        if (c.code == 0)
-            EXPECT_GT(result, 0);
-        else
-            EXPECT_EQ(result, c.code);
+        auto zipFile = folder.parent_path() / "book.epub";
+        ASSERT_TRUE(builder.writeZip(zipFile));
+        auto archive = OsZipArchive::open(zipFile.string());
+        ASSERT_TRUE(archive.hasValue());
+        // The same answer from the unpacked folder and from the archive.
+        for (auto const& epub : { ZCEpubFolder::create(folder.string(), ""),
+                 ZCEpubFolder::create((folder.parent_path() / "later").string(), "",
+                     std::make_shared<ZCPackageArchiveFiles>(*archive, (folder.parent_path() / "later").string())) }) {
+            int32_t result = epub->parse(0);
+            if (c.code == 0)
+                EXPECT_GT(result, 0);
+            else
+                EXPECT_EQ(result, c.code);
+        }
     }
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "OsGeometry.h"
+
+// The open-book treatment drawn around a page snapshot.
+class RDOpenSnapshotEffects {
+public:
+    // The page area's insets inside the treatment; a spine adds 8 points left and right.
+    static OsEdgeInsets snapshotEffectContentInsetsWithSpine(bool spine);
+    static OsEdgeInsets treatmentInsets() { return { 4, 4, 4, 4 }; }
+};
