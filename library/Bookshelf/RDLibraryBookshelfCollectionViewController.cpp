@@ -230,7 +230,7 @@ void RDLibraryBookshelfCollectionViewController::openItemAtIndexPath(OsIndexPath
     facts.isEditing = m_editing;
     facts.isPlaying = m_dataSourceAdaptor->isItemPlayingAtIndexPath(path);
     facts.isOffline = m_isOffline ? m_isOffline() : RDReachability::isOffline();
-    facts.isWantToReadCollection = m_collectionID == "WantToRead";
+    facts.isWantToReadCollection = m_collectionID == kRDCollectionDefaultIDWantToRead;
     auto action = RDLibraryBookshelfTapDecision(facts);
     m_lastTapAction = action;
     switch (action) {

@@ -79,7 +79,6 @@ private:
 // Builds the shelves of the library from their configurations.
 class RDLibraryBookshelfController {
 public:
-    static constexpr char const* kRDCollectionDefaultAll = "All";
     // The whole library: Recent, Title, Author and Manually, Recent first.
     static std::shared_ptr<RDLibraryBookshelfCollectionViewController> allBooksViewController();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RDLibraryAsset.h"
+#include "RDLibraryFetchRequest.h"
 
 #include "OsObject.h"
 
@@ -25,14 +26,8 @@ enum RDLibrarySortMode : uint64_t {
 // Bookshelf view modes.
 enum RDLibraryViewMode : int64_t { RDLibraryViewModeGrid = 1, RDLibraryViewModeList = 2 };
 
-// One key of a fetch order over library assets: "lastOpenDate",
-// "sortTitle", "sortAuthor", "finishedDate", "seriesSortKey" or "sortKey"
-// (a collection member's stored order).
-struct RDLibrarySortDescriptor {
-    std::string key;
-    bool ascending { true };
-    bool operator==(RDLibrarySortDescriptor const&) const = default;
-};
+// Sort descriptors of a shelf use the library's keys and these of the
+// shelf: "sortTitle", "sortAuthor", "finishedDate".
 
 // A library asset as a shelf fetches it: the asset and, for collection
 // members, the member's stored order.
