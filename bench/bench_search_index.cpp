@@ -59,13 +59,17 @@ std::vector<RDLibraryAsset> books()
     return assets;
 }
 
-// The indexer's whole launch run over a library of bookCount books.
-std::string indexLibrary(std::shared_ptr<RDLibrary> const& library)
+// The indexer's whole launch run over a library of bookCount books. Without
+// cached covers every book goes to the retry list that each batch's client
+// state carries; with them, none does.
+std::string indexLibrary(std::shared_ptr<RDLibrary> const& library, bool coversCached = false)
 {
     auto folder = temporaryFolder();
     RDLibraryIndexer::Configuration configuration;
     configuration.library = library;
     configuration.indexFolder = folder;
+    if (coversCached)
+        configuration.coverFilePath = [](std::string const& assetID) -> std::optional<std::string> { return "/covers/" + assetID + ".png"; };
     auto indexer = RDLibraryIndexer::create(configuration);
     RDLibraryIndexer::setSharedInstance(indexer);
     auto done = OsDispatchSemaphore::create(0);
@@ -90,6 +94,21 @@ void BM_IndexerIndex10k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * bookCount);
 }
 BENCHMARK(BM_IndexerIndex10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_IndexerIndex10kCoversCached(benchmark::State& state)
+{
+    auto source = BenchSource::create();
+    source->hold(books());
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    for (auto _ : state) {
+        auto folder = indexLibrary(library, true);
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * bookCount);
+}
+BENCHMARK(BM_IndexerIndex10kCoversCached)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void exec(sqlite3* db, char const* sql)
 {

@@ -1,6 +1,7 @@
 #include "RDLibraryIndexer.h"
 
 #include "GZCoalescingCallBlock.h"
+#include "HXCacheManager.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "RDBookProgressController.h"
 #include "PLAnnotationProvider.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace RDLibraryIndexerDetail {
 OsLog const& log()
@@ -38,12 +40,13 @@ template<class Range> std::string listText(Range const& values)
     std::string text;
     size_t count = 0;
     for (auto const& value : values) {
-        if (count < listedIdentifiers)
-            text += (count ? ", " : "") + value;
+        if (count == listedIdentifiers)
+            break;
+        text += (count ? ", " : "") + value;
         ++count;
     }
-    if (count > listedIdentifiers)
-        text += ", and " + std::to_string(count - listedIdentifiers) + " more";
+    if (values.size() > listedIdentifiers)
+        text += ", and " + std::to_string(values.size() - listedIdentifiers) + " more";
     return "(" + text + ")";
 }
 
@@ -139,6 +142,10 @@ std::shared_ptr<RDLibraryIndexer> RDLibraryIndexer::sharedInstance()
     if (!RDLibraryIndexerDetail::shared) {
         Configuration configuration;
         configuration.library = RDLibrary::defaultLibrary();
+        // Thumbnails are the covers the cover cache holds on disk.
+        configuration.coverFilePath = [](std::string const& assetID) {
+            return HXCacheManager::defaultCacheManager()->storedFilePathForIdentifier(assetID);
+        };
         RDLibraryIndexerDetail::shared = create(std::move(configuration));
     }
     return RDLibraryIndexerDetail::shared;
@@ -362,9 +369,9 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
     }
     library->performBackgroundReadOnlyBlock([self, library, date, completion] {
         std::vector<RDLibraryAsset> assets;
-        for (auto const& asset : library->assets())
+        for (auto& asset : library->assets())
             if (admitsAsset(asset) && (!date || RDLibraryIndexerDetail::creationSeconds(asset) > *date))
-                assets.push_back(asset);
+                assets.push_back(std::move(asset));
         std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
             return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
         });
@@ -409,9 +416,9 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
     std::vector<RDLibraryAsset> assets;
     if (library) {
         std::set<std::string> wanted(assetIDs.begin(), assetIDs.end());
-        for (auto const& asset : library->assets())
+        for (auto& asset : library->assets())
             if (wanted.count(asset.assetID) && admitsAsset(asset))
-                assets.push_back(asset);
+                assets.push_back(std::move(asset));
     }
     std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
         return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
@@ -439,39 +446,83 @@ void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetID
     run->group = OsDispatchGroup::create();
     run->arrived.resize(assets.size());
 
+    // Sets that arrive on the run's queue, in any order: the unbroken prefix
+    // (in creation order) goes into batches.
+    using Arrival = std::pair<size_t, OsSearchableItemAttributeSet>;
+    auto deliver = [self, run](std::vector<Arrival> sets) {
+        run->queue->async([self, run, sets = std::move(sets)]() mutable {
+            for (auto& [position, set] : sets)
+                run->arrived[position] = std::move(set);
+            while (run->nextToTake < run->arrived.size() && run->arrived[run->nextToTake]) {
+                auto next = std::move(*run->arrived[run->nextToTake]);
+                run->arrived[run->nextToTake].reset();
+                ++run->nextToTake;
+                if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
+                    if (next.addedDate == run->pending.back().addedDate) {
+                        RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
+                    } else {
+                        RDLibraryIndexerDetail::log().debug("Batching the change");
+                        self->commitAttributeSets(run, std::move(run->pending), false);
+                        run->pending.clear();
+                    }
+                }
+                if (next.identifier)
+                    run->unhandled.erase(*next.identifier);
+                else
+                    OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
+                run->pending.push_back(std::move(next));
+            }
+            for (size_t i = 0; i < sets.size(); ++i)
+                run->group->leave();
+        });
+    };
+    // Most sets are ready before their request returns: those are handed
+    // over a batch at a time instead of one queue hop per book.
+    struct Collector {
+        std::mutex lock;
+        std::thread::id thread { std::this_thread::get_id() };
+        bool open { true };
+        std::vector<Arrival> sets;
+    };
+    auto collector = std::make_shared<Collector>();
+    auto flush = [collector, deliver](bool close) {
+        std::vector<Arrival> sets;
+        {
+            std::lock_guard lock(collector->lock);
+            sets.swap(collector->sets);
+            if (close)
+                collector->open = false;
+        }
+        if (!sets.empty())
+            deliver(std::move(sets));
+    };
     for (size_t position = 0; position < assets.size(); ++position) {
         auto const& asset = assets[position];
         log.debug("indexing {} - {}", asset.assetID, asset.title);
         run->group->enter();
-        searchableItemAttributeSetForBook(asset, [self, run, position](OsSearchableItemAttributeSet set) {
-            // The retry set learns of a missing thumbnail when the book's set
-            // is committed (on the index queue, before the batch's client state).
-            run->queue->async([self, run, position, set = std::move(set)]() mutable {
-                run->arrived[position] = std::move(set);
-                // Take the unbroken prefix of arrived sets, in creation order.
-                while (run->nextToTake < run->arrived.size() && run->arrived[run->nextToTake]) {
-                    auto next = std::move(*run->arrived[run->nextToTake]);
-                    run->arrived[run->nextToTake].reset();
-                    ++run->nextToTake;
-                    if (run->pending.size() >= RDLibraryIndexerDetail::batchSize) {
-                        if (next.addedDate == run->pending.back().addedDate) {
-                            RDLibraryIndexerDetail::log().info("Skipping update for  {}.", next.identifier.value_or(""));
-                        } else {
-                            RDLibraryIndexerDetail::log().debug("Batching the change");
-                            self->commitAttributeSets(run, std::move(run->pending), false);
-                            run->pending.clear();
-                        }
-                    }
-                    if (next.identifier)
-                        run->unhandled.erase(*next.identifier);
-                    else
-                        OsLog::defaultLog().error("Indexing book without assetID: {}", next.title.value_or(""));
-                    run->pending.push_back(std::move(next));
+        // The retry set learns of a missing thumbnail when the book's set is
+        // committed (on the index queue, before the batch's client state).
+        searchableItemAttributeSetForBook(asset, [collector, deliver, position](OsSearchableItemAttributeSet set) {
+            {
+                std::lock_guard lock(collector->lock);
+                if (collector->open && std::this_thread::get_id() == collector->thread) {
+                    collector->sets.emplace_back(position, std::move(set));
+                    return;
                 }
-                run->group->leave();
-            });
+            }
+            std::vector<Arrival> single;
+            single.emplace_back(position, std::move(set));
+            deliver(std::move(single));
         });
+        bool full = false;
+        {
+            std::lock_guard lock(collector->lock);
+            full = collector->sets.size() >= RDLibraryIndexerDetail::batchSize;
+        }
+        if (full)
+            flush(false);
     }
+    flush(true);
     run->group->notify(run->queue, [self, run, completion] {
         auto const& log = RDLibraryIndexerDetail::log();
         if (!run->pending.empty()) {
