@@ -44,11 +44,7 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     interval("Local Audiobooks", [&] { s5 = RDLibraryDataSourceMediaLibraryLocal::localAudiobooksDataSource(); });
     interval("Managed", [&] { s6 = RDLibraryDataSourcePlist::managedBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Untethered", [&] { s7 = RDLibraryDataSourcePlistUntetheredBooks::untetheredBooksPlistDataSource(cache, coverHelper, cache); });
-    interval("Importing", [&] {
-        auto importing = RDLibraryDataSourcePlistImporting::create(cache);
-        importing->removeLeftoversOfEndedImports();
-        s8 = importing;
-    });
+    interval("Importing", [&] { s8 = RDLibraryDataSourcePlistImporting::create(cache); });
     interval("Sample", [&] { s9 = RDLibraryDataSourcePlist::sampleBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Stashed Sample", [&] { s10 = RDLibraryDataSourcePlist::stashedSampleBooksPlistDataSource(cache, coverHelper, cache); });
     interval("Tunora Synced", [&] { s11 = RDLibraryDataSourcePlist::tunoraSyncedBooksPlistDataSource(cache, coverHelper, cache); });
@@ -87,6 +83,9 @@ RDLibraryBuild::Result RDLibraryBuild::run()
             if (auto list = weak.lock())
                 list->reloadIfChanged();
         });
+        // Before any import: what killed imports of earlier runs left goes,
+        // and the books they left unlisted are listed.
+        importing->removeLeftoversOfEndedImports();
     }
     if (auto proofing = std::dynamic_pointer_cast<RDLibraryDataSourceProofing>(s3); proofing && proofingList) {
         proofing->setPlistWriter(proofingList);

@@ -73,6 +73,14 @@ int moveWithoutReplacing(std::string const& from, std::string const& to)
     return 0;
 }
 
+// Swaps two items in one step; an error number when that cannot be done.
+int swapItems(std::string const& one, std::string const& other)
+{
+    if (::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+        return 0;
+    return errno;
+}
+
 } // namespace RDExtractFileOperationDetail
 
 std::shared_ptr<RDExtractFileOperation> RDExtractFileOperation::create(std::string sourcePath, std::string destinationPath,
@@ -168,6 +176,12 @@ OsStatus RDExtractFileOperation::perform()
         }
         if (error != EEXIST && error != ENOTEMPTY)
             return OsError::posix(error, "Could not move the book into", target);
+        if (target == m_replaceableDestinationPath && swapItems(staged, target) == 0) {
+            // The old copy is in the staging folder now, which goes with it.
+            m_destinationPath = target;
+            m_skipCleanupDestinationFile = false;
+            return {};
+        }
         candidate = fileManager->nonCollidingNameForFileName(name, folder);
     }
     return OsError::posix(EEXIST, "No free name for the book in", folder);

@@ -27,7 +27,8 @@ enum class RDExtractFileSourceType : int64_t { ZipArchive = 1, Copy = 2 };
 // confined to the destination) or copies a file or folder, into a staging
 // folder beside the destination, and then moves the result into place under
 // the destination's name, or under the next free name ("Book 2.epub") when
-// another import took that name meanwhile; nothing that exists is replaced.
+// another import took that name meanwhile; nothing that exists is replaced
+// but the one item the caller names as replaceable.
 // On failure nothing is left behind and nothing at the destination changed.
 class RDExtractFileOperation : public OsOperation {
 public:
@@ -51,6 +52,9 @@ public:
     // writable by the owner.
     void setForcedFileProtectionCompleteUntilFirstUserAuthentication(bool value) { m_forceProtection = value; }
     void setFixFilePermissions(bool value) { m_fixPermissions = value; }
+    // An item that may be replaced when it is at the destination's name (an
+    // unlisted copy of the same book), instead of moving on to the next name.
+    void setReplaceableDestinationPath(std::string path) { m_replaceableDestinationPath = std::move(path); }
     // The source archive, opened already by the caller (it is not opened again).
     void setArchive(std::shared_ptr<OsZipArchive const> archive) { m_archive = std::move(archive); }
 
@@ -63,6 +67,7 @@ private:
 
     std::string m_sourcePath;
     std::string m_destinationPath;
+    std::string m_replaceableDestinationPath;
     RDExtractFileSourceType m_sourceType { RDExtractFileSourceType::Copy };
     std::weak_ptr<RDExtractFileOperationDelegate> m_delegate;
     std::shared_ptr<OsObject> m_userContext;

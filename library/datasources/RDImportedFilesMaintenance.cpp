@@ -9,7 +9,9 @@
 #include "OsUserDefaults.h"
 
 #include "DWLockFile.h"
+#include "QXJLibraryPlist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RDImportedFilesMaintenanceDetail {
@@ -72,6 +76,59 @@ std::string resolvedPath(std::string const& path)
     if (::realpath(path.c_str(), buffer))
         return buffer;
     return path;
+}
+
+// A path in the form two paths of one item share: links resolved as far as
+// the item exists, "." and ".." steps gone.
+std::string comparablePath(std::string const& path)
+{
+    std::error_code error;
+    auto canonical = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return std::filesystem::path(path).lexically_normal().string();
+    return canonical.string();
+}
+
+// Every book and backup folder that a library list names, as comparable
+// paths; an error when a list exists but cannot be read.
+OsResult<std::set<std::string>> listedBookPaths()
+{
+    std::set<std::string> paths;
+    for (int64_t kind : { 0, 1, 2, 3, 5, 6 }) {
+        auto list = QXJLibraryPlist::libraryPlistWithKind(kind);
+        if (!list)
+            continue;
+        auto contents = TRY(list->readUnfilteredContents());
+        if (!contents)
+            continue;
+        for (auto const& value : QXJLibraryPlist::booksArrayFromPlistEntry(*contents)) {
+            auto entry = value.ifDictionary();
+            if (!entry)
+                continue;
+            for (auto const& folder : { QXJLibraryPlist::folderNameFromPlistEntry(entry), QXJLibraryPlist::backupFolderNameFromPlistEntry(entry) }) {
+                if (!folder || folder->empty())
+                    continue;
+                if (auto full = list->fullPathForFolderName(*folder); !full.empty())
+                    paths.insert(comparablePath(full));
+            }
+        }
+    }
+    return paths;
+}
+
+// What an import makes in the library folder: a package folder or a PDF file.
+bool isBookItem(std::filesystem::path const& path)
+{
+    std::string name = path.filename().string();
+    if (name.empty() || name[0] == '.')
+        return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return false;
+    int16_t contentType = RDAssetUtilities::contentTypeForPath(path.string());
+    if (S_ISDIR(info.st_mode))
+        return contentType == 1 || contentType == 4;
+    return S_ISREG(info.st_mode) && contentType == 3;
 }
 }
 
@@ -132,6 +189,51 @@ std::vector<std::string> RDImportedFilesMaintenance::removeLeftoversOfEndedImpor
         });
     }
     return removed;
+}
+
+OsResult<std::vector<std::string>> RDImportedFilesMaintenance::unlistedBookItems(std::string const& libraryFolder)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    auto lockFile = DWLockFile::tunoraSyncLockFile();
+    DWLockFileTry guard(*lockFile, true);
+    if (!guard.locked())
+        return OsError(OsPlatformError::TimedOut, "The library lists are locked by another writer");
+    auto listed = TRY(listedBookPaths());
+    std::vector<std::string> unlisted;
+    std::error_code error;
+    for (auto const& item : std::filesystem::directory_iterator(libraryFolder, error)) {
+        if (isBookItem(item.path()) && !listed.contains(comparablePath(item.path().string())))
+            unlisted.push_back(item.path().string());
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        return OsError::posix(error.value(), "Could not read the library folder", libraryFolder);
+    std::sort(unlisted.begin(), unlisted.end());
+    return unlisted;
+}
+
+bool RDImportedFilesMaintenance::isSameItem(std::string const& path, std::string const& otherPath)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    return !path.empty() && !otherPath.empty() && comparablePath(path) == comparablePath(otherPath);
+}
+
+bool RDImportedFilesMaintenance::removeUnlistedBookItem(std::string const& path)
+{
+    using namespace RDImportedFilesMaintenanceDetail;
+    auto lockFile = DWLockFile::tunoraSyncLockFile();
+    DWLockFileTry guard(*lockFile, true);
+    if (!guard.locked() || !isBookItem(path))
+        return false;
+    auto listed = listedBookPaths();
+    if (!listed || listed->contains(comparablePath(path)))
+        return false;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) {
+        log().error("RDImportedFilesMaintenance: could not remove {}: {}", OsHashed(path), error.message());
+        return false;
+    }
+    return true;
 }
 
 void RDImportedFilesMaintenance::clearAgingItems(std::string const& inboxPath, double lifetimeSeconds, std::function<bool(OsURL const&)> const& stays)

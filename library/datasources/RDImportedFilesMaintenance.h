@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsResult.h"
 #include "OsURL.h"
 
 #include <functional>
@@ -41,6 +42,20 @@ public:
     // cacheInboxLifetimeSeconds. Synchronous; answers the paths removed.
     static std::vector<std::string> removeLeftoversOfEndedImports(std::string const& libraryFolder, std::string const& cacheInbox,
         double cacheInboxLifetimeSeconds = 3600);
+
+    // Book items of the library folder that no library list names: EPUB and
+    // rich-book package folders and PDF files, by name (hidden items, links
+    // and anything else are never counted). Imports move a book into place
+    // in one step, so each is a whole copy: what a killed import left before
+    // it listed the book, or what a deletion left after it unlisted it.
+    // Decided under the library lists' lock; an error when the lock is not
+    // had or a list cannot be read, since then nothing can be told unlisted.
+    static OsResult<std::vector<std::string>> unlistedBookItems(std::string const& libraryFolder);
+    // Whether a path names the item at another path (links resolved).
+    static bool isSameItem(std::string const& path, std::string const& otherPath);
+    // Removes one of those items, unless a list names it by now (checked
+    // again under the lock). True when it was removed.
+    static bool removeUnlistedBookItem(std::string const& path);
 
     // Whether both repairs have covered every file of the library folder.
     static bool hasCleanedUpImportedFiles(OsUserDefaults&);

@@ -12,6 +12,7 @@
 #include "RDLibrary.h"
 #include "RDLibraryDataSourcePlistWriting.h"
 
+#include "OsDispatch.h"
 #include "OsFileCoordinator.h"
 #include "OsFileManager.h"
 #include "OsLog.h"
@@ -302,6 +303,27 @@ std::string RDLibraryDataSourcePlistImporting::destPathFromSrcPath(std::string c
     return *folder + "/" + OsFileManager::defaultManager()->nonCollidingNameForFileName(name, *folder);
 }
 
+std::string RDLibraryDataSourcePlistImporting::reusableDestinationForAssetID(std::string const& assetID, std::string const& sourcePath) const
+{
+    auto folder = importDestinationPath();
+    if (!folder || folder->empty())
+        return {};
+    std::string name = OsPathLastComponent(sourcePath);
+    std::replace(name.begin(), name.end(), ':', '_');
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    std::string path = *folder + "/" + name;
+    if (!OsFileManager::defaultManager()->fileExistsAtPath(path))
+        return {};
+    auto held = RDBookIdentifier::identifierFromBookPath(path);
+    if (!held || *held != assetID)
+        return {};
+    auto unlisted = RDImportedFilesMaintenance::unlistedBookItems(*folder);
+    if (!unlisted || std::find(unlisted->begin(), unlisted->end(), path) == unlisted->end())
+        return {};
+    return path;
+}
+
 void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const& assetID, std::string const& sourcePath, RDAssetCompletion completion,
     std::function<void()> handOff)
 {
@@ -339,6 +361,12 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     std::string destinationPath = destPathFromSrcPath(sourcePath);
     if (destinationPath.empty())
         return invalid("no library folder to import into", {});
+    // The same book left unlisted under the name this import would take (by
+    // an import that was killed, say) is replaced rather than joined by a
+    // second copy under another name.
+    std::string reusablePath = reusableDestinationForAssetID(assetID, sourcePath);
+    if (!reusablePath.empty())
+        destinationPath = reusablePath;
     int16_t contentType = RDAssetUtilities::contentTypeForPath(destinationPath);
     bool isZipArchive = false;
     int16_t state = 1;
@@ -383,6 +411,8 @@ void RDLibraryDataSourcePlistImporting::importBookWithAssetID(std::string const&
     }
     auto operation = RDExtractFileOperation::create(sourcePath, destinationPath,
         isZipArchive ? RDExtractFileSourceType::ZipArchive : RDExtractFileSourceType::Copy, weakAs<RDLibraryDataSourcePlistImporting>(), record);
+    if (!reusablePath.empty())
+        operation->setReplaceableDestinationPath(reusablePath);
     operation->setForcedFileProtectionCompleteUntilFirstUserAuthentication(true);
     operation->setFixFilePermissions(true);
     if (archive)
@@ -490,56 +520,11 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             auto asset = record->asset;
             asset->setAssetID(record->assetID());
             asset->setTemporaryAssetID(record->temporaryAssetID());
-            asset->setContentType(record->contentType);
-            asset->setUrl(destinationURL);
-            asset->setDataSourceInsertionDate(OsDate::now());
-            asset->setState(1);
-            if (record->contentType != 3) {
-                auto metadata = OsPropertyListReadFile(destinationPath + "/tunoraMetadata.plist");
-                if (metadata && metadata->isDictionary()) {
-                    auto const& dictionary = metadata->dictionaryValue();
-                    if (auto itemID = dictionary.find("itemId")) {
-                        if (itemID->isString())
-                            asset->setStoreID(itemID->stringValue());
-                        else if (itemID->isNumber())
-                            asset->setStoreID(std::to_string(itemID->integerValue()));
-                    }
-                    if (auto sample = dictionary.find("isSample"))
-                        asset->setSample(sample->boolValue());
-                }
-            }
             if (!helper) {
                 // Nothing can read the book: the import ends here, as a failure.
                 return self->failImport(record, invalidAssetError("no reader opens the imported book", "unreadable package"), destinationPath);
             }
-            std::string title = record->contentType == 3 ? std::string() : helper->metadataForKey(PLHelperStringMetadataTitleKey).value_or("");
-            if (title.empty())
-                title = destinationURL.deletingPathExtension().lastPathComponent();
-            if (!title.empty()) {
-                asset->setTitle(title);
-                if (record->contentType == 3 && helper->acceptsSetMetadata()) {
-                    // Files handed over by an item provider carry a temporary name.
-                    if (title.rfind(".com.kestrane.platform.item-provider", 0) == 0)
-                        title = "Untitled.pdf";
-                    asset->setTitle(title);
-                    helper->setMetadataForKey(title, PLHelperStringMetadataTitleKey);
-                }
-            }
-            auto author = helper->metadataForKey(PLHelperStringMetadataAuthorKey);
-            if (author)
-                asset->setAuthor(*author);
-            auto language = helper->metadataForKey(PLHelperStringMetadataLanguageKey);
-            auto pageProgressionDirection = helper->metadataForKey(PLHelperStringMetadataPageProgressionKey);
-            // The book's record (when the store has one for this identifier)
-            // takes what the package says, so that a right-to-left book
-            // reads and shows that way before it is parsed again.
-            if (auto cache = self->m_metadataCache.lock()) {
-                cache->saveTitle(title.empty() ? std::nullopt : std::optional(title), author, std::nullopt, language, pageProgressionDirection,
-                    record->identifier());
-            }
-            if (asset->sortTitle().empty())
-                asset->setSortTitle(asset->title());
-            asset->setPurchaseDate(OsDate::now());
+            self->describeBook(*asset, record->contentType, destinationURL, *helper, record->identifier());
             auto writer = self->plistWriter();
             if (!writer)
                 return self->failImport(record, invalidAssetError("no list to record the book in"), destinationPath);
@@ -595,6 +580,56 @@ void RDLibraryDataSourcePlistImporting::finishExtraction(std::shared_ptr<RDExtra
             // together become one.
             record->handOff();
         });
+}
+
+void RDLibraryDataSourcePlistImporting::describeBook(RDPlistImportingAsset& asset, int16_t contentType, OsURL const& url, RDImportBookHelper& helper,
+    std::string const& cacheIdentifier)
+{
+    std::string path = url.filePath();
+    asset.setContentType(contentType);
+    asset.setUrl(url);
+    asset.setDataSourceInsertionDate(OsDate::now());
+    asset.setState(1);
+    if (contentType != 3) {
+        auto metadata = OsPropertyListReadFile(path + "/tunoraMetadata.plist");
+        if (metadata && metadata->isDictionary()) {
+            auto const& dictionary = metadata->dictionaryValue();
+            if (auto itemID = dictionary.find("itemId")) {
+                if (itemID->isString())
+                    asset.setStoreID(itemID->stringValue());
+                else if (itemID->isNumber())
+                    asset.setStoreID(std::to_string(itemID->integerValue()));
+            }
+            if (auto sample = dictionary.find("isSample"))
+                asset.setSample(sample->boolValue());
+        }
+    }
+    std::string title = contentType == 3 ? std::string() : helper.metadataForKey(PLHelperStringMetadataTitleKey).value_or("");
+    if (title.empty())
+        title = url.deletingPathExtension().lastPathComponent();
+    if (!title.empty()) {
+        asset.setTitle(title);
+        if (contentType == 3 && helper.acceptsSetMetadata()) {
+            // Files handed over by an item provider carry a temporary name.
+            if (title.rfind(".com.kestrane.platform.item-provider", 0) == 0)
+                title = "Untitled.pdf";
+            asset.setTitle(title);
+            helper.setMetadataForKey(title, PLHelperStringMetadataTitleKey);
+        }
+    }
+    auto author = helper.metadataForKey(PLHelperStringMetadataAuthorKey);
+    if (author)
+        asset.setAuthor(*author);
+    auto language = helper.metadataForKey(PLHelperStringMetadataLanguageKey);
+    auto pageProgressionDirection = helper.metadataForKey(PLHelperStringMetadataPageProgressionKey);
+    // The book's record (when the store has one for this identifier)
+    // takes what the package says, so that a right-to-left book
+    // reads and shows that way before it is parsed again.
+    if (auto cache = m_metadataCache.lock())
+        cache->saveTitle(title.empty() ? std::nullopt : std::optional(title), author, std::nullopt, language, pageProgressionDirection, cacheIdentifier);
+    if (asset.sortTitle().empty())
+        asset.setSortTitle(asset.title());
+    asset.setPurchaseDate(OsDate::now());
 }
 
 void RDLibraryDataSourcePlistImporting::extractOperationDidFail(RDExtractFileOperation& operation)
@@ -707,9 +742,66 @@ void RDLibraryDataSourcePlistImporting::removeLeftoversOfEndedImports()
         auto self = weak.lock();
         if (!self)
             return;
-        RDImportedFilesMaintenance::removeLeftoversOfEndedImports(self->importDestinationPath().value_or(std::string()),
-            RDImportedFilesMaintenance::cacheInboxPath());
+        std::string folder = self->importDestinationPath().value_or(std::string());
+        RDImportedFilesMaintenance::removeLeftoversOfEndedImports(folder, RDImportedFilesMaintenance::cacheInboxPath());
+        if (!folder.empty())
+            self->adoptUnlistedBooks(folder);
     });
+}
+
+void RDLibraryDataSourcePlistImporting::adoptUnlistedBooks(std::string const& folder)
+{
+    using namespace RDLibraryDataSourcePlistImportingDetail;
+    auto unlisted = RDImportedFilesMaintenance::unlistedBookItems(folder);
+    if (!unlisted) {
+        log().error("RDLibraryDataSourcePlistImporting: could not look for books no list names: {}", unlisted.error().description());
+        return;
+    }
+    if (unlisted->empty())
+        return;
+    auto writer = plistWriter();
+    if (!writer) {
+        log().error("RDLibraryDataSourcePlistImporting: no list to record {} unlisted books in; they stay for now.", int64_t(unlisted->size()));
+        return;
+    }
+    auto group = OsDispatchGroup::create();
+    for (auto const& path : *unlisted) {
+        // A book the import would have listed is listed now; anything else
+        // is the rest of an import that failed or of a deletion.
+        auto assetID = RDBookIdentifier::identifierFromBookPath(path);
+        bool isDirectory = false;
+        OsFileManager::defaultManager()->fileExistsAtPath(path, isDirectory);
+        auto url = OsURL::fileURL(path, isDirectory);
+        auto helper = assetID ? RDImportBookHelper::helperForURL(url) : nullptr;
+        if (!helper) {
+            if (RDImportedFilesMaintenance::removeUnlistedBookItem(path))
+                log().notice("RDLibraryDataSourcePlistImporting: removed {}, which no list names and no reader opens.", OsHashed(path));
+            continue;
+        }
+        auto asset = RDPlistImportingAsset::newBlankAsset();
+        asset->setAssetID(*assetID);
+        asset->setDataSourceIdentifier(identifier());
+        describeBook(*asset, RDAssetUtilities::contentTypeForPath(path), url, *helper, *assetID);
+        group->enter();
+        writer->addPlistAssetsUnlessListed({ asset },
+            [group, path, assetID = *assetID](bool success, std::map<std::string, std::string> const& alreadyListed, std::optional<OsError>) {
+                auto listed = alreadyListed.find(assetID);
+                if (!success) {
+                    log().error("RDLibraryDataSourcePlistImporting: could not list {}; it stays for the next launch.", OsHashed(path));
+                } else if (listed == alreadyListed.end()) {
+                    log().notice("RDLibraryDataSourcePlistImporting: listed {} again, which an ended import left unlisted.", OsHashed(path));
+                } else if (!listed->second.empty() && !RDImportedFilesMaintenance::isSameItem(listed->second, path)) {
+                    // The book is listed with another copy: this one is a duplicate.
+                    if (RDImportedFilesMaintenance::removeUnlistedBookItem(path))
+                        log().notice("RDLibraryDataSourcePlistImporting: removed {}, another copy of a listed book.", OsHashed(path));
+                }
+                group->leave();
+            });
+    }
+    // Imports asked for meanwhile wait on this queue, so that they find these
+    // books listed; the wait is bounded in case the main queue is held up.
+    if (!group->wait(OsDispatchTimeout::seconds(60)))
+        log().error("RDLibraryDataSourcePlistImporting: listing unlisted books is taking long; imports go on meanwhile.");
 }
 
 bool RDLibraryDataSourcePlistImporting::hasCleanedUpImportedFiles() const

@@ -121,9 +121,12 @@ public:
     bool fetchAssetsWithCompletion(RDAssetsCompletion) override;
     bool isFetchingSource() const override { return true; }
     bool clearAgingDocumentInbox() override;
-    // Removes, before any import of this source starts, what imports of
+    // Before any import of this source starts: removes what imports of
     // earlier runs that were killed left behind (see
-    // RDImportedFilesMaintenance::removeLeftoversOfEndedImports).
+    // RDImportedFilesMaintenance::removeLeftoversOfEndedImports), and lists
+    // again each whole, readable book of the library folder that no list
+    // names, or removes it when it is none or another copy of a listed book.
+    // Wants the list writer set.
     void removeLeftoversOfEndedImports();
 
     // Once-per-installation repair of imported files.
@@ -156,6 +159,13 @@ private:
     void failImport(std::shared_ptr<RDPlistImportingOperationAttributes> const&, OsError const&, std::optional<std::string> const& destinationToRemove,
         bool deleteSource = true);
     void finishExtraction(std::shared_ptr<RDExtractFileOperation> const&);
+    // Fills a book's asset from its copy in the library folder: store
+    // metadata, then what its reader says; saves the metadata for the book.
+    void describeBook(RDPlistImportingAsset&, int16_t contentType, OsURL const&, RDImportBookHelper&, std::string const& cacheIdentifier);
+    void adoptUnlistedBooks(std::string const& folder);
+    // The unlisted copy of the same book under the name an import of the
+    // source would take, or "".
+    std::string reusableDestinationForAssetID(std::string const& assetID, std::string const& sourcePath) const;
     std::shared_ptr<RDLibraryDataSourcePlistWriting> plistWriter() const;
     static void deletePath(std::string const& path);
 

@@ -193,3 +193,60 @@ OsFloat OsDeclViewDimensions::operator[](OsDeclVerticalAlignment alignment) cons
 {
     return (*this)[*alignment.id];
 }
+
+bool OsDeclEnvironment::sameValue(void const* key, OsDeclEnvironment const& other) const
+{
+    auto a = m_values.find(key);
+    auto b = other.m_values.find(key);
+    if (a == m_values.end() || b == other.m_values.end())
+        return (a == m_values.end()) == (b == other.m_values.end());
+    return a->second == b->second || a->second->equals(*b->second);
+}
+
+bool OsDeclEnvironment::sameObject(std::type_index type, OsDeclEnvironment const& other) const
+{
+    auto a = m_objects.find(type);
+    auto b = other.m_objects.find(type);
+    if (a == m_objects.end() || b == other.m_objects.end())
+        return (a == m_objects.end()) == (b == other.m_objects.end());
+    return a->second == b->second;
+}
+
+void OsDeclEnvironment::merge(OsDeclEnvironment const& other)
+{
+    for (auto const& [key, box] : other.m_values)
+        m_values[key] = box;
+    for (auto const& [type, object] : other.m_objects)
+        m_objects[type] = object;
+}
+
+OsDeclTransitionState OsDeclTransitionStateAt(std::vector<OsDeclTransition::Effect> const& effects, double amount, OsSize size, bool rightToLeft)
+{
+    OsDeclTransitionState state;
+    double a = std::clamp(amount, 0.0, 1.5);
+    for (auto const& effect : effects) {
+        switch (effect.kind) {
+        case OsDeclTransition::Effect::Kind::Opacity:
+            state.opacity *= std::clamp(1 - a, 0.0, 1.0);
+            break;
+        case OsDeclTransition::Effect::Kind::Scale:
+            state.scale *= 1 + (effect.scale - 1) * a;
+            break;
+        case OsDeclTransition::Effect::Kind::Move: {
+            OsFloat leadingSign = rightToLeft ? 1 : -1;
+            switch (effect.edge) {
+            case OsDeclEdge::Leading: state.offset.x += leadingSign * size.width * a; break;
+            case OsDeclEdge::Trailing: state.offset.x -= leadingSign * size.width * a; break;
+            case OsDeclEdge::Top: state.offset.y -= size.height * a; break;
+            case OsDeclEdge::Bottom: state.offset.y += size.height * a; break;
+            }
+            break;
+        }
+        case OsDeclTransition::Effect::Kind::Offset:
+            state.offset.x += (rightToLeft ? -effect.offset.x : effect.offset.x) * a;
+            state.offset.y += effect.offset.y * a;
+            break;
+        }
+    }
+    return state;
+}

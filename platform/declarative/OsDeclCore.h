@@ -215,6 +215,71 @@ struct OsDeclAnimation {
     double progressAt(double elapsed) const;
 };
 
+enum class OsDeclEdge { Top, Leading, Bottom, Trailing };
+
+// How a view enters and leaves the tree: effects applied in full when it is
+// out of the tree and undone as it comes in (insertion), or applied as it
+// goes (removal). Runs on the animation of the change that inserted or
+// removed the view (or the transition's own); a view removed during one
+// stays drawn until its removal ends.
+struct OsDeclTransition {
+    struct Effect {
+        enum class Kind { Opacity, Scale, Move, Offset };
+        Kind kind { Kind::Opacity };
+        OsDeclEdge edge { OsDeclEdge::Leading };
+        OsFloat scale { 0 };
+        OsPoint offset {};
+        bool operator==(Effect const&) const = default;
+    };
+    std::vector<Effect> insertion;
+    std::vector<Effect> removal;
+    std::optional<OsDeclAnimation> animation;
+    bool operator==(OsDeclTransition const&) const = default;
+
+    static OsDeclTransition identity() { return {}; }
+    static OsDeclTransition opacity() { return symmetric({ Effect::Kind::Opacity }); }
+    static OsDeclTransition scale(OsFloat from = 0) { return symmetric({ Effect::Kind::Scale, OsDeclEdge::Leading, from }); }
+    static OsDeclTransition move(OsDeclEdge edge) { return symmetric({ Effect::Kind::Move, edge }); }
+    static OsDeclTransition offset(OsFloat x, OsFloat y) { return symmetric({ Effect::Kind::Offset, OsDeclEdge::Leading, 0, { x, y } }); }
+    // In from the leading edge, out to the trailing one.
+    static OsDeclTransition slide() { return asymmetric(move(OsDeclEdge::Leading), move(OsDeclEdge::Trailing)); }
+    static OsDeclTransition asymmetric(OsDeclTransition const& insertion, OsDeclTransition const& removal)
+    {
+        return { insertion.insertion, removal.removal, std::nullopt };
+    }
+    // Both transitions' effects at once.
+    OsDeclTransition combined(OsDeclTransition const& other) const
+    {
+        auto t = *this;
+        t.insertion.insert(t.insertion.end(), other.insertion.begin(), other.insertion.end());
+        t.removal.insert(t.removal.end(), other.removal.begin(), other.removal.end());
+        if (!t.animation)
+            t.animation = other.animation;
+        return t;
+    }
+    OsDeclTransition withAnimation(OsDeclAnimation a) const
+    {
+        auto t = *this;
+        t.animation = a;
+        return t;
+    }
+
+private:
+    static OsDeclTransition symmetric(Effect e) { return { { e }, { e }, std::nullopt }; }
+};
+
+// What a transition does to a view at a moment: drawn at this opacity,
+// scaled about its centre and moved by the offset.
+struct OsDeclTransitionState {
+    double opacity { 1 };
+    OsFloat scale { 1 };
+    OsPoint offset {};
+    bool operator==(OsDeclTransitionState const&) const = default;
+};
+// The effects at an amount (0: the view as laid out, 1: fully out) for a
+// view of the size; leading and trailing follow the direction.
+OsDeclTransitionState OsDeclTransitionStateAt(std::vector<OsDeclTransition::Effect> const&, double amount, OsSize, bool rightToLeft);
+
 // The time a damped spring of this response (its period, seconds) and
 // damping fraction takes to come within a thousandth of rest.
 double OsDeclSpringSettlingDuration(double response, double dampingFraction);
@@ -292,6 +357,11 @@ public:
 
     // Same values (by their equality) and the same objects (by identity).
     bool operator==(OsDeclEnvironment const&) const;
+    // Whether one key's value, or one object, is the same in both.
+    bool sameValue(void const* key, OsDeclEnvironment const& other) const;
+    bool sameObject(std::type_index type, OsDeclEnvironment const& other) const;
+    // The values and objects set in other replace these.
+    void merge(OsDeclEnvironment const& other);
 
 private:
     std::map<void const*, std::shared_ptr<OsDeclBoxBase const>> m_values;

@@ -168,6 +168,20 @@ void OsDeclContext::addSlot(std::shared_ptr<OsDeclStateSlot> slot)
     }
 }
 
+void OsDeclContext::noteRead(void const* key) const
+{
+    auto& keys = m_element.m_readKeys;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        keys.push_back(key);
+}
+
+void OsDeclContext::noteObjectRead(std::type_index type) const
+{
+    auto& types = m_element.m_readObjects;
+    if (std::find(types.begin(), types.end(), type) == types.end())
+        types.push_back(type);
+}
+
 OsDeclEnvironment const& OsDeclContext::env() const
 {
     return m_element.environment();
@@ -203,6 +217,7 @@ OsDeclElement::OsDeclElement(OsDeclGraph& graph, OsDeclElement* parent, std::sha
 
 OsDeclElement::~OsDeclElement()
 {
+    m_graph.elementDestroyed(*this);
     for (auto& slot : m_stateSlots)
         slot->owner = nullptr;
 }
@@ -259,15 +274,44 @@ void OsDeclElement::update(std::shared_ptr<OsDeclNode const> node, OsDeclEnviron
     bool sameNode = previous && (previous == node || previous->isEqual(*node));
     bool sameEnvironment = environment == m_environment;
     m_node = std::move(node);
-    if (!sameEnvironment)
+    std::optional<OsDeclEnvironment> previousEnvironment;
+    if (!sameEnvironment) {
+        previousEnvironment = std::move(m_environment);
         m_environment = std::move(environment);
-    if (first || force || m_dirty || !sameNode || !sameEnvironment) {
+    }
+    if (first || force || m_dirty || !sameNode) {
         m_childEnvironment = m_environment;
         m_node->modifyEnvironment(m_childEnvironment);
         rebuild();
+    } else if (!sameEnvironment) {
+        m_childEnvironment = m_environment;
+        m_node->modifyEnvironment(m_childEnvironment);
+        // A body is built again only when something it read changed; its
+        // children still see the new environment.
+        bool isComponent = dynamic_cast<OsDeclComponent const*>(m_node.get()) != nullptr;
+        if (!isComponent || readsChangedBetween(*previousEnvironment, m_environment)) {
+            rebuild();
+        } else {
+            for (auto& child : m_children)
+                child->update(child->m_node, m_childEnvironment, false);
+            invalidateLayout();
+        }
     }
     if (!first && previous && previous != m_node)
         m_node->didUpdate(*this, *previous);
+}
+
+bool OsDeclElement::readsChangedBetween(OsDeclEnvironment const& before, OsDeclEnvironment const& after) const
+{
+    for (auto const* key : m_readKeys) {
+        if (!before.sameValue(key, after))
+            return true;
+    }
+    for (auto const& type : m_readObjects) {
+        if (!before.sameObject(type, after))
+            return true;
+    }
+    return false;
 }
 
 void OsDeclElement::rebuild()
@@ -276,6 +320,8 @@ void OsDeclElement::rebuild()
     if (dynamic_cast<OsDeclComponent const*>(m_node.get()))
         m_graph.noteEvaluated(*this);
     m_observations.clear();
+    m_readKeys.clear();
+    m_readObjects.clear();
     OsDeclViews children;
     if (!m_node->buildsChildrenInLayout())
         m_node->makeChildren(*this, children);
@@ -296,6 +342,19 @@ void OsDeclElement::rebuildChildrenInLayout(OsDeclViews views)
 
 namespace {
 
+// The element that carries a view's transition: the view's own, or one
+// reached through the modifiers wrapped around it.
+OsDeclElement* declTransitionCarrier(OsDeclElement* e)
+{
+    for (; e; e = e->children().size() == 1 ? e->children().front().get() : nullptr) {
+        if (e->node().transition())
+            return e;
+        if (!e->node().passesContainerAxis())
+            return nullptr;
+    }
+    return nullptr;
+}
+
 void declSplice(OsDeclViews const& in, OsDeclViews& out)
 {
     for (auto const& view : in) {
@@ -315,9 +374,12 @@ void OsDeclElement::reconcile(OsDeclViews declared)
     declSplice(declared, views);
 
     std::unordered_map<std::string, std::unique_ptr<OsDeclElement>> old;
+    std::unordered_map<OsDeclElement const*, size_t> oldIndex;
     old.reserve(m_children.size());
-    for (auto& child : m_children)
-        old.emplace(child->m_identity, std::move(child));
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        oldIndex[m_children[i].get()] = i;
+        old.emplace(m_children[i]->m_identity, std::move(m_children[i]));
+    }
     m_children.clear();
     m_children.reserve(views.size());
 
@@ -338,11 +400,70 @@ void OsDeclElement::reconcile(OsDeclViews declared)
             element->setContainerAxis(passAxis ? m_containerAxis : axis);
             element->update(node, m_childEnvironment, true);
             element->mountTree();
+            if (auto* carrier = declTransitionCarrier(element.get()))
+                carrier->startTransition(false);
         }
         m_children.push_back(std::move(element));
     }
-    for (auto& [identity, element] : old)
+    for (auto& [identity, element] : old) {
         element->unmountTree();
+        // A view leaving with a transition stays to be drawn until it is out.
+        auto* carrier = declTransitionCarrier(element.get());
+        if (carrier && carrier->startTransition(true)) {
+            size_t index = oldIndex[element.get()];
+            m_departing.push_back({ std::move(element), carrier, index });
+            m_graph.noteDeparting(*this);
+        }
+    }
+}
+
+bool OsDeclElement::startTransition(bool removal)
+{
+    auto const* transition = m_node->transition();
+    if (!transition)
+        return false;
+    auto animation = transition->animation ? transition->animation : m_graph.transactionAnimation();
+    auto effects = removal ? transition->removal : transition->insertion;
+    if (!animation || effects.empty() || !(animation->totalDuration() > 0))
+        return false;
+    if (m_environment.get(OsDeclEnvReduceMotion)) {
+        // Without motion: whatever moved or scaled fades instead.
+        bool fades = false;
+        std::erase_if(effects, [&](OsDeclTransition::Effect const& e) {
+            fades = fades || e.kind == OsDeclTransition::Effect::Kind::Opacity;
+            return e.kind != OsDeclTransition::Effect::Kind::Opacity;
+        });
+        if (!fades)
+            effects.push_back({ OsDeclTransition::Effect::Kind::Opacity });
+    }
+    m_transitionRun = TransitionRun { std::move(effects), removal, OsClock::unixNow(), *animation };
+    return true;
+}
+
+OsDeclTransitionState OsDeclElement::transitionState() const
+{
+    if (!m_transitionRun)
+        return {};
+    auto const& run = *m_transitionRun;
+    double elapsed = OsClock::unixNow() - run.start;
+    bool done = elapsed >= run.animation.totalDuration();
+    if (done && !run.removal)
+        return {};
+    double progress = done ? 1 : run.animation.progressAt(elapsed);
+    double amount = run.removal ? progress : 1 - progress;
+    bool rtl = m_environment.get(OsDeclEnvLayoutDirection) == OsDeclLayoutDirection::RightToLeft;
+    return OsDeclTransitionStateAt(run.effects, amount, m_frame.size, rtl);
+}
+
+bool OsDeclElement::isTransitioning() const
+{
+    return m_transitionRun && OsClock::unixNow() - m_transitionRun->start < m_transitionRun->animation.totalDuration();
+}
+
+bool OsDeclElement::purgeDeparted()
+{
+    std::erase_if(m_departing, [](Departing const& d) { return !d.carrier->isTransitioning(); });
+    return !m_departing.empty();
 }
 
 void OsDeclElement::mountTree()
@@ -439,7 +560,7 @@ OsRect OsDeclElement::presentedFrame() const
 
 bool OsDeclElement::isAnimating() const
 {
-    return m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration();
+    return (m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration()) || isTransitioning();
 }
 
 OsDeclElement* OsDeclElement::find(std::function<bool(OsDeclElement&)> const& match)
@@ -489,10 +610,20 @@ OsDeclGraph::~OsDeclGraph()
     if (m_root)
         m_root->unmountTree();
     m_afterUpdate.clear();
+    // Elements tell the graph when they go; let them while it is whole.
+    m_root.reset();
+}
+
+void OsDeclGraph::noteDeparting(OsDeclElement& parent)
+{
+    if (std::find(m_withDeparting.begin(), m_withDeparting.end(), &parent) == m_withDeparting.end())
+        m_withDeparting.push_back(&parent);
 }
 
 void OsDeclGraph::setRoot(OsDeclView root)
 {
+    if (auto transaction = declCurrentTransaction())
+        m_pendingTransaction = transaction;
     m_rootView = std::move(root);
     m_rootChanged = true;
     requestUpdate();
@@ -525,6 +656,7 @@ void OsDeclGraph::elementInvalidated(OsDeclElement& element)
 {
     m_dirty.push_back(&element);
     if (auto animation = declCurrentTransaction()) {
+        m_pendingTransaction = animation;
         if (!element.environment().get(OsDeclEnvReduceMotion))
             m_pendingAnimation = animation;
     }
@@ -597,6 +729,12 @@ void OsDeclGraph::layout(OsSize size)
     if (needsUpdate() || !m_root)
         update();
     m_lastMeasureCount = 0;
+    // Views whose removal ended go now (dropping one may drop others).
+    auto parents = m_withDeparting;
+    for (auto* parent : parents) {
+        if (std::find(m_withDeparting.begin(), m_withDeparting.end(), parent) != m_withDeparting.end() && !parent->purgeDeparted())
+            std::erase(m_withDeparting, parent);
+    }
     if (!(size == m_size))
         m_root->invalidateLayout();
     m_size = size;
@@ -608,6 +746,7 @@ void OsDeclGraph::layout(OsSize size)
     m_root->place(frame);
     m_placementAnimation.reset();
     m_pendingAnimation.reset();
+    m_pendingTransaction.reset();
 }
 
 OsSize OsDeclGraph::sizeThatFits(OsDeclProposedSize proposal)

@@ -75,6 +75,26 @@ public:
     std::optional<OsFloat> explicitAlignment(OsDeclAlignmentID const&, OsSize);
     OsFloat alignmentValue(OsDeclAlignmentID const& guide, OsSize size) { return dimensions(size)[guide]; }
     OsDeclViewDimensions dimensions(OsSize);
+    // A transition under way on this element (which carries a transition):
+    // how it is drawn now, and whether that still changes.
+    struct TransitionRun {
+        std::vector<OsDeclTransition::Effect> effects;
+        bool removal { false };
+        double start { 0 };
+        OsDeclAnimation animation;
+    };
+    OsDeclTransitionState transitionState() const;
+    bool isTransitioning() const;
+    // Children removed during an animated change, with the place they had
+    // among the children: drawn until their removal transition ends.
+    struct Departing {
+        std::unique_ptr<OsDeclElement> element;
+        OsDeclElement* carrier { nullptr }; // the element whose transition runs
+        size_t index { 0 };
+    };
+    std::vector<Departing> const& departing() const { return m_departing; }
+    // Drops the departed whose removal ended; true when some remain.
+    bool purgeDeparted();
     // The axis of the stack this element is a direct child of, if any.
     std::optional<OsDeclAxis> containerAxis() const { return m_containerAxis; }
     void setContainerAxis(std::optional<OsDeclAxis> axis) { m_containerAxis = axis; }
@@ -117,7 +137,9 @@ private:
     void mountTree();
     void unmountTree();
     void collectPreferences();
+    bool readsChangedBetween(OsDeclEnvironment const& before, OsDeclEnvironment const& after) const;
     std::shared_ptr<bool> const& aliveFlag();
+    bool startTransition(bool removal);
 
     OsDeclGraph& m_graph;
     OsDeclElement* m_parent;
@@ -127,6 +149,8 @@ private:
     OsDeclEnvironment m_environment;
     OsDeclEnvironment m_childEnvironment;
     std::vector<std::shared_ptr<OsDeclStateSlot>> m_stateSlots;
+    std::vector<void const*> m_readKeys;
+    std::vector<std::type_index> m_readObjects;
     std::vector<std::shared_ptr<void>> m_observations;
     std::map<std::pair<std::optional<OsFloat>, std::optional<OsFloat>>, OsSize> m_sizeCache;
     std::vector<std::pair<OsDeclAlignmentID const*, bool>> m_guideMemo;
@@ -135,6 +159,8 @@ private:
     bool m_frameWasSet { false };
     std::shared_ptr<bool> m_alive;
     std::optional<OsDeclFrameAnimation> m_animation;
+    std::optional<TransitionRun> m_transitionRun;
+    std::vector<Departing> m_departing;
     std::optional<OsDeclAxis> m_containerAxis;
     OsDeclPreferences m_preferences;
     std::any m_storage;
@@ -183,6 +209,9 @@ public:
 
     // The transaction of the change being made (withAnimation).
     std::optional<OsDeclAnimation> currentAnimation() const;
+    // The animation of the changes the next layout shows, also under reduce
+    // motion (transitions then fade instead of moving).
+    std::optional<OsDeclAnimation> transactionAnimation() const { return m_pendingTransaction; }
     // The animation frames placed now move with (set by the layout pass and
     // by animation modifiers around their subtree).
     std::optional<OsDeclAnimation> placementAnimation() const { return m_placementAnimation; }
@@ -195,6 +224,8 @@ public:
     void noteEvaluated(OsDeclElement& e) { m_lastEvaluated.push_back(&e); }
     void noteMeasured() { ++m_lastMeasureCount; }
     void enqueueAfterUpdate(std::function<void()> f) { m_afterUpdate.push_back(std::move(f)); }
+    void noteDeparting(OsDeclElement& parent);
+    void elementDestroyed(OsDeclElement& element) { std::erase(m_withDeparting, &element); }
 
 private:
     explicit OsDeclGraph(OsDeclView root, OsDeclEnvironment);
@@ -209,6 +240,8 @@ private:
     std::function<void()> m_needsUpdateHandler;
     OsSize m_size {};
     std::optional<OsDeclAnimation> m_pendingAnimation;
+    std::optional<OsDeclAnimation> m_pendingTransaction;
+    std::vector<OsDeclElement*> m_withDeparting;
     std::optional<OsDeclAnimation> m_placementAnimation;
     size_t m_lastMeasureCount { 0 };
     bool m_rootChanged { true };

@@ -1,8 +1,13 @@
 #include "OsDeclHostingController.h"
 
+#include "OsAccessibilitySettings.h"
 #include "OsAlertController.h"
 #include "OsDeclNodes.h"
+#include "OsDispatch.h"
+#include "OsLayer.h"
+#include "OsRenderer.h"
 #include "OsLog.h"
+#include "OsNotificationCenter.h"
 #include "OsWindow.h"
 
 #include <algorithm>
@@ -69,6 +74,19 @@ std::shared_ptr<OsDeclHostingView> OsDeclHostingView::create(OsDeclView root, Os
         if (auto strong = weak.lock())
             strong->setNeedsLayout();
     });
+    // Accessibility settings and the text size are the device's, not the
+    // traits': their notifications schedule the next pass.
+    for (char const* name : { OsAccessibilityReduceMotionStatusDidChangeNotification, OsAccessibilityReduceTransparencyStatusDidChangeNotification,
+             OsAccessibilityInvertColorsStatusDidChangeNotification, OsAccessibilityBoldTextStatusDidChangeNotification,
+             OsAccessibilityVoiceOverStatusDidChangeNotification, OsContentSizeCategoryDidChangeNotification }) {
+        auto observer = OsNotificationCenter::defaultCenter()->addObserverForName(std::string(name), nullptr, nullptr, [weak](OsNotification const&) {
+            if (auto strong = weak.lock())
+                strong->setNeedsLayout();
+        });
+        view->m_settingObservers.push_back(std::shared_ptr<void>(nullptr, [observer](void*) {
+            OsNotificationCenter::defaultCenter()->removeObserver(observer);
+        }));
+    }
     view->setNeedsLayout();
     return view;
 }
@@ -85,12 +103,66 @@ void OsDeclHostingView::setRootView(OsDeclView root)
 
 void OsDeclHostingView::setEnvironment(OsDeclEnvironment environment)
 {
-    m_graph->setEnvironment(std::move(environment));
+    m_hostEnvironment = std::move(environment);
+    updateEnvironment();
+    setNeedsLayout();
+}
+
+OsDeclEnvironment OsDeclHostingView::environmentFromTraits() const
+{
+    auto traits = traitCollection();
+    auto sizeClass = [](OsUserInterfaceSizeClass c) -> std::optional<OsDeclSizeClass> {
+        switch (c) {
+        case OsUserInterfaceSizeClass::Compact:
+            return OsDeclSizeClass::Compact;
+        case OsUserInterfaceSizeClass::Regular:
+            return OsDeclSizeClass::Regular;
+        default:
+            return std::nullopt;
+        }
+    };
+    OsDeclEnvironment env;
+    env.set(OsDeclEnvColorScheme, traits.userInterfaceStyle == OsUserInterfaceStyle::Dark ? OsDeclColorScheme::Dark : OsDeclColorScheme::Light);
+    env.set(OsDeclEnvContentSizeCategory, traits.preferredContentSizeCategory);
+    env.set(OsDeclEnvLayoutDirection,
+        traits.layoutDirection == OsUserInterfaceLayoutDirection::RightToLeft ? OsDeclLayoutDirection::RightToLeft : OsDeclLayoutDirection::LeftToRight);
+    env.set(OsDeclEnvHorizontalSizeClass, sizeClass(traits.horizontalSizeClass));
+    env.set(OsDeclEnvVerticalSizeClass, sizeClass(traits.verticalSizeClass));
+    env.set(OsDeclEnvDisplayScale, traits.displayScale > 0 ? traits.displayScale : 1.0);
+    env.set(OsDeclEnvReduceMotion, OsAccessibilitySettings::isReduceMotionEnabled());
+    env.set(OsDeclEnvReduceTransparency, OsAccessibilitySettings::isReduceTransparencyEnabled());
+    env.set(OsDeclEnvInvertColors, OsAccessibilitySettings::isInvertColorsEnabled());
+    env.set(OsDeclEnvBoldText, OsAccessibilitySettings::isBoldTextEnabled());
+    env.set(OsDeclEnvVoiceOverEnabled, OsAccessibilitySettings::isVoiceOverRunning());
+    env.set(OsDeclEnvSafeAreaInsets, safeAreaInsets());
+    return env;
+}
+
+void OsDeclHostingView::updateEnvironment()
+{
+    auto env = environmentFromTraits();
+    env.merge(m_hostEnvironment);
+    m_graph->setEnvironment(std::move(env));
+}
+
+void OsDeclHostingView::traitCollectionDidChange(OsTraitCollection const&)
+{
+    setNeedsLayout();
+}
+
+void OsDeclHostingView::didMoveToWindow()
+{
+    setNeedsLayout();
+}
+
+void OsDeclHostingView::safeAreaInsetsDidChange()
+{
     setNeedsLayout();
 }
 
 void OsDeclHostingView::layoutSubviews()
 {
+    updateEnvironment();
     m_graph->layout(bounds().size);
     materialise();
     if (m_didLayout)
@@ -99,6 +171,7 @@ void OsDeclHostingView::layoutSubviews()
 
 OsSize OsDeclHostingView::sizeThatFits(OsSize size) const
 {
+    const_cast<OsDeclHostingView*>(this)->updateEnvironment();
     return m_graph->sizeThatFits(OsDeclProposedSize::of(size));
 }
 
@@ -118,9 +191,11 @@ void OsDeclHostingView::materialise()
     if (!root)
         return;
 
-    std::function<void(OsDeclElement&, OsView&, OsPoint)> visit = [&](OsDeclElement& element, OsView& parent, OsPoint parentOrigin) {
-        if (!OsDeclElementIsShown(element))
+    bool animating = false;
+    std::function<void(OsDeclElement&, OsView&, OsPoint, bool)> visit = [&](OsDeclElement& element, OsView& parent, OsPoint parentOrigin, bool inMask) {
+        if (!inMask && !OsDeclElementIsShown(element))
             return;
+        animating = animating || element.isAnimating();
         std::shared_ptr<OsView> view;
         auto existing = m_shown.find(&element);
         if (existing != m_shown.end() && !existing->second.lifetime.expired() && existing->second.kind == std::type_index(typeid(element.node())))
@@ -133,6 +208,9 @@ void OsDeclHostingView::materialise()
         if (view) {
             OsRect frame = element.presentedFrame();
             view->setFrame(frame.offsetBy(-parentOrigin.x, -parentOrigin.y));
+            // Dynamic colours resolve in the element's colour scheme.
+            view->setOverrideUserInterfaceStyle(
+                element.environment().get(OsDeclEnvColorScheme) == OsDeclColorScheme::Dark ? OsUserInterfaceStyle::Dark : OsUserInterfaceStyle::Light);
             element.node().updatePlatformView(element, *view);
             size_t& index = nextIndex[&parent];
             if (view->superview().get() != &parent || index >= parent.subviews().size() || parent.subviews()[index] != view)
@@ -146,11 +224,29 @@ void OsDeclHostingView::materialise()
         std::vector<OsDeclElement*> children;
         for (auto const& child : element.children())
             children.push_back(child.get());
+        // Views on their way out are drawn where they were until they are out.
+        for (auto const& departing : element.departing()) {
+            animating = true;
+            children.insert(children.begin() + std::min(departing.index, children.size()), departing.element.get());
+        }
         std::stable_sort(children.begin(), children.end(), [](auto* a, auto* b) { return declZIndexOf(*a) < declZIndexOf(*b); });
-        for (auto* child : children)
-            visit(*child, *childParent, childOrigin);
+        auto* mask = OsDeclAppearanceNode::maskElement(element);
+        for (auto* child : children) {
+            if (child != mask)
+                visit(*child, *childParent, childOrigin, inMask);
+        }
+        // A mask view is drawn off screen, and its picture masks the layer.
+        if (mask && view) {
+            OsRect frame = element.presentedFrame();
+            auto canvas = OsView::create(OsRect(0, 0, frame.size.width, frame.size.height));
+            visit(*mask, *canvas, frame.origin, true);
+            auto layer = OsLayer::create();
+            layer->setFrame(OsRect(0, 0, frame.size.width, frame.size.height));
+            layer->setContents(OsRenderer::imageOfView(*canvas));
+            view->layer()->setMask(layer);
+        }
     };
-    visit(*root, *this, OsPoint {});
+    visit(*root, *this, OsPoint {}, false);
 
     for (auto& [element, shown] : m_shown) {
         auto it = next.find(element);
@@ -158,6 +254,18 @@ void OsDeclHostingView::materialise()
             shown.view->removeFromSuperview();
     }
     m_shown = std::move(next);
+
+    // While something moves, the next frame lays out and shows it again.
+    if (animating && !m_frameScheduled) {
+        m_frameScheduled = true;
+        std::weak_ptr<OsDeclHostingView> weak = sharedAs<OsDeclHostingView>();
+        OsDispatchQueue::main()->after(std::chrono::milliseconds(16), [weak] {
+            if (auto strong = weak.lock()) {
+                strong->m_frameScheduled = false;
+                strong->setNeedsLayout();
+            }
+        });
+    }
 }
 
 namespace {
@@ -209,6 +317,7 @@ void OsDeclHostingController::setRootView(OsDeclView root)
 
 OsSize OsDeclHostingController::sizeThatFits(OsDeclProposedSize proposal)
 {
+    hostingView()->updateEnvironment();
     return hostingView()->graph()->sizeThatFits(proposal);
 }
 

@@ -20,11 +20,20 @@ public:
 
     std::shared_ptr<OsDeclGraph> const& graph() const { return m_graph; }
     void setRootView(OsDeclView);
-    // Environment values the host passes down (layout direction, colour
-    // scheme, content size category, safe area), on top of the graph's own.
+    // The environment comes from the view's traits (colour scheme, content
+    // size category, layout direction, size classes, display scale), the
+    // device's accessibility settings and the safe area; values set here
+    // replace those. A change of traits or settings brings the tree up to
+    // date, re-evaluating the views that read what changed.
     void setEnvironment(OsDeclEnvironment);
+    OsDeclEnvironment environmentFromTraits() const;
+    // Hands the graph the current environment (each layout pass does).
+    void updateEnvironment();
 
     void layoutSubviews() override;
+    void traitCollectionDidChange(OsTraitCollection const& previousTraitCollection) override;
+    void didMoveToWindow() override;
+    void safeAreaInsetsDidChange() override;
     OsSize sizeThatFits(OsSize) const override;
     // The platform view that shows an element, if any.
     std::shared_ptr<OsView> platformViewForElement(OsDeclElement const&) const;
@@ -38,6 +47,9 @@ private:
     void materialise();
 
     std::shared_ptr<OsDeclGraph> m_graph;
+    OsDeclEnvironment m_hostEnvironment;
+    std::vector<std::shared_ptr<void>> m_settingObservers;
+    bool m_frameScheduled { false };
     struct Shown {
         std::shared_ptr<OsView> view;
         std::weak_ptr<bool> lifetime;

@@ -2,6 +2,8 @@
 
 #include "OsDeclView.h"
 #include "OsLabel.h"
+#include "OsLayer.h"
+#include "OsRenderer.h"
 #include "OsLog.h"
 #include "OsView.h"
 
@@ -124,6 +126,32 @@ public:
     }
 };
 
+// Shapes are drawn through the view's layer: rectangles and rounded shapes
+// as the layer's background and corner radius; circles and ellipses by
+// filling their path.
+class OsDeclShapeView final : public OsView {
+public:
+    static std::shared_ptr<OsDeclShapeView> make() { return std::shared_ptr<OsDeclShapeView>(new OsDeclShapeView()); }
+    std::optional<OsBezierPath> path;
+    std::optional<OsColor> pathFill;
+    std::string attributes;
+    void drawRect(OsGraphicsContext& context, OsRect const&) override
+    {
+        if (!path || !pathFill)
+            return;
+        context.setFillColor(OsRenderer::resolvedColor(*pathFill));
+        context.fillPath(*path);
+    }
+    void appendDumpAttributes(std::string& out) const override
+    {
+        out += attributes;
+        OsView::appendDumpAttributes(out);
+    }
+
+private:
+    OsDeclShapeView() : OsView(OsRectZero) { }
+};
+
 class OsDeclShapeNode final : public OsDeclNode {
 public:
     OsDeclShapeKind shape { OsDeclShapeKind::Rectangle };
@@ -139,26 +167,78 @@ public:
     OsSize sizeThatFits(OsDeclElement&, OsDeclProposedSize p) const override { return p.replacingUnspecified({ 10, 10 }); }
     std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override
     {
-        auto view = OsDeclPlatformView::make(isColor ? "color" : "shape");
+        auto view = OsDeclShapeView::make();
+        view->setUserInteractionEnabled(false);
+        return view;
+    }
+    void updatePlatformView(OsDeclElement& e, OsView& view) const override
+    {
+        auto& v = static_cast<OsDeclShapeView&>(view);
+        static char const* const names[] = { "rectangle", "roundedRectangle", "circle", "capsule", "ellipse" };
+        v.attributes = std::string(" decl=") + (isColor ? "color" : "shape") + " fill=" + declHex(fill);
+        if (!isColor)
+            v.attributes += std::string(" shape=") + names[int(shape)];
+        OsRect bounds { 0, 0, e.frame().size.width, e.frame().size.height };
+        auto& layer = *v.layer();
+        if (shape == OsDeclShapeKind::Circle || shape == OsDeclShapeKind::Ellipse) {
+            OsRect oval = bounds;
+            if (shape == OsDeclShapeKind::Circle) {
+                OsFloat side = std::min(bounds.size.width, bounds.size.height);
+                oval = { (bounds.size.width - side) / 2, (bounds.size.height - side) / 2, side, side };
+            }
+            v.setBackgroundColor(std::nullopt);
+            layer.setCornerRadius(0);
+            v.path = OsBezierPath::oval(oval);
+            v.pathFill = fill;
+            v.setNeedsDisplay();
+            return;
+        }
+        v.path.reset();
+        v.pathFill.reset();
+        OsFloat radius = shape == OsDeclShapeKind::Capsule ? std::min(bounds.size.width, bounds.size.height) / 2
+            : shape == OsDeclShapeKind::RoundedRectangle ? std::min(cornerRadius, std::min(bounds.size.width, bounds.size.height) / 2)
+                                                          : 0;
+        v.setBackgroundColor(fill);
+        layer.setCornerRadius(radius);
+    }
+    void appendDump(OsDeclElement&, std::string& out) const override { out += " fill=" + declHex(fill); }
+};
+
+// A backdrop material filling the offered space.
+class OsDeclMaterialNode final : public OsDeclNode {
+public:
+    OsBlurEffectStyle style { OsBlurEffectStyle::SystemMaterial };
+    OsFloat cornerRadius { 0 };
+    std::string kindName() const override { return "Material"; }
+    bool isEqual(OsDeclNode const& o) const override
+    {
+        auto* m = dynamic_cast<OsDeclMaterialNode const*>(&o);
+        return m && m->style == style && m->cornerRadius == cornerRadius;
+    }
+    OsSize sizeThatFits(OsDeclElement&, OsDeclProposedSize p) const override { return p.replacingUnspecified({ 10, 10 }); }
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override
+    {
+        auto view = OsDeclPlatformView::make("material");
         view->setUserInteractionEnabled(false);
         return view;
     }
     void updatePlatformView(OsDeclElement& e, OsView& view) const override
     {
         auto& v = static_cast<OsDeclPlatformView&>(view);
-        v.setBackgroundColor(fill);
-        static char const* const names[] = { "rectangle", "roundedRectangle", "circle", "capsule", "ellipse" };
-        v.attributes = std::string(" fill=") + declHex(fill);
-        if (!isColor)
-            v.attributes += std::string(" shape=") + names[int(shape)];
-        OsFloat radius = cornerRadius;
-        OsRect f = e.frame();
-        if (shape == OsDeclShapeKind::Circle || shape == OsDeclShapeKind::Capsule)
-            radius = std::min(f.size.width, f.size.height) / 2;
-        if (radius > 0)
-            v.attributes += " cornerRadius=" + OsView::dumpNumber(radius);
+        auto material = OsMaterial::forStyle(style);
+        auto& layer = *v.layer();
+        layer.setCornerRadius(cornerRadius);
+        if (e.environment().get(OsDeclEnvReduceTransparency)) {
+            // Nothing shows through: the material's tint, opaque.
+            layer.setBackdropMaterial(std::nullopt);
+            v.setBackgroundColor(material.tint.withAlphaComponent(1));
+            v.attributes = " style=" + std::to_string(int64_t(style)) + " opaque";
+        } else {
+            layer.setBackdropMaterial(material);
+            v.setBackgroundColor(std::nullopt);
+            v.attributes = " style=" + std::to_string(int64_t(style));
+        }
     }
-    void appendDump(OsDeclElement&, std::string& out) const override { out += " fill=" + declHex(fill); }
 };
 
 class OsDeclImageNode final : public OsDeclNode {
@@ -1011,9 +1091,22 @@ public:
 class OsDeclTransitionNode final : public OsDeclModifierNode {
 public:
     using OsDeclModifierNode::OsDeclModifierNode;
-    OsDeclView::Transition transition { OsDeclView::Transition::Opacity };
+    OsDeclTransition value;
     std::string kindName() const override { return "Transition"; }
-    void appendDump(OsDeclElement&, std::string& out) const override { out += " transition=" + std::to_string(int(transition)); }
+    OsDeclTransition const* transition() const override { return &value; }
+    // The view the transition's opacity and transform are drawn on.
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override { return OsDeclPlatformView::make("transition"); }
+    void updatePlatformView(OsDeclElement& e, OsView& view) const override
+    {
+        auto state = e.transitionState();
+        view.setAlpha(state.opacity);
+        auto transform = OsAffineTransform::identity();
+        if (state.scale != 1)
+            transform = transform.scaledBy(state.scale, state.scale);
+        if (state.offset.x != 0 || state.offset.y != 0)
+            transform = transform.concatenating(OsAffineTransform::translation(state.offset.x, state.offset.y));
+        view.setTransform(transform);
+    }
 };
 
 // Sets one guide of the content's view from the content's dimensions.
@@ -1045,64 +1138,70 @@ public:
     std::optional<std::string> explicitIdentifier() const override { return identifier; }
 };
 
-class OsDeclAppearanceNode final : public OsDeclModifierNode {
-public:
-    using OsDeclModifierNode::OsDeclModifierNode;
-    std::optional<double> opacity;
-    std::optional<OsFloat> cornerRadius;
-    bool clipped { false };
-    std::optional<OsColor> shadowColor;
-    OsFloat shadowRadius { 0 }, shadowX { 0 }, shadowY { 0 };
-    std::optional<OsFloat> blur;
-    std::optional<std::string> blendMode;
-    std::optional<OsColor> borderColor;
-    OsFloat borderWidth { 0 };
-    bool hidden { false };
-    std::optional<OsDeclView> maskView;
-    std::string kindName() const override { return "Appearance"; }
-    void makeChildren(OsDeclElement& e, OsDeclViews& out) const override
-    {
-        out.push_back(content);
-        if (maskView)
-            out.push_back(*maskView);
+OsBlendMode declBlendModeNamed(std::string const& name)
+{
+    static std::pair<char const*, OsBlendMode> const modes[] = {
+        { "normal", OsBlendMode::Normal }, { "multiply", OsBlendMode::Multiply }, { "screen", OsBlendMode::Screen },
+        { "overlay", OsBlendMode::Overlay }, { "darken", OsBlendMode::Darken }, { "lighten", OsBlendMode::Lighten },
+        { "colorDodge", OsBlendMode::ColorDodge }, { "colorBurn", OsBlendMode::ColorBurn }, { "softLight", OsBlendMode::SoftLight },
+        { "hardLight", OsBlendMode::HardLight }, { "difference", OsBlendMode::Difference }, { "exclusion", OsBlendMode::Exclusion },
+        { "hue", OsBlendMode::Hue }, { "saturation", OsBlendMode::Saturation }, { "color", OsBlendMode::Color },
+        { "luminosity", OsBlendMode::Luminosity }, { "sourceAtop", OsBlendMode::SourceAtop }, { "destinationOver", OsBlendMode::DestinationOver },
+        { "destinationOut", OsBlendMode::DestinationOut }, { "plusDarker", OsBlendMode::PlusDarker }, { "plusLighter", OsBlendMode::PlusLighter },
+    };
+    for (auto const& [n, mode] : modes) {
+        if (name == n)
+            return mode;
     }
-    OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override
-    {
-        return e.children().empty() ? OsSize {} : e.children().front()->sizeThatFits(p);
+    return OsBlendMode::Normal;
+}
+
+} // namespace
+
+OsAffineTransform OsDeclAppearanceNode::transform() const
+{
+    auto t = OsAffineTransform::identity();
+    if (scaleX != 1 || scaleY != 1)
+        t = t.scaledBy(scaleX, scaleY);
+    if (rotation != 0)
+        t = t.rotatedBy(rotation);
+    return t;
+}
+
+std::shared_ptr<OsView> OsDeclAppearanceNode::makePlatformView(OsDeclElement&) const
+{
+    return OsDeclPlatformView::make("group");
+}
+
+void OsDeclAppearanceNode::updatePlatformView(OsDeclElement&, OsView& view) const
+{
+    auto& v = static_cast<OsDeclPlatformView&>(view);
+    auto& layer = *v.layer();
+    v.setAlpha(opacity.value_or(1));
+    v.setHidden(hidden);
+    layer.setCornerRadius(cornerRadius.value_or(0));
+    layer.setMasksToBounds(clipped);
+    if (shadowColor) {
+        layer.setShadowColor(shadowColor->withAlphaComponent(1));
+        layer.setShadowOpacity(shadowColor->alpha);
+        layer.setShadowRadius(shadowRadius);
+        layer.setShadowOffset({ shadowX, shadowY });
+    } else {
+        layer.setShadowOpacity(0);
     }
-    void placeChildren(OsDeclElement& e, OsRect frame) const override
-    {
-        for (auto const& child : e.children())
-            child->place(frame);
-    }
-    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
-    {
-        return e.children().empty() ? std::nullopt : e.children().front()->explicitAlignment(guide, size);
-    }
-    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override { return OsDeclPlatformView::make("group"); }
-    void updatePlatformView(OsDeclElement&, OsView& view) const override
-    {
-        auto& v = static_cast<OsDeclPlatformView&>(view);
-        v.setAlpha(opacity.value_or(1));
-        v.setHidden(hidden);
-        std::string a;
-        if (cornerRadius)
-            a += " cornerRadius=" + OsView::dumpNumber(*cornerRadius);
-        if (clipped)
-            a += " clips";
-        if (shadowColor)
-            a += " shadow=" + declHex(*shadowColor) + "/" + OsView::dumpNumber(shadowRadius);
-        if (blur)
-            a += " blur=" + OsView::dumpNumber(*blur);
-        if (blendMode)
-            a += " blend=" + *blendMode;
-        if (borderColor)
-            a += " border=" + declHex(*borderColor) + "/" + OsView::dumpNumber(borderWidth);
-        if (maskView)
-            a += " masked";
-        v.attributes = a;
-    }
-};
+    layer.setBlurRadius(blur.value_or(0));
+    layer.setBlendMode(blendMode ? declBlendModeNamed(*blendMode) : OsBlendMode::Normal);
+    layer.setBorderColor(borderColor);
+    layer.setBorderWidth(borderColor ? borderWidth : 0);
+    layer.setTransform(transform());
+    if (!maskView)
+        layer.setMask(nullptr);
+    // The layer's own dump shows corners, border, shadow and the rest;
+    // the blend mode keeps its name here.
+    v.attributes = blendMode ? " blend=" + *blendMode : std::string();
+}
+
+namespace {
 
 class OsDeclRepresentableNode final : public OsDeclNode {
 public:
@@ -1670,6 +1769,27 @@ OsDeclView OsDeclColor(OsColor color)
     return OsDeclView(node);
 }
 
+OsDeclView OsDeclBlurView(OsBlurEffectStyle style, OsFloat cornerRadius)
+{
+    auto node = std::make_shared<OsDeclMaterialNode>();
+    node->style = style;
+    node->cornerRadius = cornerRadius;
+    return OsDeclView(node);
+}
+
+OsDeclView OsDeclMaterialView(OsDeclMaterial material, OsFloat cornerRadius)
+{
+    OsBlurEffectStyle style = OsBlurEffectStyle::SystemMaterial;
+    switch (material) {
+    case OsDeclMaterial::UltraThin: style = OsBlurEffectStyle::SystemUltraThinMaterial; break;
+    case OsDeclMaterial::Thin: style = OsBlurEffectStyle::SystemThinMaterial; break;
+    case OsDeclMaterial::Regular: style = OsBlurEffectStyle::SystemMaterial; break;
+    case OsDeclMaterial::Thick: style = OsBlurEffectStyle::SystemThickMaterial; break;
+    case OsDeclMaterial::Chrome: style = OsBlurEffectStyle::SystemChromeMaterial; break;
+    }
+    return OsDeclBlurView(style, cornerRadius);
+}
+
 OsDeclView OsDeclShape(OsDeclShapeKind kind, OsColor fill, OsFloat cornerRadius)
 {
     auto node = std::make_shared<OsDeclShapeNode>();
@@ -2054,6 +2174,11 @@ OsDeclView OsDeclView::background(OsDeclView secondary, OsDeclAlignment alignmen
 
 OsDeclView OsDeclView::background(OsColor color) const { return background(OsDeclColor(color)); }
 
+OsDeclView OsDeclView::background(OsDeclMaterial material, OsFloat cornerRadius) const
+{
+    return background(OsDeclMaterialView(material, cornerRadius));
+}
+
 OsDeclView OsDeclView::overlay(OsDeclView secondary, OsDeclAlignment alignment) const
 {
     auto node = std::make_shared<OsDeclLayeredNode>();
@@ -2246,6 +2371,21 @@ OsDeclView OsDeclView::hidden(bool isHidden) const
     return OsDeclView(node);
 }
 
+OsDeclView OsDeclView::scaleEffect(OsFloat x, OsFloat y) const
+{
+    auto node = declAppearance(*this);
+    node->scaleX *= x;
+    node->scaleY *= y;
+    return OsDeclView(node);
+}
+
+OsDeclView OsDeclView::rotationEffect(double radians) const
+{
+    auto node = declAppearance(*this);
+    node->rotation += radians;
+    return OsDeclView(node);
+}
+
 OsDeclView OsDeclView::onTapGesture(std::function<void()> action, int count) const
 {
     auto node = std::make_shared<OsDeclTapNode>(*this);
@@ -2262,10 +2402,10 @@ OsDeclView OsDeclView::animationBox(std::optional<OsDeclAnimation> anim, std::sh
     return OsDeclView(node);
 }
 
-OsDeclView OsDeclView::transition(Transition t) const
+OsDeclView OsDeclView::transition(OsDeclTransition t) const
 {
     auto node = std::make_shared<OsDeclTransitionNode>(*this);
-    node->transition = t;
+    node->value = std::move(t);
     return OsDeclView(node);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsAffineTransform.h"
 #include "OsDeclGraph.h"
 
 // The toolkit's own kinds of view. Hosting views and the test driver look
@@ -187,6 +188,56 @@ public:
         OsSize contentSize;
     };
     static void scrollTo(OsDeclElement&, OsPoint offset);
+};
+
+// Opacity, corners, clipping, shadow, blur, blend mode, border, mask and
+// transforms of a subtree, drawn by the layer of one group view. The mask
+// view is laid out as a second child and drawn into the layer's mask.
+class OsDeclAppearanceNode final : public OsDeclModifierNode {
+public:
+    using OsDeclModifierNode::OsDeclModifierNode;
+    std::optional<double> opacity;
+    std::optional<OsFloat> cornerRadius;
+    bool clipped { false };
+    std::optional<OsColor> shadowColor;
+    OsFloat shadowRadius { 0 }, shadowX { 0 }, shadowY { 0 };
+    std::optional<OsFloat> blur;
+    std::optional<std::string> blendMode;
+    std::optional<OsColor> borderColor;
+    OsFloat borderWidth { 0 };
+    bool hidden { false };
+    std::optional<OsDeclView> maskView;
+    OsFloat scaleX { 1 }, scaleY { 1 };
+    double rotation { 0 };
+    std::string kindName() const override { return "Appearance"; }
+    void makeChildren(OsDeclElement&, OsDeclViews& out) const override
+    {
+        out.push_back(content);
+        if (maskView)
+            out.push_back(*maskView);
+    }
+    OsSize sizeThatFits(OsDeclElement& e, OsDeclProposedSize p) const override
+    {
+        return e.children().empty() ? OsSize {} : e.children().front()->sizeThatFits(p);
+    }
+    void placeChildren(OsDeclElement& e, OsRect frame) const override
+    {
+        for (auto const& child : e.children())
+            child->place(frame);
+    }
+    std::optional<OsFloat> explicitAlignment(OsDeclElement& e, OsDeclAlignmentID const& guide, OsSize size) const override
+    {
+        return e.children().empty() ? std::nullopt : e.children().front()->explicitAlignment(guide, size);
+    }
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override;
+    void updatePlatformView(OsDeclElement&, OsView&) const override;
+    OsAffineTransform transform() const;
+    // The element of the mask view, if any.
+    static OsDeclElement* maskElement(OsDeclElement& e)
+    {
+        auto* node = dynamic_cast<OsDeclAppearanceNode const*>(&e.node());
+        return node && node->maskView && e.children().size() > 1 ? e.children()[1].get() : nullptr;
+    }
 };
 
 class OsDeclZIndexNode final : public OsDeclModifierNode {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+enum class OsBlurEffectStyle : int64_t;
+enum class OsDeclMaterial;
 class OsDeclElement;
 class OsDeclNode;
 class OsDeclContext;
@@ -52,6 +54,8 @@ public:
     OsDeclView zIndex(double) const;
     OsDeclView background(OsDeclView, OsDeclAlignment = {}) const;
     OsDeclView background(OsColor) const;
+    // A backdrop material behind the view (rounded when cornerRadius > 0).
+    OsDeclView background(OsDeclMaterial, OsFloat cornerRadius = 0) const;
     OsDeclView overlay(OsDeclView, OsDeclAlignment = {}) const;
     OsDeclView ignoresSafeArea() const;
     OsDeclView aspectRatio(std::optional<OsFloat> ratio, bool fill = false) const;
@@ -125,6 +129,10 @@ public:
     OsDeclView blendMode(std::string mode) const;
     OsDeclView border(OsColor color, OsFloat width = 1) const;
     OsDeclView hidden(bool = true) const;
+    // Drawn scaled or rotated about the view's centre; layout is unchanged.
+    OsDeclView scaleEffect(OsFloat scale) const { return scaleEffect(scale, scale); }
+    OsDeclView scaleEffect(OsFloat x, OsFloat y) const;
+    OsDeclView rotationEffect(double radians) const;
 
     // Interaction.
     OsDeclView onTapGesture(std::function<void()>, int count = 1) const;
@@ -135,8 +143,7 @@ public:
     {
         return animationBox(anim, OsDeclMakeBox<T>(std::move(value)));
     }
-    enum class Transition { Identity, Opacity, Scale, Slide, MoveLeading, MoveTrailing, MoveTop, MoveBottom };
-    OsDeclView transition(Transition) const;
+    OsDeclView transition(OsDeclTransition) const;
 
     // Accessibility: carried into the accessibility element of the hosting
     // view that shows this subtree.
@@ -271,6 +278,8 @@ public:
     virtual void didUpdate(OsDeclElement&, OsDeclNode const& previous) const { }
     virtual void willUnmount(OsDeclElement&) const { }
     virtual void preferencesDidSettle(OsDeclElement&) const { }
+    // The transition this node gives its content, if any.
+    virtual OsDeclTransition const* transition() const { return nullptr; }
 
     // What the hosting view shows for this element; none for pure layout.
     // The view is made once and updated after every layout.
@@ -301,6 +310,10 @@ public:
     OsDeclElement& element() const { return m_element; }
 
 private:
+    // Reads are remembered, so that an environment change re-evaluates only
+    // the bodies that read what changed.
+    void noteRead(void const* key) const;
+    void noteObjectRead(std::type_index) const;
     OsDeclStateSlot* slotAt(size_t index);
     void addSlot(std::shared_ptr<OsDeclStateSlot>);
     OsDeclEnvironment const& env() const;
@@ -343,6 +356,13 @@ OsDeclView OsDeclEmpty();
 OsDeclView OsDeclText(std::string text);
 OsDeclView OsDeclSpacer(std::optional<OsFloat> minLength = std::nullopt);
 OsDeclView OsDeclColor(OsColor);
+// Backdrop materials: what lies behind is blurred, saturated and tinted by
+// the platform layer; under reduced transparency they are drawn opaque.
+enum class OsDeclMaterial { UltraThin, Thin, Regular, Thick, Chrome };
+// A view filling the space offered with a material, or with one of the
+// platform's blur styles.
+OsDeclView OsDeclMaterialView(OsDeclMaterial, OsFloat cornerRadius = 0);
+OsDeclView OsDeclBlurView(OsBlurEffectStyle, OsFloat cornerRadius = 0);
 enum class OsDeclShapeKind { Rectangle, RoundedRectangle, Circle, Capsule, Ellipse };
 OsDeclView OsDeclShape(OsDeclShapeKind, OsColor fill, OsFloat cornerRadius = 0);
 OsDeclView OsDeclRectangle(OsColor fill = OsColor::blackColor());
@@ -468,11 +488,13 @@ template<class T> OsDeclState<T> OsDeclContext::state(T initialValue)
 
 template<class T> T OsDeclContext::environment(OsDeclEnvironmentKey<T> const& key) const
 {
+    noteRead(&key);
     return env().get(key);
 }
 
 template<class T> std::shared_ptr<T> OsDeclContext::environmentObject() const
 {
+    noteObjectRead(typeid(T));
     auto object = env().template object<T>();
     if (!object)
         missingObject(typeid(T).name());
@@ -481,5 +503,6 @@ template<class T> std::shared_ptr<T> OsDeclContext::environmentObject() const
 
 template<class T> std::shared_ptr<T> OsDeclContext::optionalEnvironmentObject() const
 {
+    noteObjectRead(typeid(T));
     return env().template object<T>();
 }

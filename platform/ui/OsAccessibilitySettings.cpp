@@ -19,6 +19,11 @@ static void setAccessibilityFlag(Setting setting, bool enabled, char const* noti
         return;
     OsNotificationCenter::defaultCenter()->postNotificationName(notification);
 }
+static std::atomic<int64_t>& contentSizeCategory()
+{
+    static std::atomic<int64_t> category { int64_t(OsContentSizeCategory::Large) };
+    return category;
+}
 } // namespace OsAccessibilitySettingsDetail
 
 using namespace OsAccessibilitySettingsDetail;
@@ -35,3 +40,15 @@ bool OsAccessibilitySettings::isVoiceOverRunning() { return accessibilityFlag(Vo
 void OsAccessibilitySettings::setVoiceOverRunningForTesting(bool enabled) { setAccessibilityFlag(VoiceOver, enabled, OsAccessibilityVoiceOverStatusDidChangeNotification); }
 bool OsAccessibilitySettings::isSwitchControlRunning() { return accessibilityFlag(SwitchControl).load(); }
 void OsAccessibilitySettings::setSwitchControlRunningForTesting(bool enabled) { setAccessibilityFlag(SwitchControl, enabled, OsAccessibilitySwitchControlStatusDidChangeNotification); }
+
+OsContentSizeCategory OsAccessibilitySettings::preferredContentSizeCategory()
+{
+    return OsContentSizeCategory(OsAccessibilitySettingsDetail::contentSizeCategory().load());
+}
+
+void OsAccessibilitySettings::setPreferredContentSizeCategoryForTesting(OsContentSizeCategory category)
+{
+    if (OsAccessibilitySettingsDetail::contentSizeCategory().exchange(int64_t(category)) == int64_t(category))
+        return;
+    OsNotificationCenter::defaultCenter()->postNotificationName(OsContentSizeCategoryDidChangeNotification);
+}

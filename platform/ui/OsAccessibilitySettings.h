@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OsFont.h"
+
 // Posted on the default notification centre, without object, when the
 // setting changes.
 inline constexpr char const* OsAccessibilityInvertColorsStatusDidChangeNotification =
@@ -14,6 +16,7 @@ inline constexpr char const* OsAccessibilityVoiceOverStatusDidChangeNotification
     "OsAccessibilityVoiceOverStatusDidChangeNotification";
 inline constexpr char const* OsAccessibilitySwitchControlStatusDidChangeNotification =
     "OsAccessibilitySwitchControlStatusDidChangeNotification";
+inline constexpr char const* OsContentSizeCategoryDidChangeNotification = "OsContentSizeCategoryDidChangeNotification";
 
 // The device's accessibility settings. The headless device starts with
 // every setting off; tests switch them. Each change posts its notification
@@ -34,4 +37,8 @@ public:
     static void setVoiceOverRunningForTesting(bool);
     static bool isSwitchControlRunning();
     static void setSwitchControlRunningForTesting(bool);
+    // The reader's preferred text size (large unless changed); the trait
+    // collections of scenes and screens carry it.
+    static OsContentSizeCategory preferredContentSizeCategory();
+    static void setPreferredContentSizeCategoryForTesting(OsContentSizeCategory);
 };

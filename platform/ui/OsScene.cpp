@@ -27,7 +27,8 @@ std::string OsScene::delegateDescription() const
         return "nil";
     if (auto* object = dynamic_cast<OsObject*>(m_delegate.get()))
         return object->className();
-    return OsDemangle(typeid(*m_delegate).name());
+    auto const& delegate = *m_delegate;
+    return OsDemangle(typeid(delegate).name());
 }
 
 void OsScene::openURL(OsURL const& url, OsDictionary options, std::function<void(bool)> completion)

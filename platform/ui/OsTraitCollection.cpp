@@ -1,5 +1,7 @@
 #include "OsTraitCollection.h"
 
+#include "OsAccessibilitySettings.h"
+
 OsInterfaceOrientation OsInterfaceOrientationForDeviceOrientation(OsDeviceOrientation device)
 {
     switch (device) {
@@ -23,6 +25,7 @@ OsTraitCollection OsTraitCollection::forDevice(OsDeviceProfile const& device, Os
     traits.userInterfaceStyle = OsUserInterfaceStyle::Light;
     traits.layoutDirection = device.layoutDirection;
     traits.displayScale = device.screenScale;
+    traits.preferredContentSizeCategory = OsAccessibilitySettings::preferredContentSizeCategory();
     if (device.idiom == OsUserInterfaceIdiom::Pad) {
         traits.horizontalSizeClass = OsUserInterfaceSizeClass::Regular;
         traits.verticalSizeClass = OsUserInterfaceSizeClass::Regular;

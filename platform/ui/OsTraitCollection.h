@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsDevice.h"
+#include "OsFont.h"
 
 #include <cstdint>
 
@@ -46,9 +47,10 @@ struct OsTraitCollection {
     OsUserInterfaceSizeClass verticalSizeClass { OsUserInterfaceSizeClass::Unspecified };
     OsUserInterfaceLayoutDirection layoutDirection { OsUserInterfaceLayoutDirection::LeftToRight };
     double displayScale { 0 };
+    OsContentSizeCategory preferredContentSizeCategory { OsContentSizeCategory::Large };
 
     // The traits of a full-screen scene of the given device in the given
-    // interface orientation.
+    // interface orientation, at the reader's preferred text size.
     static OsTraitCollection forDevice(OsDeviceProfile const&, OsInterfaceOrientation);
 
     bool operator==(OsTraitCollection const&) const = default;

@@ -690,8 +690,22 @@ void OsView::setContentMode(OsViewContentMode mode)
 
 void OsView::setOverrideUserInterfaceStyle(OsUserInterfaceStyle style)
 {
+    if (m_overrideUserInterfaceStyle == style)
+        return;
+    // The views below whose traits this changes hear of it, after the change.
+    std::vector<std::pair<std::shared_ptr<OsView>, OsTraitCollection>> affected;
+    std::function<void(OsView&)> collect = [&](OsView& view) {
+        affected.emplace_back(view.sharedAs<OsView>(), view.traitCollection());
+        for (auto const& subview : view.m_subviews)
+            collect(*subview);
+    };
+    collect(*this);
     m_overrideUserInterfaceStyle = style;
     OsRenderer::noteDisplayChanged();
+    for (auto const& [view, previous] : affected) {
+        if (!(view->traitCollection() == previous))
+            view->traitCollectionDidChange(previous);
+    }
 }
 
 OsTraitCollection OsView::traitCollection() const

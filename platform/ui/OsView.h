@@ -122,6 +122,9 @@ public:
     // The window scene's traits (the screen's outside a scene), with the
     // nearest override of the interface style.
     OsTraitCollection traitCollection() const;
+    // Called on a view and its subviews when an override of the interface
+    // style changed their traits.
+    virtual void traitCollectionDidChange(OsTraitCollection const& previousTraitCollection) { }
     // Custom drawing in the view's bounds, above the background and below
     // the subviews.
     virtual void drawRect(OsGraphicsContext&, OsRect const& bounds) { }

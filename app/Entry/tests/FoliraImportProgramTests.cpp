@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -188,4 +189,175 @@ TEST(FoliraImportProgram, TwoProgramsImportingSameNamedBooksLoseNone)
         for (int i = 1; i <= booksEach; ++i)
             EXPECT_NE(listed.out.find("\"urn:uuid:race-" + std::to_string(program) + "-" + std::to_string(i) + "\""), std::string::npos);
     }
+}
+
+// Two programs importing the same books at the same moment: each book is
+// listed once, in one folder, and neither program reports a failure (the one
+// that comes second finds the book already in the library).
+TEST(FoliraImportProgram, TwoProgramsImportingTheSameBooksListEachOnce)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    constexpr int bookCount = 5;
+    std::vector<std::string> arguments[2];
+    for (int program = 0; program < 2; ++program) {
+        auto books = OsTestMakeTemporaryFolder("books" + std::to_string(program));
+        for (int i = 1; i <= bookCount; ++i) {
+            std::string id = "urn:uuid:same-" + std::to_string(i);
+            arguments[program].push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", id, "Same " + std::to_string(i)).string());
+        }
+    }
+    FoliraImportProgramTestsDetail::Run runs[2];
+    std::thread other([&] { runs[1] = runProgram(home, arguments[1]); });
+    runs[0] = runProgram(home, arguments[0]);
+    other.join();
+    for (auto const& run : runs) {
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("could not import"), std::string::npos) << run.err;
+    }
+
+    auto listed = runProgram(home, { "--dump-library" });
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(lineCount(listed.out), bookCount) << listed.out;
+    for (int i = 1; i <= bookCount; ++i) {
+        std::string key = "\"assetID\":\"urn:uuid:same-" + std::to_string(i) + "\"";
+        auto first = listed.out.find(key);
+        EXPECT_NE(first, std::string::npos) << key;
+        EXPECT_EQ(listed.out.find(key, first + 1), std::string::npos) << "listed twice: " << key;
+    }
+    // Nothing but the listed folders (and the list itself) stays behind.
+    std::vector<std::string> items;
+    for (auto const& entry : std::filesystem::directory_iterator(home / "Documents" / "Books"))
+        items.push_back(entry.path().filename().string());
+    std::sort(items.begin(), items.end());
+    std::vector<std::string> expected { "Book1.epub", "Book2.epub", "Book3.epub", "Book4.epub", "Book5.epub", "Books.plist" };
+    EXPECT_EQ(items, expected);
+}
+
+namespace FoliraImportProgramTestsDetail {
+// The items of the device's library folder, by name.
+std::vector<std::string> libraryFolderItems(std::filesystem::path const& home)
+{
+    std::vector<std::string> items;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(home / "Documents" / "Books", error))
+        items.push_back(entry.path().filename().string());
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+// Every book folder of the dump, checking that no identifier and no folder
+// is listed twice.
+std::set<std::string> listedFolderNames(std::string const& dump)
+{
+    std::set<std::string> names;
+    std::set<std::string> identifiers;
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto value = [&](std::string const& key) {
+            auto start = line.find("\"" + key + "\":\"");
+            if (start == std::string::npos)
+                return std::string();
+            start += key.size() + 4;
+            return line.substr(start, line.find('"', start) - start);
+        };
+        EXPECT_TRUE(identifiers.insert(value("assetID")).second) << "listed twice: " << line;
+        EXPECT_TRUE(names.insert(std::filesystem::path(value("path")).filename().string()).second) << "folder listed twice: " << line;
+    }
+    return names;
+}
+}
+
+// A program killed while it imports, then started again: every book folder
+// it left is listed once or gone, nothing half-made stays, and importing the
+// same books again makes no second copies.
+TEST(FoliraImportProgram, AKilledImportLeavesNothingUnlisted)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    auto books = OsTestMakeTemporaryFolder("books");
+    constexpr int bookCount = 8;
+    std::vector<std::string> arguments;
+    for (int i = 1; i <= bookCount; ++i)
+        arguments.push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", "urn:uuid:killed-" + std::to_string(i), "Killed " + std::to_string(i)).string());
+
+    auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
+    auto logs = OsTestMakeTemporaryFolder("killed-run");
+    OsTestSpawnOptions options;
+    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
+    options.standardOutputPath = (logs / "out").string();
+    options.standardErrorPath = (logs / "err").string();
+    auto spawned = arguments;
+    spawned.insert(spawned.begin(), "--headless");
+    pid_t pid = OsTestSpawnProgram(program.string(), spawned, options);
+    ASSERT_GT(pid, 0);
+    // Killed once the first book is in the library folder, with the others
+    // still to come.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        for (auto const& item : libraryFolderItems(home))
+            started = started || item.find(".epub") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    OsTestWaitForChild(pid);
+    ASSERT_TRUE(started) << slurp(logs / "err");
+
+    auto relaunched = runProgram(home, { "--dump-library" });
+    ASSERT_EQ(relaunched.status, 0) << relaunched.err;
+    auto listed = listedFolderNames(relaunched.out);
+    for (auto const& item : libraryFolderItems(home)) {
+        if (item == "Books.plist")
+            continue;
+        EXPECT_NE(item[0], '.') << "a half-made item stayed: " << item;
+        EXPECT_TRUE(listed.contains(item)) << "no list names " << item;
+    }
+
+    auto again = runProgram(home, arguments);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find("could not import"), std::string::npos) << again.err;
+    auto final = runProgram(home, { "--dump-library" });
+    ASSERT_EQ(final.status, 0) << final.err;
+    EXPECT_EQ(lineCount(final.out), bookCount) << final.out;
+    listedFolderNames(final.out);
+    std::vector<std::string> expected { "Books.plist" };
+    for (int i = 1; i <= bookCount; ++i)
+        expected.push_back("Book" + std::to_string(i) + ".epub");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(libraryFolderItems(home), expected);
+}
+
+// The state a kill between moving a book into place and listing it leaves
+// (here: the list itself is gone), with a broken unlisted folder and the
+// staging folder of a process that is gone: the next start lists the whole
+// book in its folder and removes the rest, and a re-import finds it there.
+TEST(FoliraImportProgram, UnlistedBooksAreListedAgainAtLaunch)
+{
+    using namespace FoliraImportProgramTestsDetail;
+    auto home = OsTestMakeTemporaryFolder("device");
+    auto books = OsTestMakeTemporaryFolder("books");
+    auto book = writeBook(books, "Some.epub", "urn:uuid:unlisted-1", "Some Book");
+    auto first = runProgram(home, { book.string() });
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    OsTestWaitForChild(gone);
+    auto library = home / "Documents" / "Books";
+    ASSERT_TRUE(std::filesystem::remove(library / "Books.plist"));
+    std::filesystem::create_directories(library / (".import.partial-" + std::to_string(gone) + "-AbC123") / "Other.epub" / "OEBPS");
+    std::filesystem::create_directories(library / "Broken.epub" / "META-INF");
+    std::ofstream(library / "Broken.epub" / "META-INF" / "container.xml") << "<container";
+
+    auto relaunched = runProgram(home, { book.string(), "--dump-library" });
+    ASSERT_EQ(relaunched.status, 0) << relaunched.err;
+    EXPECT_EQ(relaunched.err.find("could not import"), std::string::npos) << relaunched.err;
+    EXPECT_EQ(lineCount(relaunched.out), 1) << relaunched.out;
+    EXPECT_NE(relaunched.out.find("\"title\":\"Some Book\""), std::string::npos) << relaunched.out;
+    EXPECT_NE(relaunched.out.find("\"path\":\"" + (library / "Some.epub").string() + "\""), std::string::npos) << relaunched.out;
+    EXPECT_EQ(libraryFolderItems(home), (std::vector<std::string> { "Books.plist", "Some.epub" }));
 }

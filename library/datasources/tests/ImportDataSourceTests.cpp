@@ -393,3 +393,34 @@ TEST(ImportDataSource, CoverOfABookArchive)
     EXPECT_EQ(cached->priority, 3);
     EXPECT_EQ(cached->quality, 206);
 }
+
+// The same book left unlisted under the name an import takes (an import was
+// killed before it listed it) is replaced in place; another book of that file
+// name still gets a name of its own.
+TEST(ImportDataSource, AReimportReusesTheUnlistedFolderOfTheSameBook)
+{
+    std::filesystem::path books;
+    {
+        ImportDataSourceTestsDetail::Fixture first;
+        books = first.books;
+        auto result = first.import(ImportTestWriteEpub(first.folder, "Book.epub", "urn:uuid:reuse-1", "First Copy"));
+        ASSERT_TRUE(result.asset);
+    }
+    ASSERT_TRUE(std::filesystem::exists(books / "Book.epub"));
+    std::ofstream(books / "Book.epub" / "stale.txt") << "from the first copy";
+
+    ImportDataSourceTestsDetail::Fixture fixture;
+    fixture.books = books;
+    fixture.importing->setImportDestinationPathProvider([path = books.string()] { return std::optional(path); });
+    auto again = fixture.import(ImportTestWriteEpub(fixture.folder, "Book.epub", "urn:uuid:reuse-1", "Second Copy"));
+    ASSERT_TRUE(again.asset) << (again.error ? again.error->description() : "");
+    EXPECT_EQ(again.asset->url().filePath(), (books / "Book.epub").string());
+    EXPECT_EQ(again.asset->title(), "Second Copy");
+    EXPECT_FALSE(std::filesystem::exists(books / "Book.epub" / "stale.txt")) << "the folder holds the new copy";
+
+    std::filesystem::create_directories(fixture.folder / "other");
+    auto other = fixture.import(ImportTestWriteEpub(fixture.folder / "other", "Book.epub", "urn:uuid:reuse-2", "Another Book"));
+    ASSERT_TRUE(other.asset) << (other.error ? other.error->description() : "");
+    EXPECT_EQ(other.asset->url().filePath(), (books / "Book 2.epub").string());
+    EXPECT_EQ(fixture.libraryFolderContents(), (std::vector<std::string> { "Book 2.epub", "Book.epub" }));
+}

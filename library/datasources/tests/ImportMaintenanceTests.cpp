@@ -1,6 +1,7 @@
 // Housekeeping of imported files: the Inbox ageing on the virtual clock and
 // the one-time repair of protection and backup attributes.
 #include "ImportTestSupport.h"
+#include "QXJLibraryPlist.h"
 #include "RDImportedFilesMaintenance.h"
 
 #include "OsFileManager.h"
@@ -132,4 +133,34 @@ TEST(ImportMaintenance, LeftoversOfEndedImportsAreRemoved)
     auto removed = RDImportedFilesMaintenance::removeLeftoversOfEndedImports(folder.string(), inbox.string(), 0);
     EXPECT_FALSE(std::filesystem::exists(inbox / "import-abc123"));
     EXPECT_EQ(removed, std::vector<std::string> { (inbox / "import-abc123").string() });
+}
+
+// Which book items of the library folder no list names; a damaged list names
+// nothing for certain, so then nothing counts as unlisted, and nothing a list
+// names is ever removed.
+TEST(ImportMaintenance, UnlistedBookItems)
+{
+    auto list = QXJLibraryPlist::libraryPlistWithKind(1);
+    std::filesystem::path folder = list->directory();
+    for (auto name : { "Listed.epub", "Unlisted.epub", "Backup.epub", ".hidden.epub", "Notes" })
+        std::filesystem::create_directories(folder / name / "META-INF");
+    std::ofstream(folder / "Paper.pdf") << "%PDF-1.4";
+    std::ofstream(folder / "Loose.epub") << "not a folder";
+    std::filesystem::create_directory_symlink(folder / "Unlisted.epub", folder / "Link.epub");
+    OsDictionary listed { { QXJLibraryPlist::keyNameForPath(), std::string("Listed.epub") } };
+    OsDictionary restoring { { QXJLibraryPlist::keyNameForBackupPath(), (folder / "Backup.epub").string() } };
+    ASSERT_TRUE(list->writeContents(OsDictionary { { QXJLibraryPlist::keyNameForBooksArray(), OsArray { listed, restoring } } }));
+
+    auto unlisted = RDImportedFilesMaintenance::unlistedBookItems(folder.string());
+    ASSERT_TRUE(unlisted) << unlisted.error().description();
+    EXPECT_EQ(*unlisted, (std::vector<std::string> { (folder / "Paper.pdf").string(), (folder / "Unlisted.epub").string() }));
+    EXPECT_FALSE(RDImportedFilesMaintenance::removeUnlistedBookItem((folder / "Listed.epub").string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Listed.epub"));
+    EXPECT_TRUE(RDImportedFilesMaintenance::removeUnlistedBookItem((folder / "Unlisted.epub").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Unlisted.epub"));
+
+    std::ofstream(list->path(), std::ios::trunc) << "a damaged list";
+    EXPECT_FALSE(RDImportedFilesMaintenance::unlistedBookItems(folder.string()));
+    EXPECT_FALSE(RDImportedFilesMaintenance::removeUnlistedBookItem((folder / "Paper.pdf").string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Paper.pdf"));
 }

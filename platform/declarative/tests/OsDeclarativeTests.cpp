@@ -1,3 +1,4 @@
+#include "OsAccessibilitySettings.h"
 #include "OsClock.h"
 #include "OsDeclDriver.h"
 #include "OsDeclHostingController.h"
@@ -7,6 +8,7 @@
 #include "OsObservableObject.h"
 #include "OsPublished.h"
 #include "OsTextLayout.h"
+#include "OsTestScreen.h"
 #include "OsTestSupport.h"
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
@@ -507,4 +509,267 @@ TEST(OsDeclarative, SheetWithFixedDetentAppearsAtItsHeight)
     EXPECT_EQ(sheet->view()->frame(), OsRect(0, 700, 800, 300));
     sheet->view()->layoutIfNeeded();
     EXPECT_NE(OsUITestHooks::dumpKeyWindow().find("Sheet content"), std::string::npos);
+}
+
+struct SchemeReader : OsDeclComponentOf<SchemeReader> {
+    bool operator==(SchemeReader const&) const { return true; }
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        bool dark = context.environment(OsDeclEnvColorScheme) == OsDeclColorScheme::Dark;
+        auto sizeClass = context.environment(OsDeclEnvHorizontalSizeClass);
+        return OsDeclText(std::string(dark ? "dark" : "light") + (sizeClass == OsDeclSizeClass::Regular ? " regular" : " other")
+            + (context.environment(OsDeclEnvReduceMotion) ? " still" : " moving"));
+    }
+};
+
+struct IndifferentReader : OsDeclComponentOf<IndifferentReader> {
+    bool operator==(IndifferentReader const&) const { return true; }
+    OsDeclView body(OsDeclContext&) const override { return OsDeclText("indifferent"); }
+};
+
+TEST(OsDeclarative, HostedEnvironmentFollowsTraitsAndSettings)
+{
+    auto controller = OsDeclHostingController::create(
+        OsDeclVStack({ OsDeclMake<SchemeReader>(), OsDeclMake<IndifferentReader>(), OsDeclText("Sized text") }));
+    auto window = OsWindow::create(OsRect(0, 0, 600, 400));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, 600, 400));
+    controller->view()->layoutIfNeeded();
+    auto graph = controller->hostingView()->graph();
+    auto findText = [&](std::string const& text) {
+        return graph->root()->find([&](OsDeclElement& e) {
+            auto* t = dynamic_cast<OsDeclTextNode const*>(&e.node());
+            return t && t->text == text;
+        });
+    };
+    ASSERT_TRUE(findText("light regular moving")) << graph->dump();
+    auto* indifferent = findText("indifferent")->parent();
+    size_t indifferentEvaluations = indifferent->evaluationCount();
+    EXPECT_EQ(findText("Sized text")->frame().size, measured("Sized text"));
+
+    // A dark interface style set above the host reaches the tree; only the
+    // body that reads the scheme is built again.
+    window->setOverrideUserInterfaceStyle(OsUserInterfaceStyle::Dark);
+    EXPECT_TRUE(controller->view()->needsLayout());
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("dark regular moving")) << graph->dump();
+    EXPECT_EQ(indifferent->evaluationCount(), indifferentEvaluations);
+
+    // The device's settings: larger text and reduced motion.
+    OsAccessibilitySettings::setPreferredContentSizeCategoryForTesting(OsContentSizeCategory::AccessibilityLarge);
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(true);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("dark regular still"));
+    EXPECT_EQ(findText("Sized text")->frame().size,
+        measured("Sized text", OsFont::preferredFontForTextStyle(OsFontTextStyle::Body, OsContentSizeCategory::AccessibilityLarge)));
+    EXPECT_EQ(indifferent->evaluationCount(), indifferentEvaluations);
+    OsAccessibilitySettings::setPreferredContentSizeCategoryForTesting(OsContentSizeCategory::Large);
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(false);
+
+    // Values the host sets win over the traits.
+    OsDeclEnvironment explicitEnvironment;
+    explicitEnvironment.set(OsDeclEnvColorScheme, OsDeclColorScheme::Light);
+    controller->hostingView()->setEnvironment(explicitEnvironment);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(findText("light regular moving"));
+}
+
+namespace OsDeclarativeTestsDetail {
+
+// A tree hosted in a key window of the size, laid out.
+struct Hosted {
+    std::shared_ptr<OsDeclHostingController> controller;
+    std::shared_ptr<OsWindow> window;
+    OsDeclHostingController* operator->() const { return controller.get(); }
+    OsDeclHostingController& operator*() const { return *controller; }
+};
+
+Hosted hostInWindow(OsDeclView root, OsSize size)
+{
+    auto controller = OsDeclHostingController::create(std::move(root));
+    auto window = OsWindow::create(OsRect(0, 0, size.width, size.height));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, size.width, size.height));
+    controller->view()->layoutIfNeeded();
+    return { controller, window };
+}
+
+OsDeclElement* findIdentified(OsDeclHostingController& controller, std::string const& identifier)
+{
+    return controller.hostingView()->graph()->root()->find([&](OsDeclElement& e) {
+        auto* a = dynamic_cast<OsDeclAccessibilityNode const*>(&e.node());
+        return a && a->identifier == identifier;
+    });
+}
+
+double brightness(OsColor const& c)
+{
+    return (c.red + c.green + c.blue) / 3;
+}
+
+} // namespace OsDeclarativeTestsDetail
+
+TEST(OsDeclarative, HostedShapesAndAppearanceAreDrawnThroughLayers)
+{
+    auto root = OsDeclZStack({ OsDeclColor(OsColor::whiteColor()),
+        OsDeclVStack({ OsDeclColor(OsColor::blueColor())
+                           .frame(120.0, 80.0)
+                           .cornerRadius(16)
+                           .border(OsColor::redColor(), 4)
+                           .shadow(OsColor::blackColor().withAlphaComponent(0.8), 3, 0, 12)
+                           .accessibilityIdentifier("card"),
+            OsDeclCircle(OsColor::greenColor()).frame(100.0, 60.0).accessibilityIdentifier("dot"),
+            OsDeclColor(OsColor::blackColor()).frame(60.0, 60.0).mask(OsDeclCircle()).accessibilityIdentifier("masked") },
+            OsDeclHorizontalAlignment::Center, 30.0) });
+    auto controller = hostInWindow(root, { 400, 400 });
+    auto* card = findIdentified(*controller, "card");
+    ASSERT_TRUE(card);
+    // The appearance is carried by the layer of the view that shows it.
+    auto group = controller->hostingView()->platformViewForElement(*card->children().front());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->layer()->cornerRadius(), 16);
+    EXPECT_TRUE(group->layer()->masksToBounds());
+    EXPECT_EQ(group->layer()->borderWidth(), 4);
+    EXPECT_EQ(group->layer()->shadowOffset(), OsSize(0, 12));
+
+    auto picture = OsTestScreen::picture();
+    ASSERT_FALSE(picture.isEmpty());
+    OsRect c = card->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.midX(), c.midY() }), OsColor::blueColor(), 0.05)) << "the fill";
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.midX(), c.minY() + 2 }), OsColor::redColor(), 0.1)) << "the border";
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { c.minX() + 2, c.minY() + 2 }), OsColor::whiteColor(), 0.1)) << "the rounded corner";
+    EXPECT_LT(brightness(OsTestColorAt(picture, { c.midX(), c.maxY() + 6 })), 0.8) << "the shadow falls below";
+    EXPECT_GT(brightness(OsTestColorAt(picture, { c.midX(), c.minY() - 6 })), 0.95) << "and not above";
+
+    // A circle in a wide frame is a centred circle; a mask cuts its view.
+    OsRect dot = findIdentified(*controller, "dot")->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { dot.midX(), dot.midY() }), OsColor::greenColor(), 0.05));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { dot.minX() + 8, dot.midY() }), OsColor::whiteColor(), 0.05));
+    OsRect masked = findIdentified(*controller, "masked")->frame();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { masked.midX(), masked.midY() }), OsColor::blackColor(), 0.05));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { masked.minX() + 3, masked.minY() + 3 }), OsColor::whiteColor(), 0.05));
+}
+
+TEST(OsDeclarative, MaterialsBlurWhatLiesBehindUnlessTransparencyIsReduced)
+{
+    auto root = OsDeclZStack({ OsDeclHStack({ OsDeclColor(OsColor::redColor()), OsDeclColor(OsColor::blueColor()) }, OsDeclVerticalAlignment::Center, 0.0),
+        OsDeclText("Menu").padding(30).background(OsDeclMaterial::Thin, 12).accessibilityIdentifier("menu") });
+    auto controller = hostInWindow(root, { 400, 200 });
+    auto* menu = findIdentified(*controller, "menu");
+    ASSERT_TRUE(menu);
+    OsRect m = menu->frame();
+    // At the seam, the blur mixes both sides under the tint.
+    OsPoint seam { 200, m.minY() + 6 };
+    auto blurred = OsTestColorAt(OsTestScreen::picture(), seam);
+    EXPECT_GT(blurred.red, 0.3);
+    EXPECT_GT(blurred.blue, 0.3);
+    EXPECT_FALSE(OsTestColorsClose(blurred, OsColor::whiteColor(), 0.05));
+
+    OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(true);
+    controller->view()->layoutIfNeeded();
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(OsTestScreen::picture(), seam), OsColor::whiteColor(), 0.02)) << "an opaque tint";
+    OsAccessibilitySettings::setReduceTransparencyEnabledForTesting(false);
+}
+
+struct Disclosure : OsDeclComponentOf<Disclosure> {
+    OsDeclTransition transition;
+    explicit Disclosure(OsDeclTransition t) : transition(std::move(t)) { }
+    bool operator==(Disclosure const& o) const { return transition == o.transition; }
+    OsDeclView body(OsDeclContext& context) const override
+    {
+        auto shown = context.state<bool>(true);
+        return OsDeclVStack({ OsDeclButton("Toggle", [shown] { OsDeclWithAnimation(OsDeclAnimation::linear(1.0), [&] { shown.set(!shown.value()); }); }),
+            shown.value() ? OsDeclColor(OsColor::redColor()).frame(100.0, 40.0).transition(transition).accessibilityIdentifier("panel") : OsDeclEmpty(),
+            OsDeclColor(OsColor::blueColor()).frame(100.0, 40.0) });
+    }
+};
+
+TEST(OsDeclarative, TransitionsRunOnTheVirtualClockAndRemovedViewsStayUntilOut)
+{
+    OsClock::useVirtualClock();
+    using T = OsDeclTransition;
+    struct Case {
+        char const* name;
+        T transition;
+        bool reduceMotion;
+        // Halfway through the removal, then halfway through the insertion.
+        OsDeclTransitionState removing, inserting;
+    };
+    Case const cases[] = {
+        { "opacity", T::opacity(), false, { 0.5, 1, {} }, { 0.5, 1, {} } },
+        { "scale", T::scale(), false, { 1, 0.5, {} }, { 1, 0.5, {} } },
+        { "move", T::move(OsDeclEdge::Bottom), false, { 1, 1, { 0, 20 } }, { 1, 1, { 0, 20 } } },
+        { "slide", T::slide(), false, { 1, 1, { 50, 0 } }, { 1, 1, { -50, 0 } } },
+        { "asymmetric", T::asymmetric(T::opacity(), T::move(OsDeclEdge::Top)), false, { 1, 1, { 0, -20 } }, { 0.5, 1, {} } },
+        { "combined", T::opacity().combined(T::scale(0.5)), false, { 0.5, 0.75, {} }, { 0.5, 0.75, {} } },
+        { "reduced motion fades", T::slide(), true, { 0.5, 1, {} }, { 0.5, 1, {} } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsAccessibilitySettings::setReduceMotionEnabledForTesting(c.reduceMotion);
+        auto hosted = hostInWindow(OsDeclVStack({ OsDeclMake<Disclosure>(c.transition) }).frame({ .maxWidth = INFINITY, .maxHeight = INFINITY })
+                                       .background(OsColor::whiteColor()),
+            { 400, 300 });
+        auto graph = hosted->hostingView()->graph();
+        auto toggle = [&] {
+            auto* button = graph->root()->find([](OsDeclElement& e) { return dynamic_cast<OsDeclButtonNode const*>(&e.node()); });
+            ASSERT_TRUE(button);
+            button->node().performPrimaryAction(*button);
+            hosted->view()->layoutIfNeeded();
+        };
+        auto advance = [&](int milliseconds) {
+            OsClock::advance(std::chrono::milliseconds(milliseconds));
+            hosted->view()->setNeedsLayout();
+            hosted->view()->layoutIfNeeded();
+        };
+        auto stateOf = [&](OsView& view) {
+            auto t = view.transform();
+            return OsDeclTransitionState { view.alpha(), t.a, { t.tx, t.ty } };
+        };
+        auto* panel = findIdentified(*hosted, "panel");
+        ASSERT_TRUE(panel);
+        OsRect frame = panel->frame();
+        auto view = hosted->hostingView()->platformViewForElement(*panel->children().front());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(stateOf(*view), OsDeclTransitionState {});
+
+        toggle();
+        EXPECT_FALSE(findIdentified(*hosted, "panel")) << "the panel left the tree at once";
+        advance(500);
+        auto* departed = graph->root()->find([](OsDeclElement& e) { return !e.departing().empty(); });
+        ASSERT_TRUE(departed) << "it is still drawn while it leaves";
+        auto* carrier = departed->departing().front().carrier;
+        auto leaving = hosted->hostingView()->platformViewForElement(*carrier);
+        ASSERT_TRUE(leaving && leaving->window());
+        auto removing = stateOf(*leaving);
+        EXPECT_NEAR(removing.opacity, c.removing.opacity, 0.01);
+        EXPECT_NEAR(removing.scale, c.removing.scale, 0.01);
+        EXPECT_NEAR(removing.offset.x, c.removing.offset.x, 0.01);
+        EXPECT_NEAR(removing.offset.y, c.removing.offset.y, 0.01);
+        EXPECT_EQ(carrier->frame(), frame) << "where it was";
+        if (std::string(c.name) == "opacity") {
+            auto pixel = OsTestColorAt(OsTestScreen::picture(), { frame.midX(), frame.midY() });
+            EXPECT_TRUE(OsTestColorsClose(pixel, OsColor::colorWithRGBA(1, 0.5, 0.5), 0.05)) << "half faded over white";
+        }
+        advance(600);
+        EXPECT_FALSE(leaving->window()) << "gone once its removal ended";
+        EXPECT_FALSE(graph->root()->find([](OsDeclElement& e) { return !e.departing().empty(); }));
+
+        toggle();
+        auto* back = findIdentified(*hosted, "panel");
+        ASSERT_TRUE(back);
+        auto entering = hosted->hostingView()->platformViewForElement(*back->children().front());
+        ASSERT_TRUE(entering);
+        advance(500);
+        auto inserting = stateOf(*entering);
+        EXPECT_NEAR(inserting.opacity, c.inserting.opacity, 0.01);
+        EXPECT_NEAR(inserting.scale, c.inserting.scale, 0.01);
+        EXPECT_NEAR(inserting.offset.x, c.inserting.offset.x, 0.01);
+        EXPECT_NEAR(inserting.offset.y, c.inserting.offset.y, 0.01);
+        advance(600);
+        EXPECT_EQ(stateOf(*entering), OsDeclTransitionState {});
+    }
+    OsAccessibilitySettings::setReduceMotionEnabledForTesting(false);
 }
