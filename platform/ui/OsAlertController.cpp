@@ -1,6 +1,8 @@
 #include "OsAlertController.h"
 
 #include "OsButton.h"
+#include "OsDevice.h"
+#include "OsDismissalView.h"
 #include "OsLabel.h"
 #include "OsLog.h"
 #include "OsView.h"
@@ -12,6 +14,7 @@ inline constexpr double width = 270;
 inline constexpr double margin = 16;
 inline constexpr double lineHeight = 20;
 inline constexpr double buttonHeight = 44;
+inline constexpr double cancelGap = 8;
 
 static size_t lineCount(std::optional<std::string> const& text)
 {
@@ -29,7 +32,9 @@ std::shared_ptr<OsAlertController> OsAlertController::create(std::optional<std::
         alert->setTitle(*title);
     alert->m_message = std::move(message);
     alert->m_preferredStyle = preferredStyle;
-    alert->setModalPresentationStyle(OsModalPresentationStyle::Custom);
+    // On a tablet an action sheet points at its source as a popover.
+    bool popover = preferredStyle == OsAlertControllerStyle::ActionSheet && OsDevice::isPad();
+    alert->setModalPresentationStyle(popover ? OsModalPresentationStyle::Popover : OsModalPresentationStyle::Custom);
     alert->setModalTransitionStyle(OsModalTransitionStyle::CrossDissolve);
     return alert;
 }
@@ -68,11 +73,104 @@ bool OsAlertController::chooseAction(std::shared_ptr<OsAlertAction> const& actio
     return true;
 }
 
+std::shared_ptr<OsAlertAction> OsAlertController::cancelAction() const
+{
+    for (auto const& action : m_actions)
+        if (action->style() == OsAlertActionStyle::Cancel)
+            return action;
+    return nullptr;
+}
+
+bool OsAlertController::isShownInPopover() const
+{
+    if (modalPresentationStyle() != OsModalPresentationStyle::Popover)
+        return false;
+    auto controller = const_cast<OsAlertController*>(this)->presentationController();
+    return controller->presentationStyle() == OsModalPresentationStyle::Popover;
+}
+
+std::vector<std::shared_ptr<OsAlertAction>> OsAlertController::shownActions() const
+{
+    if (m_preferredStyle == OsAlertControllerStyle::Alert)
+        return m_actions;
+    std::vector<std::shared_ptr<OsAlertAction>> out;
+    for (auto const& action : m_actions)
+        if (action->style() != OsAlertActionStyle::Cancel)
+            out.push_back(action);
+    if (auto cancel = cancelAction(); cancel && !isShownInPopover())
+        out.push_back(cancel);
+    return out;
+}
+
 OsSize OsAlertController::contentSize() const
 {
     using namespace OsAlertControllerDetail;
     size_t lines = lineCount(title().empty() ? std::nullopt : std::optional<std::string>(title())) + lineCount(m_message);
-    return { width, margin * 2 + double(lines) * lineHeight + double(m_actions.size()) * buttonHeight };
+    auto shown = shownActions();
+    bool gap = m_preferredStyle == OsAlertControllerStyle::ActionSheet && !shown.empty() && shown.back()->style() == OsAlertActionStyle::Cancel;
+    return { width, margin * 2 + double(lines) * lineHeight + double(shown.size()) * buttonHeight + (gap ? cancelGap : 0) };
+}
+
+void OsAlertController::cancelFromOutside()
+{
+    if (m_actionChosen || isBeingPresented() || isBeingDismissed())
+        return;
+    if (auto cancel = cancelAction())
+        chooseAction(cancel);
+}
+
+void OsAlertController::viewDidDisappear(bool animated)
+{
+    OsViewController::viewDidDisappear(animated);
+    // A popover action sheet tapped away (or its adapted sheet swiped away)
+    // is cancelled: its cancel action's handler runs, once.
+    if (m_actionChosen || !presentationController()->wasDismissedInteractively())
+        return;
+    m_actionChosen = true;
+    if (auto cancel = cancelAction(); cancel && cancel->handler())
+        cancel->handler()(*cancel);
+}
+
+// A phone's action sheet: dimmed behind, and a tap there cancels.
+class OsAlertActionSheetPresentation : public OsPresentationController {
+public:
+    static std::shared_ptr<OsAlertActionSheetPresentation> make(std::shared_ptr<OsAlertController> const& alert)
+    {
+        auto controller = std::shared_ptr<OsAlertActionSheetPresentation>(new OsAlertActionSheetPresentation);
+        controller->m_presented = alert;
+        return controller;
+    }
+    void presentationTransitionDidEnd(bool completed) override
+    {
+        auto container = containerView();
+        auto view = presentedView();
+        if (!completed || !container || !view)
+            return;
+        std::weak_ptr<OsViewController> weak = m_presented;
+        m_dimming = OsDismissalView::create(container->bounds(), [weak] {
+            if (auto alert = std::dynamic_pointer_cast<OsAlertController>(weak.lock()))
+                alert->cancelFromOutside();
+        });
+        m_dimming->setBackgroundColor(OsColor::blackColor().withAlphaComponent(0.3));
+        container->insertSubviewBelowSubview(m_dimming, view);
+    }
+    void dismissalTransitionDidEnd(bool completed) override
+    {
+        if (m_dimming && completed)
+            m_dimming->removeFromSuperview();
+        m_dimming.reset();
+    }
+
+private:
+    OsAlertActionSheetPresentation() = default;
+    std::shared_ptr<OsDismissalView> m_dimming;
+};
+
+std::shared_ptr<OsPresentationController> OsAlertController::makePresentationController()
+{
+    if (m_preferredStyle == OsAlertControllerStyle::ActionSheet && modalPresentationStyle() == OsModalPresentationStyle::Custom)
+        return OsAlertActionSheetPresentation::make(sharedAs<OsAlertController>());
+    return OsViewController::makePresentationController();
 }
 
 OsRect OsAlertController::frameForPresentationInContainer(OsRect container) const
@@ -105,7 +203,9 @@ void OsAlertController::loadView()
     if (m_message && !m_message->empty())
         addLabel(*m_message);
     std::weak_ptr<OsAlertController> weakSelf = sharedAs<OsAlertController>();
-    for (auto& action : m_actions) {
+    for (auto& action : shownActions()) {
+        if (action->style() == OsAlertActionStyle::Cancel && m_preferredStyle == OsAlertControllerStyle::ActionSheet)
+            y += cancelGap;
         auto button = OsButton::create(action->title().value_or(""), OsRect(0, y, width, buttonHeight));
         button->setEnabled(action->isEnabled());
         action->m_button = button;
@@ -119,6 +219,7 @@ void OsAlertController::loadView()
         root->addSubview(button);
         y += buttonHeight;
     }
+    setPreferredContentSize(size);
     setView(root);
 }
 

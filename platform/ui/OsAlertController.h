@@ -41,14 +41,26 @@ public:
     bool chooseAction(std::shared_ptr<OsAlertAction> const&);
 
     void loadView() override;
+    void viewDidDisappear(bool animated) override;
     void appendDumpAttributes(std::string&) const override;
+    // Whether the alert shows as a popover (an action sheet on a tablet,
+    // where its cancel action is a tap outside).
+    bool isShownInPopover() const;
 
 protected:
     OsAlertController() = default;
     OsRect frameForPresentationInContainer(OsRect container) const override;
+    std::shared_ptr<OsPresentationController> makePresentationController() override;
 
 private:
+    friend class OsAlertActionSheetPresentation;
     OsSize contentSize() const;
+    // The actions in the order their buttons show: an action sheet's cancel
+    // action last, apart from the others, and left out in a popover.
+    std::vector<std::shared_ptr<OsAlertAction>> shownActions() const;
+    std::shared_ptr<OsAlertAction> cancelAction() const;
+    // A tap outside the sheet: the cancel action is chosen.
+    void cancelFromOutside();
 
     std::optional<std::string> m_message;
     OsAlertControllerStyle m_preferredStyle { OsAlertControllerStyle::Alert };

@@ -1,5 +1,6 @@
 #include "OsCollectionView.h"
 
+#include "OsPanGestureRecognizer.h"
 #include "OsTapGestureRecognizer.h"
 
 #include <algorithm>
@@ -184,6 +185,7 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
 {
     m_items.clear();
     m_supplementary.clear();
+    m_orthogonal.clear();
     auto* cv = collectionView();
     if (!cv || !m_provider)
         return;
@@ -204,8 +206,12 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
             m_supplementary.push_back(a);
             y += height;
         }
+        double sectionTop = y;
         y += section.contentInsets.top;
         auto const& group = section.group;
+        bool orthogonal = section.orthogonalScrollingBehavior != OsCollectionLayoutSectionOrthogonalScrollingBehavior::None;
+        double rowX = 0; // where the next group starts along an orthogonal row
+        std::vector<double> groupStarts;
         double groupWidth = group.layoutSize.widthDimension.resolve(container);
         double groupHeight = group.layoutSize.heightDimension.resolve(container);
         OsSize groupSize { groupWidth, groupHeight };
@@ -219,9 +225,15 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
         int64_t index = 0;
         bool first = true;
         while (index < count && !pattern.empty()) {
-            if (!first)
-                y += section.interGroupSpacing;
+            if (!first) {
+                if (orthogonal)
+                    rowX += section.interGroupSpacing;
+                else
+                    y += section.interGroupSpacing;
+            }
             first = false;
+            double groupX = section.contentInsets.left + rowX;
+            groupStarts.push_back(groupX);
             double cursor = 0;
             // With a count, the items share the group evenly.
             double sharedLength = group.count > 0
@@ -232,7 +244,7 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
                     break;
                 double w = horizontal && sharedLength >= 0 ? sharedLength : item.layoutSize.widthDimension.resolve(groupSize);
                 double h = !horizontal && sharedLength >= 0 ? sharedLength : item.layoutSize.heightDimension.resolve(groupSize);
-                OsRect frame = horizontal ? OsRect(section.contentInsets.left + cursor, y, w, h) : OsRect(section.contentInsets.left, y + cursor, w, h);
+                OsRect frame = horizontal ? OsRect(groupX + cursor, y, w, h) : OsRect(groupX, y + cursor, w, h);
                 frame = frame.insetBy(item.contentInsets);
                 OsCollectionViewLayoutAttributes a;
                 a.indexPath = { s, index++ };
@@ -240,9 +252,31 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
                 items.push_back(a);
                 cursor += (horizontal ? w : h) + group.interItemSpacing;
             }
-            y += groupHeight;
+            if (orthogonal)
+                rowX += groupWidth;
+            else
+                y += groupHeight;
         }
+        if (orthogonal && !groupStarts.empty())
+            y += groupHeight;
         y += section.contentInsets.bottom;
+        if (orthogonal) {
+            // The row scrolls on its own: it spans the collection's width
+            // and the section's height, its content the groups end to end.
+            OsCollectionLayoutOrthogonalSection row;
+            row.section = s;
+            row.behavior = section.orthogonalScrollingBehavior;
+            row.frame = OsRect(0, sectionTop, bounds.width, y - sectionTop);
+            row.contentSize = { section.contentInsets.left + rowX + section.contentInsets.right, y - sectionTop };
+            double maxOffset = std::max(0.0, row.contentSize.width - bounds.width);
+            for (double start : groupStarts) {
+                double rest = start - section.contentInsets.left;
+                if (row.behavior == OsCollectionLayoutSectionOrthogonalScrollingBehavior::GroupPagingCentered)
+                    rest = start + groupWidth / 2 - bounds.width / 2;
+                row.groupOffsets.push_back(std::clamp(rest, 0.0, maxOffset));
+            }
+            m_orthogonal.push_back(std::move(row));
+        }
         for (auto const& boundary : section.boundarySupplementaryItems) {
             if (boundary.top)
                 continue;
@@ -259,6 +293,109 @@ void OsCollectionViewCompositionalLayout::prepareLayout()
     }
     m_contentSize = { bounds.width, y };
 }
+
+std::vector<OsCollectionViewLayoutAttributes> OsCollectionViewCompositionalLayout::layoutAttributesForElementsInRect(OsRect rect) const
+{
+    auto out = OsCollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
+    if (m_orthogonal.empty())
+        return out;
+    // Items of rows that scroll on their own are placed by the collection
+    // view, which knows how far each row is scrolled.
+    std::set<int64_t> rows;
+    for (auto const& row : m_orthogonal)
+        rows.insert(row.section);
+    std::erase_if(out, [&](OsCollectionViewLayoutAttributes const& a) {
+        return a.category == OsCollectionElementCategory::Cell && rows.count(a.indexPath.section);
+    });
+    return out;
+}
+
+namespace OsCollectionViewDetail {
+// The scroll view of a row that scrolls across the collection: it comes to
+// rest where its section's behaviour says, and takes only drags along its row.
+class OrthogonalScroller : public OsScrollView {
+public:
+    static std::shared_ptr<OrthogonalScroller> make(OsCollectionView* owner)
+    {
+        auto scroller = std::shared_ptr<OrthogonalScroller>(new OrthogonalScroller);
+        scroller->setUpScrolling();
+        scroller->m_owner = owner;
+        scroller->setShowsHorizontalScrollIndicator(false);
+        scroller->setAlwaysBounceHorizontal(true);
+        return scroller;
+    }
+    OsCollectionLayoutOrthogonalSection row;
+    OsCollectionView* m_owner { nullptr };
+    std::function<void()> onScroll;
+
+    void configure(OsCollectionLayoutOrthogonalSection const& value)
+    {
+        row = value;
+        setFrame(row.frame);
+        setContentSize(row.contentSize);
+        setPagingEnabled(row.behavior == OsCollectionLayoutSectionOrthogonalScrollingBehavior::Paging);
+        setContentOffset({ std::clamp(contentOffset().x, minimumContentOffset().x, maximumContentOffset().x), 0 });
+    }
+
+    bool gestureRecognizerShouldBegin(OsGestureRecognizer& recognizer) override
+    {
+        if (&recognizer == panGestureRecognizer().get()) {
+            OsPoint t = panGestureRecognizer()->translationInView(this);
+            return std::abs(t.x) > std::abs(t.y);
+        }
+        return OsScrollView::gestureRecognizerShouldBegin(recognizer);
+    }
+
+protected:
+    OrthogonalScroller() : OsScrollView(OsRectZero) { }
+    void didScroll() override
+    {
+        if (onScroll)
+            onScroll();
+    }
+    OsPoint targetContentOffsetAfterDrag(OsPoint proposed, OsPoint offset, OsPoint velocity) const override
+    {
+        using Behavior = OsCollectionLayoutSectionOrthogonalScrollingBehavior;
+        auto const& rests = row.groupOffsets;
+        if (rests.empty())
+            return proposed;
+        auto nearest = [&](double x) {
+            double best = rests.front();
+            for (double r : rests)
+                if (std::abs(r - x) < std::abs(best - x))
+                    best = r;
+            return best;
+        };
+        switch (row.behavior) {
+        case Behavior::ContinuousGroupLeadingBoundary:
+            return { nearest(proposed.x), proposed.y };
+        case Behavior::GroupPaging:
+        case Behavior::GroupPagingCentered: {
+            // One group per drag: a flick goes on to the next resting place
+            // in its direction, a slow drag settles on the nearest.
+            double x = offset.x;
+            double target = nearest(x);
+            if (velocity.x < -300) {
+                for (double r : rests)
+                    if (r > x + 0.5) {
+                        target = r;
+                        break;
+                    }
+            } else if (velocity.x > 300) {
+                for (auto it = rests.rbegin(); it != rests.rend(); ++it)
+                    if (*it < x - 0.5) {
+                        target = *it;
+                        break;
+                    }
+            }
+            return { target, proposed.y };
+        }
+        default:
+            return proposed;
+        }
+    }
+};
+} // namespace OsCollectionViewDetail
 
 std::shared_ptr<OsCollectionView> OsCollectionView::create(OsRect frame, std::shared_ptr<OsCollectionViewLayout> layout)
 {
@@ -390,27 +527,12 @@ void OsCollectionView::reloadData()
     setNeedsLayout();
 }
 
-namespace OsCollectionViewDetail {
-static OsError inconsistency(std::string message)
+OsResult<std::vector<int64_t>> OsValidateBatchUpdates(std::vector<int64_t> const& oldCounts, std::vector<int64_t> const& newCounts,
+    OsCollectionViewUpdates const& updates, OsBatchUpdateNames const& names)
 {
-    return OsError("OsCollectionViewErrorDomain", int64_t(OsCollectionViewError::InconsistentUpdate), std::move(message));
-}
-} // namespace OsCollectionViewDetail
-
-OsStatus OsCollectionView::performBatchUpdates(OsCollectionViewUpdates const& updates, std::function<void(bool)> completion)
-{
-    using OsCollectionViewDetail::inconsistency;
-    auto keepAlive = sharedAs<OsCollectionView>();
-    if (!m_countsValid)
-        countItems();
-    std::vector<int64_t> oldCounts = m_counts;
-    auto source = m_dataSource.lock();
-    std::vector<int64_t> newCounts;
-    if (source) {
-        int64_t sections = std::max<int64_t>(0, source->numberOfSectionsInCollectionView(*this));
-        for (int64_t s = 0; s < sections; ++s)
-            newCounts.push_back(std::max<int64_t>(0, source->collectionViewNumberOfItemsInSection(*this, s)));
-    }
+    auto inconsistency = [&](std::string message) { return OsError(names.domain, 1, std::move(message)); };
+    std::string const element = names.element;
+    std::string const view = names.view;
     int64_t oldSections = int64_t(oldCounts.size());
     std::set<int64_t> deletedSections(updates.deletedSections.begin(), updates.deletedSections.end());
     std::set<int64_t> insertedSections(updates.insertedSections.begin(), updates.insertedSections.end());
@@ -419,8 +541,8 @@ OsStatus OsCollectionView::performBatchUpdates(OsCollectionViewUpdates const& up
             return inconsistency("Invalid update: attempt to delete section " + std::to_string(s) + ", but there are only " + std::to_string(oldSections) + " sections before the update");
     int64_t expectedSections = oldSections - int64_t(deletedSections.size()) + int64_t(insertedSections.size());
     if (expectedSections != int64_t(newCounts.size()))
-        return inconsistency("Invalid update: invalid number of sections. The number of sections contained in the collection view after the update ("
-            + std::to_string(newCounts.size()) + ") must be equal to the number of sections contained in the collection view before the update ("
+        return inconsistency("Invalid update: invalid number of sections. The number of sections contained in the " + view + " after the update ("
+            + std::to_string(newCounts.size()) + ") must be equal to the number of sections contained in the " + view + " before the update ("
             + std::to_string(oldSections) + "), plus or minus the number of sections inserted or deleted (" + std::to_string(insertedSections.size())
             + " inserted, " + std::to_string(deletedSections.size()) + " deleted).");
     for (auto s : insertedSections)
@@ -442,16 +564,16 @@ OsStatus OsCollectionView::performBatchUpdates(OsCollectionViewUpdates const& up
     std::vector<int64_t> inserted(newSectionCount), deleted(static_cast<size_t>(oldSections)), movedIn(newSectionCount), movedOut(static_cast<size_t>(oldSections));
     auto checkOld = [&](OsIndexPath p, char const* what) -> OsStatus {
         if (p.section < 0 || p.section >= oldSections || p.item < 0 || p.item >= oldCounts[size_t(p.section)])
-            return inconsistency(std::string("Invalid update: attempt to ") + what + " item " + std::to_string(p.item) + " from section "
+            return inconsistency(std::string("Invalid update: attempt to ") + what + " " + element + " " + std::to_string(p.item) + " from section "
                 + std::to_string(p.section) + ", which only contains " + std::to_string(p.section >= 0 && p.section < oldSections ? oldCounts[size_t(p.section)] : 0)
-                + " items before the update");
+                + " " + element + "s before the update");
         return {};
     };
     auto checkNew = [&](OsIndexPath p, char const* what) -> OsStatus {
         if (p.section < 0 || p.section >= int64_t(newSectionCount) || p.item < 0 || p.item >= newCounts[size_t(p.section)])
-            return inconsistency(std::string("Invalid update: attempt to ") + what + " item " + std::to_string(p.item) + " into section "
+            return inconsistency(std::string("Invalid update: attempt to ") + what + " " + element + " " + std::to_string(p.item) + " into section "
                 + std::to_string(p.section) + ", but there are only " + std::to_string(p.section >= 0 && p.section < int64_t(newSectionCount) ? newCounts[size_t(p.section)] : 0)
-                + " items in section " + std::to_string(p.section) + " after the update");
+                + " " + element + "s in section " + std::to_string(p.section) + " after the update");
         return {};
     };
     for (auto& p : updates.deletedItems) {
@@ -476,49 +598,69 @@ OsStatus OsCollectionView::performBatchUpdates(OsCollectionViewUpdates const& up
             continue;
         int64_t expected = oldCounts[size_t(s)] - deleted[size_t(s)] - movedOut[size_t(s)] + inserted[size_t(n)] + movedIn[size_t(n)];
         if (expected != newCounts[size_t(n)])
-            return inconsistency("Invalid update: invalid number of items in section " + std::to_string(n)
-                + ". The number of items contained in an existing section after the update (" + std::to_string(newCounts[size_t(n)])
-                + ") must be equal to the number of items contained in that section before the update (" + std::to_string(oldCounts[size_t(s)])
-                + "), plus or minus the number of items inserted or deleted from that section (" + std::to_string(inserted[size_t(n)]) + " inserted, "
-                + std::to_string(deleted[size_t(s)]) + " deleted) and plus or minus the number of items moved into or out of that section ("
+            return inconsistency("Invalid update: invalid number of " + element + "s in section " + std::to_string(n)
+                + ". The number of " + element + "s contained in an existing section after the update (" + std::to_string(newCounts[size_t(n)])
+                + ") must be equal to the number of " + element + "s contained in that section before the update (" + std::to_string(oldCounts[size_t(s)])
+                + "), plus or minus the number of " + element + "s inserted or deleted from that section (" + std::to_string(inserted[size_t(n)]) + " inserted, "
+                + std::to_string(deleted[size_t(s)]) + " deleted) and plus or minus the number of " + element + "s moved into or out of that section ("
                 + std::to_string(movedIn[size_t(n)]) + " moved in, " + std::to_string(movedOut[size_t(s)]) + " moved out).");
     }
+    return oldToNew;
+}
 
-    // Selection follows its items.
-    if (!m_selected.empty()) {
-        std::map<OsIndexPath, OsIndexPath> moves(updates.movedItems.begin(), updates.movedItems.end());
-        std::set<OsIndexPath> gone(updates.deletedItems.begin(), updates.deletedItems.end());
-        std::set<OsIndexPath> selected;
-        for (auto const& p : m_selected) {
-            if (gone.count(p) || deletedSections.count(p.section))
-                continue;
-            if (auto move = moves.find(p); move != moves.end()) {
-                selected.insert(move->second);
-                continue;
-            }
-            int64_t newSection = oldToNew[size_t(p.section)];
-            int64_t item = p.item;
-            int64_t removedBefore = 0;
-            for (auto const& d : updates.deletedItems)
-                removedBefore += d.section == p.section && d.item < p.item;
-            for (auto const& [from, to] : updates.movedItems)
-                removedBefore += from.section == p.section && from.item < p.item;
-            item -= removedBefore;
-            std::vector<int64_t> added;
-            for (auto const& i : updates.insertedItems)
-                if (i.section == newSection)
-                    added.push_back(i.item);
-            for (auto const& [from, to] : updates.movedItems)
-                if (to.section == newSection)
-                    added.push_back(to.item);
-            std::sort(added.begin(), added.end());
-            for (auto a : added)
-                if (a <= item)
-                    ++item;
-            selected.insert({ newSection, item });
+std::set<OsIndexPath> OsIndexPathsThroughUpdates(std::set<OsIndexPath> const& paths, OsCollectionViewUpdates const& updates, std::vector<int64_t> const& oldToNew)
+{
+    std::map<OsIndexPath, OsIndexPath> moves(updates.movedItems.begin(), updates.movedItems.end());
+    std::set<OsIndexPath> gone(updates.deletedItems.begin(), updates.deletedItems.end());
+    std::set<OsIndexPath> out;
+    for (auto const& p : paths) {
+        if (gone.count(p) || p.section < 0 || p.section >= int64_t(oldToNew.size()) || oldToNew[size_t(p.section)] < 0)
+            continue;
+        if (auto move = moves.find(p); move != moves.end()) {
+            out.insert(move->second);
+            continue;
         }
-        m_selected = std::move(selected);
+        int64_t newSection = oldToNew[size_t(p.section)];
+        int64_t item = p.item;
+        int64_t removedBefore = 0;
+        for (auto const& d : updates.deletedItems)
+            removedBefore += d.section == p.section && d.item < p.item;
+        for (auto const& [from, to] : updates.movedItems)
+            removedBefore += from.section == p.section && from.item < p.item;
+        item -= removedBefore;
+        std::vector<int64_t> added;
+        for (auto const& i : updates.insertedItems)
+            if (i.section == newSection)
+                added.push_back(i.item);
+        for (auto const& [from, to] : updates.movedItems)
+            if (to.section == newSection)
+                added.push_back(to.item);
+        std::sort(added.begin(), added.end());
+        for (auto a : added)
+            if (a <= item)
+                ++item;
+        out.insert({ newSection, item });
     }
+    return out;
+}
+
+OsStatus OsCollectionView::performBatchUpdates(OsCollectionViewUpdates const& updates, std::function<void(bool)> completion)
+{
+    auto keepAlive = sharedAs<OsCollectionView>();
+    if (!m_countsValid)
+        countItems();
+    std::vector<int64_t> oldCounts = m_counts;
+    auto source = m_dataSource.lock();
+    std::vector<int64_t> newCounts;
+    if (source) {
+        int64_t sections = std::max<int64_t>(0, source->numberOfSectionsInCollectionView(*this));
+        for (int64_t s = 0; s < sections; ++s)
+            newCounts.push_back(std::max<int64_t>(0, source->collectionViewNumberOfItemsInSection(*this, s)));
+    }
+    auto oldToNew = TRY(OsValidateBatchUpdates(oldCounts, newCounts, updates, { "OsCollectionViewErrorDomain", "item", "collection view" }));
+    // Selection follows its items.
+    if (!m_selected.empty())
+        m_selected = OsIndexPathsThroughUpdates(m_selected, updates, oldToNew);
 
     // The cells on screen are handed back and asked for again at their new
     // places (reloaded ones with fresh content).
@@ -574,7 +716,56 @@ void OsCollectionView::prepareIfNeeded()
         m_layout->prepareLayout();
         m_layout->m_valid = true;
         setContentSize(m_layout->collectionViewContentSize());
+        syncOrthogonalScrollers();
     }
+}
+
+void OsCollectionView::syncOrthogonalScrollers()
+{
+    using OsCollectionViewDetail::OrthogonalScroller;
+    std::map<int64_t, std::shared_ptr<OsScrollView>> kept;
+    for (auto const& row : m_layout ? m_layout->orthogonalSections() : std::vector<OsCollectionLayoutOrthogonalSection> {}) {
+        std::shared_ptr<OrthogonalScroller> scroller;
+        if (auto it = m_orthogonalScrollers.find(row.section); it != m_orthogonalScrollers.end())
+            scroller = std::static_pointer_cast<OrthogonalScroller>(it->second);
+        if (!scroller) {
+            scroller = OrthogonalScroller::make(this);
+            std::weak_ptr<OsCollectionView> weak = sharedAs<OsCollectionView>();
+            scroller->onScroll = [weak] {
+                if (auto self = weak.lock(); self && self->m_layout && self->m_layout->m_valid)
+                    self->updateVisibleElements();
+            };
+            insertSubviewAtIndex(scroller, 0);
+        }
+        scroller->configure(row);
+        kept[row.section] = scroller;
+    }
+    for (auto& [section, scroller] : m_orthogonalScrollers)
+        if (!kept.count(section))
+            scroller->removeFromSuperview();
+    m_orthogonalScrollers = std::move(kept);
+}
+
+std::shared_ptr<OsScrollView> OsCollectionView::orthogonalScrollerForSection(int64_t section) const
+{
+    auto it = m_orthogonalScrollers.find(section);
+    return it == m_orthogonalScrollers.end() ? nullptr : it->second;
+}
+
+bool OsCollectionView::gestureRecognizerShouldBegin(OsGestureRecognizer& recognizer)
+{
+    // A drag along a row that scrolls on its own belongs to the row.
+    if (&recognizer == panGestureRecognizer().get() && !m_orthogonalScrollers.empty()) {
+        OsPoint t = panGestureRecognizer()->translationInView(this);
+        OsPoint start = panGestureRecognizer()->locationInView(this);
+        start = { start.x - t.x, start.y - t.y };
+        if (std::abs(t.x) > std::abs(t.y)) {
+            for (auto& [section, scroller] : m_orthogonalScrollers)
+                if (scroller->frame().contains(start))
+                    return false;
+        }
+    }
+    return OsScrollView::gestureRecognizerShouldBegin(recognizer);
 }
 
 void OsCollectionView::layoutSubviews()
@@ -605,6 +796,32 @@ void OsCollectionView::updateVisibleElements()
         int type = a.category == OsCollectionElementCategory::Cell ? OsCollectionViewDetail::CellElement : OsCollectionViewDetail::SupplementaryElement;
         wanted[{ type, a.elementKind, a.indexPath }] = a;
     }
+    // Rows that scroll on their own show the items in their own visible part.
+    for (auto& [section, scroller] : m_orthogonalScrollers) {
+        if (!scroller->frame().intersects(visible))
+            continue;
+        OsRect rowVisible = scroller->bounds();
+        rowVisible.origin.y += scroller->frame().minY();
+        for (int64_t item = 0; item < numberOfItemsInSection(section); ++item) {
+            auto a = m_layout->layoutAttributesForItemAtIndexPath({ section, item });
+            if (a && a->frame.intersects(rowVisible))
+                wanted[{ OsCollectionViewDetail::CellElement, a->elementKind, a->indexPath }] = *a;
+        }
+    }
+    // Where an element's view goes: the collection view, or its row.
+    auto placeView = [&](OsCollectionReusableView& view, OsCollectionViewLayoutAttributes const& a) {
+        OsView* container = this;
+        OsRect frame = a.frame;
+        if (a.category == OsCollectionElementCategory::Cell) {
+            if (auto scroller = orthogonalScrollerForSection(a.indexPath.section)) {
+                container = scroller.get();
+                frame.origin.y -= scroller->frame().minY();
+            }
+        }
+        view.setFrame(frame);
+        if (view.superview().get() != container)
+            container->addSubview(view.sharedAs<OsView>());
+    };
     auto delegate = m_delegate.lock();
     for (auto it = m_shown.begin(); it != m_shown.end();) {
         if (wanted.count(it->first)) {
@@ -622,7 +839,7 @@ void OsCollectionView::updateVisibleElements()
             if (!(found->second.attributes == a)) {
                 found->second.attributes = a;
                 found->second.view->m_attributes = a;
-                found->second.view->setFrame(a.frame);
+                placeView(*found->second.view, a);
                 found->second.view->applyLayoutAttributes(a);
             }
             continue;
@@ -640,12 +857,10 @@ void OsCollectionView::updateVisibleElements()
                 continue;
         }
         view->m_attributes = a;
-        view->setFrame(a.frame);
         view->setHidden(a.hidden);
         view->setAlpha(a.alpha);
+        placeView(*view, a);
         view->applyLayoutAttributes(a);
-        if (view->superview().get() != this)
-            addSubview(view);
         m_shown[key] = { view, a };
         if (delegate && std::get<0>(key) == OsCollectionViewDetail::CellElement)
             delegate->collectionViewWillDisplayCell(*this, static_cast<OsCollectionViewCell&>(*view), a.indexPath);
@@ -717,6 +932,19 @@ std::optional<OsIndexPath> OsCollectionView::indexPathForItemAtPoint(OsPoint poi
 {
     if (!m_layout)
         return std::nullopt;
+    for (auto& [section, scroller] : m_orthogonalScrollers) {
+        if (!scroller->frame().contains(point))
+            continue;
+        // Into the row's content, where its items' frames lie.
+        OsPoint inRow = scroller->convertPointFromView(point, this);
+        inRow.y += scroller->frame().minY();
+        for (int64_t item = 0; item < numberOfItemsInSection(section); ++item) {
+            auto a = m_layout->layoutAttributesForItemAtIndexPath({ section, item });
+            if (a && a->frame.contains(inRow))
+                return a->indexPath;
+        }
+        return std::nullopt;
+    }
     for (auto& a : m_layout->layoutAttributesForElementsInRect(OsRect(point.x - 0.5, point.y - 0.5, 1, 1)))
         if (a.category == OsCollectionElementCategory::Cell && a.frame.contains(point))
             return a.indexPath;
@@ -740,6 +968,13 @@ void OsCollectionView::scrollToItemAtIndexPath(OsIndexPath path, ScrollPosition 
     auto a = layoutAttributesForItemAtIndexPath(path);
     if (!a)
         return;
+    if (auto scroller = orthogonalScrollerForSection(path.section)) {
+        // The row brings the item into its view, then the collection the row.
+        OsRect inRow = a->frame;
+        inRow.origin.y -= scroller->frame().minY();
+        scroller->scrollRectToVisible(inRow, animated);
+        a->frame = OsRect(0, scroller->frame().minY(), bounds().width(), scroller->frame().height());
+    }
     OsPoint offset = contentOffset();
     double height = bounds().height();
     switch (position) {

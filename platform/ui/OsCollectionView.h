@@ -108,6 +108,35 @@ public:
     virtual void collectionViewCancelPrefetchingForItemsAtIndexPaths(OsCollectionView&, std::vector<OsIndexPath> const&) { }
 };
 
+// How a section's groups scroll across the layout's own direction. Raw
+// values are the platform's.
+enum class OsCollectionLayoutSectionOrthogonalScrollingBehavior : int64_t {
+    None = 0,
+    // Scrolls freely.
+    Continuous = 1,
+    // Scrolls freely and comes to rest with a group's leading edge at the
+    // section's leading inset.
+    ContinuousGroupLeadingBoundary = 2,
+    // Turns by the width of the collection view.
+    Paging = 3,
+    // Turns one group at a time, a group's leading edge at the inset.
+    GroupPaging = 4,
+    // Turns one group at a time, the group centred.
+    GroupPagingCentered = 5,
+};
+
+// A section whose row scrolls across the layout: where the row lies (in the
+// collection view's content), how wide its content is, and the offsets at
+// which its groups come to rest.
+struct OsCollectionLayoutOrthogonalSection {
+    int64_t section { 0 };
+    OsRect frame;
+    OsSize contentSize;
+    OsCollectionLayoutSectionOrthogonalScrollingBehavior behavior { OsCollectionLayoutSectionOrthogonalScrollingBehavior::None };
+    // Resting offsets of the row, one per group, for the group behaviours.
+    std::vector<double> groupOffsets;
+};
+
 // Places the collection's elements. Subclasses compute attributes in
 // prepareLayout and answer from them.
 class OsCollectionViewLayout : public OsObject {
@@ -119,6 +148,10 @@ public:
     virtual std::optional<OsCollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(OsIndexPath) const = 0;
     virtual std::optional<OsCollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKind(std::string const&, OsIndexPath) const { return std::nullopt; }
     virtual bool shouldInvalidateLayoutForBoundsChange(OsRect newBounds) const;
+    // Sections whose items scroll in a row of their own. Their items' frames
+    // lie along the row, in content coordinates as if the row were not
+    // scrolled; layoutAttributesForElementsInRect leaves them out.
+    virtual std::vector<OsCollectionLayoutOrthogonalSection> orthogonalSections() const { return {}; }
     void invalidateLayout();
     bool isValid() const { return m_valid; }
 
@@ -197,6 +230,9 @@ struct OsCollectionLayoutSection {
     double interGroupSpacing { 0 };
     OsEdgeInsets contentInsets;
     std::vector<OsCollectionLayoutBoundarySupplementaryItem> boundarySupplementaryItems;
+    // With a behaviour other than None the groups sit side by side in one
+    // row that scrolls on its own.
+    OsCollectionLayoutSectionOrthogonalScrollingBehavior orthogonalScrollingBehavior { OsCollectionLayoutSectionOrthogonalScrollingBehavior::None };
 };
 
 // Sections built from items, groups and boundary supplementary items, each
@@ -207,10 +243,13 @@ public:
     static std::shared_ptr<OsCollectionViewCompositionalLayout> create(SectionProvider);
     static std::shared_ptr<OsCollectionViewCompositionalLayout> create(OsCollectionLayoutSection);
     void prepareLayout() override;
+    std::vector<OsCollectionViewLayoutAttributes> layoutAttributesForElementsInRect(OsRect) const override;
+    std::vector<OsCollectionLayoutOrthogonalSection> orthogonalSections() const override { return m_orthogonal; }
 
 private:
     OsCollectionViewCompositionalLayout() = default;
     SectionProvider m_provider;
+    std::vector<OsCollectionLayoutOrthogonalSection> m_orthogonal;
 };
 
 // A batch of updates, in the order the platform applies them: deletes and
@@ -226,6 +265,20 @@ struct OsCollectionViewUpdates {
 };
 
 enum class OsCollectionViewError : int64_t { InconsistentUpdate = 1 };
+
+// Checks a batch of updates against the counts of each section before and
+// after (what the data source now says); an inconsistency is an error of
+// the domain (code 1) that names the section. The answer maps each old
+// section to its new index (-1: deleted).
+struct OsBatchUpdateNames {
+    char const* domain;
+    char const* element; // "item", "row"
+    char const* view;    // "collection view", "table view"
+};
+OsResult<std::vector<int64_t>> OsValidateBatchUpdates(std::vector<int64_t> const& oldCounts, std::vector<int64_t> const& newCounts,
+    OsCollectionViewUpdates const&, OsBatchUpdateNames const&);
+// Where index paths land after the updates (deleted ones are left out).
+std::set<OsIndexPath> OsIndexPathsThroughUpdates(std::set<OsIndexPath> const&, OsCollectionViewUpdates const&, std::vector<int64_t> const& oldToNew);
 
 // A scrolling grid of reusable cells from a data source, placed by a layout.
 // Only cells near the visible area exist; cells scrolled away go back to
@@ -292,7 +345,11 @@ public:
 
     void layoutSubviews() override;
     std::shared_ptr<OsView> hitTest(OsPoint, OsEvent const*) override;
+    bool gestureRecognizerShouldBegin(OsGestureRecognizer&) override;
     void appendDumpAttributes(std::string&) const override;
+    // The scroll view of a section that scrolls across the layout (null for
+    // other sections); its content offset is the row's.
+    std::shared_ptr<OsScrollView> scrollViewForOrthogonalSection(int64_t section) const { return orthogonalScrollerForSection(section); }
 
 protected:
     explicit OsCollectionView(OsRect frame) : OsScrollView(frame) { }
@@ -311,6 +368,9 @@ private:
     void handleTap(OsPoint);
     void userSelect(OsIndexPath);
     void updatePrefetching(OsRect visible);
+    void syncOrthogonalScrollers();
+    // The row scroller holding an item's cell, if its section scrolls across.
+    std::shared_ptr<OsScrollView> orthogonalScrollerForSection(int64_t section) const;
     bool multipleSelectionNow() const { return m_editing ? m_allowsMultipleSelectionDuringEditing : m_allowsMultipleSelection; }
 
     std::shared_ptr<OsCollectionViewLayout> m_layout;
@@ -332,4 +392,5 @@ private:
     bool m_allowsMultipleSelectionDuringEditing { false };
     bool m_editing { false };
     std::shared_ptr<class OsTapGestureRecognizer> m_tap;
+    std::map<int64_t, std::shared_ptr<OsScrollView>> m_orthogonalScrollers;
 };

@@ -129,8 +129,9 @@ void OsLayoutEngine::placeItem(Item& entry)
             return;
         auto& ownerEntry = ensure(*owner);
         OsEdgeInsets insets = owner->insetsForGuide(*guide);
-        OsSize size = owner->bounds().size;
-        double values[4] = { insets.left, insets.top, std::max(0.0, size.width - insets.left - insets.right), std::max(0.0, size.height - insets.top - insets.bottom) };
+        // The guide follows the owner's solved edges, so that a view sized
+        // by its constraints has margins on the size it is being given.
+        double values[4] = { insets.left, insets.top, -(insets.left + insets.right), -(insets.top + insets.bottom) };
         if (entry.fixed.size() == 4) {
             for (int i = 0; i < 4; ++i)
                 m_solver.setConstant(entry.fixed[size_t(i)], -values[i]);
@@ -139,8 +140,8 @@ void OsLayoutEngine::placeItem(Item& entry)
         clearPlacement(entry);
         fix(OsLinearSolver::Expression {}.add(entry.minX, 1).add(ownerEntry.minX, -1));
         fix(OsLinearSolver::Expression {}.add(entry.minY, 1).add(ownerEntry.minY, -1));
-        fix(OsLinearSolver::Expression {}.add(entry.width, 1));
-        fix(OsLinearSolver::Expression {}.add(entry.height, 1));
+        fix(OsLinearSolver::Expression {}.add(entry.width, 1).add(ownerEntry.width, -1));
+        fix(OsLinearSolver::Expression {}.add(entry.height, 1).add(ownerEntry.height, -1));
         for (int i = 0; i < 4; ++i)
             m_solver.setConstant(entry.fixed[size_t(i)], -values[i]);
         entry.fixedFrame = true;

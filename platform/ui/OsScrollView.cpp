@@ -235,6 +235,7 @@ void OsScrollView::handlePan()
             double factor = m_decelerationRate / (1 - m_decelerationRate) / 1000;
             target = clampedOffset({ offset.x - velocity.x * factor, offset.y - velocity.y * factor }, false);
         }
+        target = clampedOffset(targetContentOffsetAfterDrag(target, offset, velocity), false);
         if (delegate)
             delegate->scrollViewWillEndDragging(*this, { -velocity.x, -velocity.y }, target);
         bool willDecelerate = !(target == offset);

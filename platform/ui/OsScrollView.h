@@ -82,6 +82,10 @@ protected:
     void setUpScrolling();
     // Called whenever the offset changed (after the delegate heard of it).
     virtual void didScroll() { }
+    // Where a drag that ends at offset with the finger's velocity comes to
+    // rest, given the target of paging or deceleration; before the delegate
+    // may change it.
+    virtual OsPoint targetContentOffsetAfterDrag(OsPoint proposed, OsPoint offset, OsPoint velocity) const { return proposed; }
 
 private:
     void handlePan();

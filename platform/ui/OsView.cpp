@@ -373,7 +373,10 @@ std::shared_ptr<OsView> OsView::viewWithTag(int64_t tag)
 
 void OsView::setHidden(bool hidden)
 {
+    bool changed = hidden != m_hidden;
     m_hidden = hidden;
+    if (changed && m_superview)
+        m_superview->subviewLayoutInputsDidChange(*this);
     OsRenderer::noteDisplayChanged();
 }
 
@@ -763,6 +766,10 @@ std::shared_ptr<OsResponder> OsView::nextResponder() const
     return nullptr;
 }
 
+namespace OsViewDetail {
+static OsPoint fromSuperview(OsView const& view, OsPoint q);
+} // namespace OsViewDetail
+
 bool OsView::pointInside(OsPoint point, OsEvent const*) const
 {
     return m_bounds.contains(point);
@@ -777,7 +784,9 @@ std::shared_ptr<OsView> OsView::hitTest(OsPoint point, OsEvent const* event)
     auto subviews = m_subviews;
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
         auto& subview = *it;
-        OsPoint local = convertPointToView(point, subview.get());
+        // Into the subview's coordinates through its transform, so that a
+        // turned or scaled view is hit where it is drawn.
+        OsPoint local = OsViewDetail::fromSuperview(*subview, point);
         if (auto hit = subview->hitTest(local, event))
             return hit;
     }
@@ -785,64 +794,143 @@ std::shared_ptr<OsView> OsView::hitTest(OsPoint point, OsEvent const* event)
 }
 
 namespace OsViewDetail {
-// The offset that takes a point in the view's coordinates to the root's.
-static OsPoint offsetToRoot(OsView const* view, OsView const*& root)
+// A view's transform turns its drawing about the centre of its frame; the
+// frame itself stays the untransformed rectangle. These map a point between a
+// view's own coordinates and its superview's, as the renderer draws it.
+static OsPoint toSuperview(OsView const& view, OsPoint p)
 {
-    OsPoint offset { 0, 0 };
-    root = view;
-    for (auto const* v = view; v; v = v->superview().get()) {
-        root = v;
-        auto superview = v->superview();
-        if (!superview)
-            break;
-        offset.x += v->frame().origin.x - v->bounds().origin.x;
-        offset.y += v->frame().origin.y - v->bounds().origin.y;
+    OsRect frame = view.frame();
+    OsRect bounds = view.bounds();
+    double cx = frame.size.width / 2, cy = frame.size.height / 2;
+    OsPoint local { p.x - bounds.origin.x - cx, p.y - bounds.origin.y - cy };
+    OsAffineTransform t = view.transform();
+    if (!t.isIdentity())
+        local = t.apply(local);
+    return { frame.origin.x + cx + local.x, frame.origin.y + cy + local.y };
+}
+
+static OsPoint fromSuperview(OsView const& view, OsPoint q)
+{
+    OsRect frame = view.frame();
+    OsRect bounds = view.bounds();
+    double cx = frame.size.width / 2, cy = frame.size.height / 2;
+    OsPoint local { q.x - frame.origin.x - cx, q.y - frame.origin.y - cy };
+    OsAffineTransform t = view.transform();
+    if (!t.isIdentity())
+        local = t.inverted().apply(local);
+    return { bounds.origin.x + cx + local.x, bounds.origin.y + cy + local.y };
+}
+
+// The view and its ancestors, the view first.
+static std::vector<OsView const*> chainToRoot(OsView const* view)
+{
+    std::vector<OsView const*> chain;
+    for (auto const* v = view; v; v = v->superview().get())
+        chain.push_back(v);
+    return chain;
+}
+
+static bool anyTransformed(std::vector<OsView const*> const& chain)
+{
+    for (auto const* v : chain)
+        if (!v->transform().isIdentity())
+            return true;
+    return false;
+}
+
+// From a view's coordinates to its root's.
+static OsPoint upToRoot(std::vector<OsView const*> const& chain, OsPoint point)
+{
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        point = toSuperview(*chain[i], point);
+    return point;
+}
+
+// From the root's coordinates down to the first view of the chain.
+static OsPoint downFromRoot(std::vector<OsView const*> const& chain, OsPoint point)
+{
+    for (size_t i = chain.size() - 1; i > 0; --i)
+        point = fromSuperview(*chain[i - 1], point);
+    return point;
+}
+
+static OsPoint convertBetween(std::vector<OsView const*> const& mine, std::vector<OsView const*> const* theirs, OsPoint point)
+{
+    OsPoint rootPoint = upToRoot(mine, point);
+    if (!theirs)
+        return rootPoint;
+    OsView const* myRoot = mine.back();
+    OsView const* theirRoot = theirs->back();
+    if (theirRoot != myRoot) {
+        // Different trees: windows share the screen's coordinates.
+        rootPoint = { rootPoint.x + myRoot->frame().origin.x - theirRoot->frame().origin.x,
+            rootPoint.y + myRoot->frame().origin.y - theirRoot->frame().origin.y };
     }
-    return offset;
+    return downFromRoot(*theirs, rootPoint);
+}
+
+// A rectangle through a conversion: the box around its four corners when a
+// transform turns or scales it, else moved as a whole (so sizes stay exact).
+static OsRect convertRectBetween(std::vector<OsView const*> const& from, std::vector<OsView const*> const* to, OsRect rect)
+{
+    auto standard = rect.standardized();
+    if (!anyTransformed(from) && !(to && anyTransformed(*to)))
+        return OsRect(convertBetween(from, to, standard.origin), standard.size);
+    OsPoint corners[4] = { standard.origin, { standard.maxX(), standard.minY() }, { standard.minX(), standard.maxY() },
+        { standard.maxX(), standard.maxY() } };
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (auto const& corner : corners) {
+        OsPoint p = convertBetween(from, to, corner);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    return OsRect(minX, minY, maxX - minX, maxY - minY);
 }
 } // namespace OsViewDetail
 
 OsPoint OsView::convertPointToView(OsPoint point, OsView const* view) const
 {
-    OsView const* myRoot = nullptr;
-    OsPoint mine = OsViewDetail::offsetToRoot(this, myRoot);
-    OsPoint rootPoint { point.x + mine.x, point.y + mine.y };
+    auto mine = OsViewDetail::chainToRoot(this);
     if (!view)
-        return rootPoint;
-    OsView const* theirRoot = nullptr;
-    OsPoint theirs = OsViewDetail::offsetToRoot(view, theirRoot);
-    if (theirRoot != myRoot) {
-        // Different trees: windows share the screen's coordinates.
-        OsPoint screenMine { rootPoint.x + myRoot->frame().origin.x, rootPoint.y + myRoot->frame().origin.y };
-        return { screenMine.x - theirRoot->frame().origin.x - theirs.x, screenMine.y - theirRoot->frame().origin.y - theirs.y };
-    }
-    return { rootPoint.x - theirs.x, rootPoint.y - theirs.y };
+        return OsViewDetail::convertBetween(mine, nullptr, point);
+    auto theirs = OsViewDetail::chainToRoot(view);
+    return OsViewDetail::convertBetween(mine, &theirs, point);
 }
 
 OsPoint OsView::convertPointFromView(OsPoint point, OsView const* view) const
 {
-    if (!view) {
-        OsView const* root = nullptr;
-        OsPoint mine = OsViewDetail::offsetToRoot(this, root);
-        return { point.x - mine.x, point.y - mine.y };
-    }
-    return view->convertPointToView(point, this);
+    auto mine = OsViewDetail::chainToRoot(this);
+    if (!view)
+        return OsViewDetail::downFromRoot(mine, point);
+    auto theirs = OsViewDetail::chainToRoot(view);
+    return OsViewDetail::convertBetween(theirs, &mine, point);
 }
 
 OsRect OsView::convertRectToView(OsRect rect, OsView const* view) const
 {
     if (rect.isNull())
         return rect;
-    auto standard = rect.standardized();
-    return OsRect(convertPointToView(standard.origin, view), standard.size);
+    auto mine = OsViewDetail::chainToRoot(this);
+    if (!view)
+        return OsViewDetail::convertRectBetween(mine, nullptr, rect);
+    auto theirs = OsViewDetail::chainToRoot(view);
+    return OsViewDetail::convertRectBetween(mine, &theirs, rect);
 }
 
 OsRect OsView::convertRectFromView(OsRect rect, OsView const* view) const
 {
     if (rect.isNull())
         return rect;
-    auto standard = rect.standardized();
-    return OsRect(convertPointFromView(standard.origin, view), standard.size);
+    auto mine = OsViewDetail::chainToRoot(this);
+    if (!view) {
+        // From the root's coordinates: the root's chain is the root alone.
+        std::vector<OsView const*> root { mine.back() };
+        return OsViewDetail::convertRectBetween(root, &mine, rect);
+    }
+    auto theirs = OsViewDetail::chainToRoot(view);
+    return OsViewDetail::convertRectBetween(theirs, &mine, rect);
 }
 
 void OsView::touchesEnded(OsTouchSet const& touches, OsEvent const* event)
@@ -995,6 +1083,8 @@ void OsView::setTranslatesAutoresizingMaskIntoConstraints(bool value)
 void OsView::invalidateIntrinsicContentSize()
 {
     OsLayoutEngine::shared().intrinsicSizeChanged(*this);
+    if (m_superview)
+        m_superview->subviewLayoutInputsDidChange(*this);
 }
 
 void OsView::setContentHuggingPriorityForAxis(OsLayoutPriority priority, OsLayoutConstraintAxis axis)

@@ -206,6 +206,8 @@ public:
     virtual void didMoveToWindow() { }
     virtual void didAddSubview(OsView&) { }
     virtual void willRemoveSubview(OsView&) { }
+    // A subview was hidden or shown, or its intrinsic size changed.
+    virtual void subviewLayoutInputsDidChange(OsView&) { }
 
     // The view controller whose root view this is, if any.
     std::shared_ptr<OsViewController> owningViewController() const;

@@ -4,7 +4,8 @@
 #include "OsDispatch.h"
 #include "OsLog.h"
 #include "OsNavigationController.h"
-#include "OsPresentationController.h"
+#include "OsPopoverPresentationController.h"
+#include "OsSheetPresentationController.h"
 #include "OsScreen.h"
 #include "OsView.h"
 #include "OsViewControllerTransitionCoordinator.h"
@@ -171,8 +172,47 @@ std::shared_ptr<OsViewController> OsViewController::presentingViewController() c
 std::shared_ptr<OsPresentationController> OsViewController::presentationController()
 {
     if (!m_presentationController)
-        m_presentationController = OsPresentationController::create(sharedAs<OsViewController>());
+        m_presentationController = makePresentationController();
     return m_presentationController;
+}
+
+std::shared_ptr<OsPresentationController> OsViewController::makePresentationController()
+{
+    auto self = sharedAs<OsViewController>();
+    switch (m_modalPresentationStyle) {
+    case OsModalPresentationStyle::Popover:
+        return OsPopoverPresentationController::create(self);
+    case OsModalPresentationStyle::Automatic:
+    case OsModalPresentationStyle::PageSheet:
+    case OsModalPresentationStyle::FormSheet:
+        return OsSheetPresentationController::create(self);
+    default:
+        return OsPresentationController::create(self);
+    }
+}
+
+std::shared_ptr<OsPopoverPresentationController> OsViewController::popoverPresentationController()
+{
+    if (m_modalPresentationStyle != OsModalPresentationStyle::Popover)
+        return nullptr;
+    return std::dynamic_pointer_cast<OsPopoverPresentationController>(presentationController());
+}
+
+std::shared_ptr<OsSheetPresentationController> OsViewController::sheetPresentationController()
+{
+    if (auto popover = popoverPresentationController())
+        return popover->adaptiveSheetPresentationController();
+    return std::dynamic_pointer_cast<OsSheetPresentationController>(presentationController());
+}
+
+void OsViewController::setModalPresentationStyle(OsModalPresentationStyle style)
+{
+    if (style == m_modalPresentationStyle)
+        return;
+    m_modalPresentationStyle = style;
+    // A controller made for the old style is replaced, unless it is in use.
+    if (m_presentationController && !m_presenting.lock() && !m_beingPresented)
+        m_presentationController.reset();
 }
 
 void OsViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
@@ -229,15 +269,20 @@ std::shared_ptr<OsWindow> OsViewController::hierarchyWindow()
 
 OsRect OsViewController::frameForPresentationInContainer(OsRect container) const
 {
+    return standardFrameForPresentation(m_modalPresentationStyle, container, m_preferredContentSize);
+}
+
+OsRect OsViewController::standardFrameForPresentation(OsModalPresentationStyle style, OsRect container, OsSize preferredContentSize)
+{
     using Style = OsModalPresentationStyle;
     bool pad = OsDevice::isPad();
-    switch (m_modalPresentationStyle) {
+    switch (style) {
     case Style::FormSheet:
         if (!pad)
             return container;
         return OsViewControllerDetail::centered(container,
-            m_preferredContentSize.width > 0 && m_preferredContentSize.height > 0 ? m_preferredContentSize
-                                                                                    : OsSize { 540, 620 });
+            preferredContentSize.width > 0 && preferredContentSize.height > 0 ? preferredContentSize
+                                                                                : OsSize { 540, 620 });
     case Style::Automatic:
     case Style::PageSheet:
     case Style::Popover:
@@ -284,6 +329,7 @@ void OsViewController::performPresentation(std::shared_ptr<OsViewController> con
 {
     using namespace OsViewControllerDetail;
     auto style = presented->m_modalPresentationStyle;
+    auto controller = presented->presentationController();
 
     // The presenter is the top of this hierarchy, or for the context styles
     // the nearest ancestor that defines a presentation context.
@@ -320,7 +366,6 @@ void OsViewController::performPresentation(std::shared_ptr<OsViewController> con
     presented->m_transitionCoordinator = coordinator;
     presenter->m_transitionCoordinator = coordinator;
 
-    auto view = presented->view();
     std::shared_ptr<OsView> container = window;
     size_t insertionIndex = window->subviews().size();
     OsRect containerBounds = window->bounds();
@@ -330,7 +375,13 @@ void OsViewController::performPresentation(std::shared_ptr<OsViewController> con
         insertionIndex = size_t(std::find(siblings.begin(), siblings.end(), presenterView) - siblings.begin()) + 1;
         containerBounds = presenterView->frame();
     }
-    view->setFrame(presented->frameForPresentationInContainer(containerBounds));
+    // The presentation adapts to the traits it meets (a popover in a
+    // compact width becomes a sheet) and places the view.
+    controller->prepareForPresentation(container, containerBounds, presenterView->traitCollection());
+    style = controller->presentationStyle();
+    controller->presentationTransitionWillBegin();
+    auto view = presented->view();
+    view->setFrame(controller->frameOfPresentedViewInContainerView());
 
     bool covers = takesPresenterOffScreen(style);
     presented->beginAppearanceTransition(true, animated);
@@ -339,8 +390,9 @@ void OsViewController::performPresentation(std::shared_ptr<OsViewController> con
 
     std::weak_ptr<OsWindow> weakWindow = window;
     OsDispatchQueue::main()->async([presenter, presented, presenterView, container, insertionIndex, covers, coordinator,
-                                       weakWindow, completion = std::move(completion)] {
-        container->insertSubviewAtIndex(presented->view(), insertionIndex);
+                                       controller, weakWindow, completion = std::move(completion)] {
+        container->insertSubviewAtIndex(presented->view(), std::min(insertionIndex, container->subviews().size()));
+        controller->presentationTransitionDidEnd(true);
         presented->endAppearanceTransition();
         if (covers) {
             auto covered = std::make_shared<CoveredView>();
@@ -392,6 +444,10 @@ void OsViewController::dismissViewController(bool animated, std::function<void()
         for (auto vc = presenter->m_presented; vc; vc = vc->m_presented)
             stack.push_back(vc);
         for (auto& vc : stack) {
+            if (auto controller = vc->m_presentationController) {
+                controller->dismissalTransitionDidEnd(true);
+                controller->endPresentation();
+            }
             vc->m_presenting.reset();
             vc->m_presented.reset();
         }
@@ -436,6 +492,8 @@ void OsViewController::performDismissal(bool animated, std::function<void()> com
     for (auto& vc : stack) {
         vc->m_beingDismissed = true;
         vc->m_transitionCoordinator = coordinator;
+        if (vc->m_presentationController)
+            vc->m_presentationController->dismissalTransitionWillBegin();
         vc->beginAppearanceTransition(false, animated);
     }
     m_transitionCoordinator = coordinator;
@@ -448,6 +506,10 @@ void OsViewController::performDismissal(bool animated, std::function<void()> com
         for (auto& vc : stack) {
             if (auto view = vc->viewIfLoaded())
                 view->removeFromSuperview();
+            if (auto controller = vc->m_presentationController) {
+                controller->dismissalTransitionDidEnd(true);
+                controller->endPresentation();
+            }
             vc->endAppearanceTransition();
         }
         if (covered) {

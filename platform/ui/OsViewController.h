@@ -2,6 +2,7 @@
 
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsPresentationController.h"
 #include "OsResponder.h"
 #include "OsTraitCollection.h"
 
@@ -11,25 +12,12 @@
 #include <vector>
 
 class OsNavigationController;
-class OsPresentationController;
+class OsPopoverPresentationController;
+class OsSheetPresentationController;
 class OsView;
 class OsViewControllerTransitionCoordinator;
 class OsWindow;
 
-// Raw values are the platform's.
-enum class OsModalPresentationStyle : int64_t {
-    Automatic = -2,
-    None = -1,
-    FullScreen = 0,
-    PageSheet = 1,
-    FormSheet = 2,
-    CurrentContext = 3,
-    Custom = 4,
-    OverFullScreen = 5,
-    OverCurrentContext = 6,
-    Popover = 7,
-};
-enum class OsModalTransitionStyle : int64_t { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
 
 // Manages one view and its part of the screen: loads the view on first use,
 // hears when it appears and disappears, contains child view controllers and
@@ -111,12 +99,20 @@ public:
     bool isBeingPresented() const { return m_beingPresented; }
     bool isBeingDismissed() const { return m_beingDismissed; }
     OsModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
-    void setModalPresentationStyle(OsModalPresentationStyle style) { m_modalPresentationStyle = style; }
+    void setModalPresentationStyle(OsModalPresentationStyle);
     OsModalTransitionStyle modalTransitionStyle() const { return m_modalTransitionStyle; }
     void setModalTransitionStyle(OsModalTransitionStyle style) { m_modalTransitionStyle = style; }
     // The presentation controller of this view controller when presented
-    // (made on first use).
+    // (made on first use, of the kind the style asks for: a popover
+    // controller for the popover style, a sheet controller for the sheets).
     std::shared_ptr<OsPresentationController> presentationController();
+    // The popover controller with the popover style, else null.
+    std::shared_ptr<OsPopoverPresentationController> popoverPresentationController();
+    // The sheet controller with a sheet style (or of a popover that adapts
+    // to a sheet), else null.
+    std::shared_ptr<OsSheetPresentationController> sheetPresentationController();
+    // Where a presented view of the style goes in the container.
+    static OsRect standardFrameForPresentation(OsModalPresentationStyle, OsRect container, OsSize preferredContentSize);
     // True keeps a presented sheet from being swiped away.
     bool isModalInPresentation() const { return m_modalInPresentation; }
     void setModalInPresentation(bool value) { m_modalInPresentation = value; }
@@ -149,11 +145,14 @@ public:
 
 protected:
     OsViewController();
+    // Makes the presentation controller for the current style.
+    virtual std::shared_ptr<OsPresentationController> makePresentationController();
     // Where the presented view goes, given the bounds of the window (or of
     // the presentation context) that holds it.
     virtual OsRect frameForPresentationInContainer(OsRect container) const;
 
 private:
+    friend class OsPresentationController;
     struct CoveredView;
     // The top of this view controller's hierarchy: follows parents only.
     std::shared_ptr<OsViewController> rootAncestor();
