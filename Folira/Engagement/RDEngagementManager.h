@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RDPersonalizationEventController.h"
+
 #include "OsObject.h"
 
 #include <atomic>
+#include <mutex>
 
 // Engagement and personalisation. Launch creates it after the services are
 // set up; its reports come with its part of the program.
@@ -12,9 +15,28 @@ public:
     void reportAppOpenEvent() { ++m_appOpenEvents; }
     void setupSessionDonor() { m_sessionDonorSetUp = true; }
     int64_t appOpenEvents() const { return m_appOpenEvents; }
+    bool isSessionDonorSetUp() const { return m_sessionDonorSetUp; }
+
+    // Binds the controller to this manager and keeps it.
+    void setupPersonalizationEventController(std::shared_ptr<RDPersonalizationEventController> const& controller)
+    {
+        if (!controller)
+            return;
+        controller->bindEngagementManager(weakAs<RDEngagementManager>());
+        std::lock_guard lock(m_lock);
+        m_personalizationEventController = controller;
+    }
+    std::shared_ptr<RDPersonalizationEventController> personalizationEventController() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_personalizationEventController;
+    }
+    std::string className() const override { return "RDEngagementManager"; }
 
 private:
     RDEngagementManager() = default;
     std::atomic<int64_t> m_appOpenEvents { 0 };
     std::atomic<bool> m_sessionDonorSetUp { false };
+    mutable std::mutex m_lock;
+    std::shared_ptr<RDPersonalizationEventController> m_personalizationEventController;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OsObject.h"
+#include "OsResponder.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@ inline constexpr char const* RDAppAccountActionSignOut = "folira_signOut:";
 
 // The account menu's actions (sign in and out). The application delegate
 // asks it first whether it handles an action.
-class RDAppAccountActionHandler : public OsObject {
+class RDAppAccountActionHandler : public OsResponder {
 public:
     static std::shared_ptr<RDAppAccountActionHandler> initWithSceneManager(std::shared_ptr<RDAppSceneManager> sceneManager)
     {

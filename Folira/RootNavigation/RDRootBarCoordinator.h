@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsObject.h"
+#include "OsViewController.h"
 
 #include <memory>
 #include <string>
@@ -23,10 +24,15 @@ public:
         m_selectedIdentifier = std::move(identifier);
         m_lastSelectionWasUserAction = isUserAction;
     }
+    // The docked mini player, if any.
+    std::shared_ptr<OsViewController> miniPlayerViewController() const { return m_miniPlayerViewController; }
+    void dockMiniPlayer(std::shared_ptr<OsViewController> viewController) { m_miniPlayerViewController = std::move(viewController); }
+    void undockMiniPlayer() { m_miniPlayerViewController = nullptr; }
     std::string className() const override { return "RDRootBarCoordinator"; }
 
 private:
     RDRootBarCoordinator() = default;
     std::string m_selectedIdentifier { "library" };
     bool m_lastSelectionWasUserAction { false };
+    std::shared_ptr<OsViewController> m_miniPlayerViewController;
 };

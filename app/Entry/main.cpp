@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace FoliraMainDetail {
 // Progress is shown once a batch holds more than this many files.
@@ -157,5 +158,10 @@ int main(int argc, char** argv)
     OsApplicationHost::setHandledFilesProbe([] { return FoliraMainDetail::finishedImports.load(); });
     int result = OsApplicationMain(argc, argv, RDApplication::registeredClassName, RDAppDelegate::registeredClassName);
     OsSignpost::tracePoint(725353696);
-    return result;
+    // The application has terminated and saved: leave without static
+    // teardown, which would destroy shared objects under launch and library
+    // workers still running on the pool.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
 }

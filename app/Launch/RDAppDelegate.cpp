@@ -4,6 +4,24 @@
 #include "PLProofingHelper.h"
 
 #include "AppInternalActionHandler.h"
+#include "DWQuillanDAAPClient.h"
+#include "GZBag.h"
+#include "HQRLocalCloudData.h"
+#include "HQRUserPreferencesSync.h"
+#include "HXLayerRenderer.h"
+#include "HXSyncUserDefaults.h"
+#include "LYUResourceLoader.h"
+#include "MWUIResourceImageSet.h"
+#include "RDAppAnalyticsManager.h"
+#include "RDAudiobookController.h"
+#include "RDAudiobookPlayer.h"
+#include "RDAudiobookSleepTimer.h"
+#include "RDCloudQuotaUIServices.h"
+#include "RDDatabaseBackupFileManager.h"
+#include "QXJFileWatcher.h"
+#include "OsOperationQueue.h"
+#include "SCABridge.h"
+#include "SCAOfflineCache.h"
 #include "DWLockFile.h"
 #include "FRQConfigurationManager.h"
 #include "GZNetworkMonitor.h"
@@ -164,6 +182,12 @@ std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenter() const
     return m_serviceCenter;
 }
 
+std::shared_ptr<ServiceCenter> RDAppDelegate::serviceCenterIfCreated() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_serviceCenter;
+}
+
 std::shared_ptr<RDLibrary> RDAppDelegate::library() const
 {
     std::lock_guard lock(m_objectsLock);
@@ -307,9 +331,13 @@ bool RDAppDelegate::initialize()
     });
 
     bool launchedToTest = OsApplication::sharedApplication()->launchedToTest();
-    m_workloopUserInitiatedQueue->async([launchedToTest] {
-        traced(68, [] { });
-        (void)launchedToTest;
+    m_workloopUserInitiatedQueue->async([weak = weakAs<RDAppDelegate>(), launchedToTest] {
+        traced(68, [&] {
+            if (auto self = weak.lock())
+                self->prewarmOfflineCache(launchedToTest);
+        });
+        // Made here, off the main thread, before anyone needs them.
+        (void)GZBag::defaultBag();
     });
     m_workloopUserInitiatedQueue->async([] {
         auto id = OsSignpost::makeID();
@@ -392,9 +420,12 @@ void RDAppDelegate::signalExtendedLaunchComplete()
 void RDAppDelegate::finishLaunching()
 {
     using namespace RDAppDelegateDetail;
+    m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
-    traced(2, [] { });
+    // The cloud status: only the identity tracker exists on this platform.
+    traced(2, [this] { m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>(); });
     traced(46, [] { });
+    (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();
     auto preLaunch = preLaunchQueue();
     preLaunch->addOperationWithBlock([] {
@@ -416,7 +447,13 @@ void RDAppDelegate::finishLaunching()
             }
         });
     });
-    preLaunch->addOperationWithBlock([] { traced(32, [] { }); });
+    preLaunch->addOperationWithBlock([weak] {
+        traced(32, [weak] {
+            if (auto self = weak.lock())
+                self->qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(nullptr);
+        });
+    });
+    m_workloopUserInitiatedQueue->async([] { DWQuillanDAAPClient::preWarmSync(); });
     preLaunch->addOperationWithBlock([weak] {
         traced(14, [weak] {
             auto provider = PLAnnotationProvider::sharedInstance();
@@ -464,12 +501,21 @@ void RDAppDelegate::finishLaunching()
     preLaunch->addOperationWithBlock([] {
         traced(40, [] { (void)OsAudioSession::sharedInstance()->setCategory(OsAudioSessionCategoryPlayback); });
     });
+    if (SCAOfflineCache::runFromCache()) {
+        preLaunch->addOperationWithBlock([queue = m_workloopUserInitiatedQueue] {
+            queue->async([] {
+                (void)GZBag::defaultBag();
+                LYUResourceLoader::prewarmOfflineCache();
+            });
+        });
+    }
     // On the main thread: the network path monitor on its own serial queue.
     {
         auto monitor = GZNetworkMonitor::initWithQueue(OsDispatchQueue::create("com.kestrane.Folira.networkMonitoringQueue"));
         std::lock_guard lock(m_objectsLock);
         m_networkMonitor = monitor;
     }
+    m_bcSyncUserDefaultsStateHandler = HXSyncUserDefaults::makeOSStateHandler();
     preLaunch->addOperationWithBlock([weak] {
         traced(20, [weak] {
             auto self = weak.lock();
@@ -613,7 +659,7 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
         };
     };
     startup->addOperationWithBlock(withLibrary(82, [](RDLibrary& library) { library.migrateLibraryIfNeeded(); }));
-    startup->addOperationWithBlock([] { traced(84, [] { }); });
+    startup->addOperationWithBlock([] { traced(84, [] { DWQuillanDAAPClient::workaround_18397698(); }); });
     startup->addOperationWithBlock([weak] {
         traced(86, [weak] {
             auto self = weak.lock();
@@ -623,7 +669,12 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
             }
         });
     });
-    startup->addOperationWithBlock([] { traced(88, [] { }); });
+    startup->addOperationWithBlock([weak] {
+        traced(88, [weak] {
+            if (auto self = weak.lock())
+                self->mergeSyncSidecar();
+        });
+    });
     startup->addOperationWithBlock(withLibrary(90, [](RDLibrary& library) { library.cleanupDefaultCollections(); }));
     startup->addOperationWithBlock([weak] {
         traced(92, [weak] {
@@ -661,9 +712,11 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
         }
     });
 
-    // Desktop window tabbing is off where the desktop-class bundle exists;
-    // this platform has none.
-    OsDispatchQueue::main()->async([] { (void)HXAppKitBundleLoader::quarnelBundleClass(); });
+    // Desktop window tabbing is off where the desktop-class bundle exists.
+    OsDispatchQueue::main()->async([] {
+        if (auto bundle = HXAppKitBundleLoader::quarnelBundleClass())
+            bundle->setAllowsAutomaticWindowTabbing(false);
+    });
     OsApplication::sharedApplication()->registerForRemoteNotifications();
     YTAppManager::sharedInstance()->startAppSessionWithApplicationGroupIdentifier(GZFoliraGroupContainerIdentifier, true);
 
@@ -674,15 +727,9 @@ bool RDAppDelegate::applicationDidFinishLaunchingWithOptions(OsApplication&, OsD
     });
     m_menuController = RDMenuController::initWithAppLaunchCoordinator(m_appLaunchCoordinator, m_sceneManager);
     m_appLaunchCoordinator->appLaunchCoordinatorOnConditionMask(extendedLaunchComplete, [weak](bool) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            SCAMetricsController::shared()->startSubmission();
-            if (auto engagement = self->engagementManager()) {
-                engagement->reportAppOpenEvent();
-                self->m_workloopUtilityQueue->async([engagement] { engagement->setupSessionDonor(); });
-            }
-        });
+        if (auto self = weak.lock())
+            self->startAudiobookAndEngagement();
+    });
     OsSignpost::tracePoint(725353664);
     return true;
 }
@@ -694,6 +741,187 @@ void RDAppDelegate::createActionHandlers()
     m_appGlobalActionHandler->setDelegate(weakAs<RDAppDelegate>());
     if (SCADevice::isInternalBuild())
         m_appInternalActionHandler = AppInternalActionHandler::initWithApplication(OsApplication::sharedApplication(), m_sceneManager);
+}
+
+void RDAppDelegate::startAudiobookAndEngagement()
+{
+    m_audiobookController = RDAudiobookController::initWithPlayer(RDAudiobookPlayer::sharedInstance(), RDAudiobookSleepTimer::defaultTimer(),
+        GZBag::defaultBag(), SCABridge::sharedInstance());
+    m_audiobookController->setDelegate(weakAs<OsObject>());
+    SCAMetricsController::shared()->startSubmission();
+    auto engagement = engagementManager();
+    if (!engagement)
+        return;
+    engagement->reportAppOpenEvent();
+    // The primary window's analytics manager is read here, on the main
+    // thread that owns the windows, and used on the utility queue.
+    m_workloopUtilityQueue->async([engagement, analytics = primarySceneControllerAnalyticsManager()] {
+        engagement->setupSessionDonor();
+        if (analytics)
+            analytics->setupPersonalizationEventControllerWithEngagementManager(engagement);
+    });
+}
+
+std::shared_ptr<RDAppAnalyticsManager> RDAppDelegate::primarySceneControllerAnalyticsManager() const
+{
+    auto primary = m_sceneManager ? m_sceneManager->primarySceneController() : nullptr;
+    return primary ? primary->analyticsManager() : nullptr;
+}
+
+std::shared_ptr<OsResponder> RDAppDelegate::targetForActionWithSender(std::string const& action, std::shared_ptr<OsObject> const& sender) const
+{
+    if (m_appAccountActionHandler && m_appAccountActionHandler->canPerformAction(action, sender))
+        return m_appAccountActionHandler;
+    if (m_appGlobalActionHandler && m_appGlobalActionHandler->canPerformAction(action, sender))
+        return m_appGlobalActionHandler;
+    if (m_appInternalActionHandler && m_appInternalActionHandler->canPerformActionWithSender(action, sender))
+        return m_appInternalActionHandler;
+    if (m_audiobookController && m_audiobookController->canPerformAction(action, sender))
+        return m_audiobookController;
+    return nullptr;
+}
+
+void RDAppDelegate::prewarmOfflineCache(bool launchedToTest)
+{
+    bool generate = SCAOfflineCache::generateCache();
+    bool run = SCAOfflineCache::runFromCache();
+    auto yesNo = [](bool value) { return std::string(value ? "YES" : "NO"); };
+    RDAppDelegateDetail::log().info("Prewarming offline cache, generate={}, run={}, QRX={}", OsPublic(yesNo(generate)), OsPublic(yesNo(run)),
+        OsPublic(yesNo(launchedToTest)));
+    if (!run)
+        return;
+    (void)GZBag::defaultBag();
+    LYUResourceLoader::prewarmOfflineCache();
+    SCAStoreHTTPRequest::prewarmOfflineCache();
+}
+
+void RDAppDelegate::cloudStorageUpgradeSheetWasDismissed()
+{
+    if (!HXSyncUserDefaults::isNimbraDriveEnabledForFolira())
+        return;
+    auto library = this->library();
+    if (!library)
+        return;
+    std::shared_ptr<RDLibraryDataSource> documents, courseMaterials;
+    {
+        std::lock_guard lock(m_objectsLock);
+        documents = m_ubiquityVosDataSource;
+        courseMaterials = m_tunorauUbiquityVosDataSource;
+    }
+    if (documents)
+        library->reloadDataSource(*documents);
+    if (courseMaterials)
+        library->reloadDataSource(*courseMaterials);
+}
+
+void RDAppDelegate::qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion)
+{
+    HQRNimbraBaseLog().notice("q_deleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion:");
+    auto tracker = m_nimbraIdentityTokenTracker;
+    tracker->fetchCurrentToken();
+    if (!tracker->didUnacknowledgedNimbraLogoutOccur()) {
+        tracker->acknowledgeNimbraIdentity();
+        if (completion)
+            completion();
+        return;
+    }
+    HQRNimbraBaseLog().notice("User logged out from Nimbra.  Deleting local copies of cloud data.");
+    deleteCloudDataWithCompletion([tracker, completion = std::move(completion)] {
+        HQRNimbraBaseLog().notice("Deleted local copies of cloud data in response to logout.");
+        tracker->acknowledgeNimbraIdentity();
+        if (completion)
+            completion();
+    });
+}
+
+void RDAppDelegate::logIfError(std::optional<OsError> const& error, std::string const& operation)
+{
+    if (error)
+        RDAppDelegateDetail::log().error("Error {}: {}", OsPublic(operation), OsPublic(error->description()));
+}
+
+void RDAppDelegate::deleteCloudDataWithCompletion(std::function<void()> completion)
+{
+    using Step = std::function<void(std::function<void()>)>;
+    auto weak = weakAs<RDAppDelegate>();
+    // Each step ends by calling the next; a store that fails is logged and
+    // the chain goes on.
+    auto logged = [weak](std::string operation, std::function<void(std::function<void(std::optional<OsError>)>)> remove) -> Step {
+        return [weak, operation = std::move(operation), remove = std::move(remove)](std::function<void()> next) {
+            remove([weak, operation, next](std::optional<OsError> error) {
+                if (auto self = weak.lock())
+                    self->logIfError(error, operation);
+                next();
+            });
+        };
+    };
+    // At launch this runs before the library and the annotation store are
+    // set up; their local cloud copies go all the same.
+    auto library = this->library();
+    auto provider = sharedAnnotationProvider();
+    if (!provider)
+        provider = PLAnnotationProvider::sharedInstance();
+    std::vector<Step> steps {
+        logged("deleting the library's cloud data", [library](auto done) {
+            if (library)
+                library->deleteCloudDataWithCompletion(done);
+            else
+                HQRLocalCloudData::deleteComponent("Library", done); // what the library's own deletion removes
+        }),
+        logged("deleting the annotations' cloud data", [provider](auto done) { provider->deleteCloudDataWithCompletion(done); }),
+        logged("deleting the reading statistics sync data", [](auto done) { HXReadingStatisticsSyncManager::deleteCloudDataWithCompletion(done); }),
+        logged("deleting the reading statistics", [](auto done) { HXReadingStatisticsController::deleteCloudDataWithCompletion(done); }),
+        [](std::function<void()> next) { HXNimbraBaseController::deleteCloudDataWithCompletion([next](std::optional<OsError>) { next(); }); },
+        logged("deleting the global metadata", [](auto done) { HQRCloudGlobalMetadataManager::deleteCloudDataWithCompletion(done); }),
+        [center = serviceCenterIfCreated()](std::function<void()> next) {
+            if (center)
+                center->deleteCloudData(next);
+            else
+                next();
+        },
+    };
+    struct Chain {
+        std::vector<Step> steps;
+        std::function<void()> completion;
+        static void runFrom(std::shared_ptr<Chain> const& chain, size_t index)
+        {
+            if (index == chain->steps.size()) {
+                if (auto completion = std::exchange(chain->completion, nullptr))
+                    completion();
+                return;
+            }
+            chain->steps[index]([chain, index] { runFrom(chain, index + 1); });
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->steps = std::move(steps);
+    chain->completion = std::move(completion);
+    Chain::runFrom(chain, 0);
+}
+
+void RDAppDelegate::mergeSyncSidecar()
+{
+    static std::once_flag watchInstalled;
+    std::call_once(watchInstalled, [weak = weakAs<RDAppDelegate>()] {
+        auto queue = OsOperationQueue::create("RDAppDelegate.syncSidecarWatch");
+        queue->setMaxConcurrentOperationCount(1);
+        QXJFileWatcher::shared()->watchFileAtPath(RDDatabaseBackupFileManager::mergeSyncSidecarPath(), queue, [weak](QXJFileWatcherEvent event) {
+            if (event != QXJFileWatcherEvent::Modified && event != QXJFileWatcherEvent::Created)
+                return;
+            if (auto self = weak.lock())
+                self->mergeSyncSidecar();
+        });
+    });
+    // The task ends once, by the merge's completion or by expiration.
+    auto application = OsApplication::sharedApplication();
+    auto task = std::make_shared<std::atomic<OsBackgroundTaskIdentifier>>(OsBackgroundTaskInvalid);
+    auto end = [application, task] {
+        auto identifier = task->exchange(OsBackgroundTaskInvalid);
+        if (identifier != OsBackgroundTaskInvalid)
+            application->endBackgroundTask(identifier);
+    };
+    task->store(application->beginBackgroundTask("RDAppDelegate merge", end));
+    RDDatabaseBackupFileManager::initWithLibrary(nullptr, sharedAnnotationProvider())->mergeSyncSidecarWithCompletionBlock(end);
 }
 
 void RDAppDelegate::kickoffFinishLaunching()
@@ -708,6 +936,9 @@ void RDAppDelegate::kickoffFinishLaunching()
         std::lock_guard lock(m_queuesLock);
         m_preLaunchQueue = nullptr;
     }
+    // The store's placeholder artwork is the program's own, drawn as a template.
+    MWUIResources::registerResourceImageSet(MWUIResourceImageSet::imageSetWithBundle(OsBundle::mainBundle(),
+        { { "placeholderBooks", "RelatedProxyGraphicBook" } }, MWUIImageRenderingMode::AlwaysTemplate));
     traced(28, [&] {
         if ((queue = librarySetupQueue()))
             queue->waitUntilAllOperationsAreFinished();
@@ -716,7 +947,10 @@ void RDAppDelegate::kickoffFinishLaunching()
         std::lock_guard lock(m_queuesLock);
         m_librarySetupQueue = nullptr;
     }
-    traced(30, [] { });
+    traced(30, [&] {
+        RDCloudQuotaUIServices::sharedInstance()->addObserver(weakAs<RDAppDelegate>());
+        HXSyncUserDefaults::syncDefaultsWithPrivacyAccess();
+    });
     OsDispatchQueue::main()->async([weak = weakAs<RDAppDelegate>()] {
         if (auto self = weak.lock())
             self->setupAEAssetFactory();
@@ -731,6 +965,11 @@ void RDAppDelegate::kickoffFinishLaunching()
 void RDAppDelegate::setupAEAssetFactory()
 {
     RDReaderPluginRegistration::registerPlugins(*PLPluginRegistry::sharedInstance(), sharedAnnotationProvider());
+}
+
+void RDAppDelegate::applicationDidDiscardSceneSessions(OsApplication& application, std::vector<std::shared_ptr<OsSceneSession>> const& sessions)
+{
+    m_sceneManager->applicationDidDiscardSceneSessions(application, sessions);
 }
 
 std::optional<bool> RDAppDelegate::applicationOpenURLOptions(OsApplication&, OsURL const& url, OsDictionary const& options)

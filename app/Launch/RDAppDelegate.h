@@ -8,6 +8,7 @@
 #include "OsPlayMediaIntent.h"
 
 #include "AppGlobalActionHandler.h"
+#include "RDCloudQuotaUIServices.h"
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,11 @@
 #include <vector>
 
 class GZAssertion;
+class HQRNimbraIdentityTokenTracker;
+class HXSyncUserDefaultsStateHandler;
+class OsResponder;
+class RDAppAnalyticsManager;
+class RDAudiobookController;
 class AppInternalActionHandler;
 class GZCoalescingCallBlock;
 class GZNetworkMonitor;
@@ -45,7 +51,10 @@ class ServiceCenter;
 // sources are built. It keeps the application-level objects for the life of
 // the process (the library weakly: the library framework keeps it as its
 // default library).
-class RDAppDelegate : public OsObject, public OsApplicationDelegate, public RDAppGlobalActionHandlerDelegate {
+class RDAppDelegate : public OsObject,
+                      public OsApplicationDelegate,
+                      public RDAppGlobalActionHandlerDelegate,
+                      public RDCloudQuotaUIServicesObserver {
 public:
     static constexpr char const* registeredClassName = "RDAppDelegate";
 
@@ -88,6 +97,27 @@ public:
     std::shared_ptr<RDAppAccountActionHandler> appAccountActionHandler() const { return m_appAccountActionHandler; }
     std::shared_ptr<AppGlobalActionHandler> appGlobalActionHandler() const { return m_appGlobalActionHandler; }
     std::shared_ptr<AppInternalActionHandler> appInternalActionHandler() const { return m_appInternalActionHandler; }
+    std::shared_ptr<RDAudiobookController> audiobookController() const { return m_audiobookController; }
+    std::shared_ptr<HXSyncUserDefaultsStateHandler> bcSyncUserDefaultsStateHandler() const { return m_bcSyncUserDefaultsStateHandler; }
+    // The analytics manager of the primary window's controller, or nothing.
+    std::shared_ptr<RDAppAnalyticsManager> primarySceneControllerAnalyticsManager() const;
+    // The action-target look-up: the account, global and internal action
+    // handlers and the audiobook controller, in that order; the first that
+    // can perform the action is its target.
+    std::shared_ptr<OsResponder> targetForActionWithSender(std::string const& action, std::shared_ptr<OsObject> const& sender) const;
+    // From the cloud quota services: the cloud sources reload when cloud
+    // documents are on.
+    void cloudStorageUpgradeSheetWasDismissed() override;
+    // At launch: after a sign-out from the cloud service that the program
+    // has not accepted yet, the local copies of cloud data are deleted; then
+    // the current account is accepted. The completion (may be empty) runs once.
+    void qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion);
+    // Deletes the local copies of cloud data, store by store, one after
+    // another; a failing store is logged and the chain goes on.
+    void deleteCloudDataWithCompletion(std::function<void()> completion);
+    // Merges the sibling program's sync sidecar into the annotations; the
+    // first run installs a watch that merges again whenever it changes.
+    void mergeSyncSidecar();
 
     // RDAppGlobalActionHandlerDelegate
     void appGlobalActionHandlerOpen(AppGlobalActionHandler&, OsURL const&) override;
@@ -103,6 +133,7 @@ public:
     bool applicationDidFinishLaunchingWithOptions(OsApplication&, OsDictionary const& launchOptions) override;
     void applicationWillTerminate(OsApplication&) override;
     std::optional<bool> applicationOpenURLOptions(OsApplication&, OsURL const&, OsDictionary const& options) override;
+    void applicationDidDiscardSceneSessions(OsApplication&, std::vector<std::shared_ptr<OsSceneSession>> const&) override;
 
     std::optional<bool> applicationWillContinueUserActivityWithType(OsApplication&, std::string const& type) override;
     std::optional<bool> applicationContinueUserActivity(OsApplication&, std::shared_ptr<OsUserActivity> const&) override;
@@ -174,6 +205,10 @@ private:
     void signalEnableSyncCheck();
     void networkReachabilityChanged(std::shared_ptr<RDReachability> const&);
     void createActionHandlers();
+    void startAudiobookAndEngagement();
+    void logIfError(std::optional<OsError> const&, std::string const& operation);
+    std::shared_ptr<ServiceCenter> serviceCenterIfCreated() const;
+    void prewarmOfflineCache(bool launchedToTest);
 
     OsDispatchQueueRef m_workloop;
     OsDispatchQueueRef m_workloopUserInteractiveQueue;
@@ -219,4 +254,7 @@ private:
     std::shared_ptr<RDAppAccountActionHandler> m_appAccountActionHandler;
     std::shared_ptr<AppGlobalActionHandler> m_appGlobalActionHandler;
     std::shared_ptr<AppInternalActionHandler> m_appInternalActionHandler;
+    std::shared_ptr<RDAudiobookController> m_audiobookController;
+    std::shared_ptr<HXSyncUserDefaultsStateHandler> m_bcSyncUserDefaultsStateHandler;
+    std::shared_ptr<HQRNimbraIdentityTokenTracker> m_nimbraIdentityTokenTracker;
 };

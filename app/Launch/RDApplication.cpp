@@ -146,3 +146,11 @@ void RDApplication::loadWebEngineOverrides()
         QXJAccessibilityInstallSafeCategory("RDUIWebDocumentViewAccessibility");
     });
 }
+
+std::shared_ptr<OsResponder> RDApplication::targetForActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender)
+{
+    if (canPerformActionWithSender(action, sender))
+        return sharedAs<OsResponder>();
+    auto delegate = std::dynamic_pointer_cast<RDAppDelegate>(this->delegate());
+    return delegate ? delegate->targetForActionWithSender(action, sender) : nullptr;
+}

@@ -49,6 +49,9 @@ public:
     // they rely on that is missing.
     void accessibilityInitialize() override;
     static std::vector<std::string> const& accessibilitySafeCategoryNames();
+    // Actions no responder of the chain took go to the application
+    // delegate's action handlers (its action-target look-up).
+    std::shared_ptr<OsResponder> targetForActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender) override;
     std::string className() const override { return registeredClassName; }
 
 private:

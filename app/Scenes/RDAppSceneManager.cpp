@@ -1,4 +1,5 @@
 #include "RDAppSceneManager.h"
+#include "RDJSALibraryManager.h"
 
 #include "GZAssertion.h"
 #include "RDAppImportCoordinator.h"
@@ -202,6 +203,8 @@ void RDAppSceneManager::startJavascriptAppWithLibrary(std::shared_ptr<RDLibrary>
         self->m_libraryItemStateProvider = itemStateProvider;
         self->m_storeController = storeController;
         self->setupURLHandler();
+        // The bridge hands the library manager to the scripts as it boots.
+        self->m_scaLibraryManager = RDJSALibraryManager::create(self->weakAs<RDAppSceneManager>(), storeController);
         SCABridge::sharedInstance()->bootstrapWithDataSource(self);
         self->m_engagementManager = engagementManager;
         self->m_environment = SCAEnvironment::create();
@@ -229,7 +232,7 @@ std::map<std::string, std::shared_ptr<OsObject>> RDAppSceneManager::objectRegist
         { "appController", appController },
         { "tabBarController", appController },
         { "currentBookProvider", RDScriptNativeObjectStandIn::create("RDCurrentBookProvider") },
-        { "libraryInterface", RDScriptNativeObjectStandIn::create("RDJSALibraryManager") },
+        { "libraryInterface", m_scaLibraryManager },
         { "libraryItemStateProvider", m_libraryItemStateProvider },
         { "readingActivityStateProvider", readingActivityService },
         { "remoteConfigDataContainer", RDScriptNativeObjectStandIn::create("HXRCDataContainer") },
@@ -663,7 +666,7 @@ void RDAppSceneManager::openLastKnownBookIfNeeded(bool reopen)
     if (!reopen)
         return;
     auto transaction = m_initialUserTransaction;
-    if (RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().empty())
+    if (!RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID())
         return;
     m_launchCoordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionInitialWindowSceneDidConnect),
         [weak = weakAs<RDAppSceneManager>(), transaction](bool) {
@@ -713,4 +716,9 @@ void RDAppSceneManager::showMainViewController()
             });
         });
     });
+}
+
+void RDAppSceneManager::applicationDidDiscardSceneSessions(OsApplication&, std::vector<std::shared_ptr<OsSceneSession>> const& sessions)
+{
+    m_sceneFlowController->applicationDidDiscardSceneSessions(sessions);
 }

@@ -15,12 +15,15 @@
 #include <vector>
 
 class MWUIWelcomeScreenItem;
+class OsApplication;
+class OsSceneSession;
 class RDAppLaunchCoordinator;
 class RDAppOpenInPlaceCoordinator;
 class RDAppURLHandler;
 class RDBookFlowController;
 class RDCriticalAlertCoordinator;
 class RDEngagementManager;
+class RDJSALibraryManager;
 class RDJSStoreFlowController;
 class RDLibrary;
 class RDLibraryCollectionsFlowController;
@@ -54,6 +57,9 @@ public:
     std::shared_ptr<RDAppURLHandler> urlHandler() const { return m_urlHandler; }
     std::shared_ptr<RDAppImportCoordinator> importCoordinator() const { return m_importCoordinator; }
     std::shared_ptr<RDAppOpenInPlaceCoordinator> openInPlaceCoordinator() const { return m_openInPlaceCoordinator; }
+    // The script application's library manager; made when the script
+    // application starts.
+    std::shared_ptr<RDJSALibraryManager> scaLibraryManager() const { return m_scaLibraryManager; }
 
     // Windows.
     void routeSceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const&, std::shared_ptr<OsSceneSession> const&,
@@ -63,6 +69,8 @@ public:
     std::shared_ptr<RDSceneController> primarySceneController() const;
     std::shared_ptr<RDSceneController> defaultSceneControllerForTransaction(std::shared_ptr<HXTransaction> const&) const;
     void requestPrimaryScene(std::function<void(std::shared_ptr<RDSceneController>)>);
+    // Forwarded to the scene flow controller.
+    void applicationDidDiscardSceneSessions(OsApplication&, std::vector<std::shared_ptr<OsSceneSession>> const&);
 
     // Transactions.
     std::shared_ptr<HXTransaction> newTransactionWithName(std::string name, std::shared_ptr<RDSceneController> const& originating,
@@ -182,6 +190,7 @@ private:
     std::shared_ptr<RDStoreController> m_storeController;
     std::shared_ptr<RDEngagementManager> m_engagementManager;
     std::shared_ptr<SCAEnvironment> m_environment;
+    std::shared_ptr<RDJSALibraryManager> m_scaLibraryManager;
     bool m_javascriptAppStarted { false };
     std::function<std::vector<std::shared_ptr<MWUIWelcomeScreenItem>>()> m_welcomeItemsProvider;
     std::shared_ptr<RDWelcomeScreenManager> m_welcomeScreenManager;

@@ -1,4 +1,5 @@
 #include "RDSceneController.h"
+#include "RDAppAnalyticsManager.h"
 
 #include "HXAssertionReporting.h"
 #include "RDAppDelegate.h"
@@ -35,6 +36,7 @@ std::shared_ptr<RDSceneController> RDSceneController::create(std::weak_ptr<RDApp
     auto controller = std::shared_ptr<RDSceneController>(new RDSceneController);
     controller->m_sceneManager = std::move(sceneManager);
     controller->m_sceneType = type;
+    controller->m_analyticsManager = RDAppAnalyticsManager::create();
     return controller;
 }
 
@@ -247,4 +249,21 @@ void RDSceneController::dismissWelcomeViewController(bool animated, std::functio
         return;
     }
     welcome->presentingViewController()->dismissViewController(animated, std::move(completion));
+}
+
+std::vector<std::shared_ptr<OsViewController>> RDSceneController::presenterViewControllersConformingToProtocol(
+    std::function<bool(OsViewController const&)> const& conforms) const
+{
+    std::vector<std::shared_ptr<OsViewController>> found;
+    std::function<void(std::shared_ptr<OsViewController> const&)> visit = [&](std::shared_ptr<OsViewController> const& controller) {
+        if (!controller)
+            return;
+        if (conforms(*controller))
+            found.push_back(controller);
+        for (auto const& child : controller->childViewControllers())
+            visit(child);
+        visit(controller->presentedViewController());
+    };
+    visit(m_rootViewController);
+    return found;
 }

@@ -19,6 +19,7 @@ class OsViewController;
 class OsWindow;
 class OsWindowScene;
 class RDAppSceneManager;
+class RDAppAnalyticsManager;
 class RDRootBarCoordinator;
 class RDRootViewController;
 class RDSceneInfo;
@@ -111,6 +112,13 @@ public:
     void dismissWelcomeViewController(bool animated, std::function<void()> completion);
     std::shared_ptr<OsViewController> welcomeViewController() const { return m_welcomeViewController; }
 
+    // The view controllers of this window's hierarchy (children and
+    // presented ones, depth first from the root) that conform.
+    std::vector<std::shared_ptr<OsViewController>> presenterViewControllersConformingToProtocol(
+        std::function<bool(OsViewController const&)> const& conforms) const;
+    // This window's analytics.
+    std::shared_ptr<RDAppAnalyticsManager> const& analyticsManager() const { return m_analyticsManager; }
+
     std::string className() const override { return "RDSceneController"; }
 
 private:
@@ -129,4 +137,5 @@ private:
     std::shared_ptr<RDRootBarCoordinator> m_rootBarCoordinator;
     RDSceneCloseType m_closeTypeState { RDSceneCloseType::ForegroundSingle };
     OsDictionary m_endOfBookUserInfo;
+    std::shared_ptr<RDAppAnalyticsManager> m_analyticsManager;
 };

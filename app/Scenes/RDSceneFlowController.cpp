@@ -1,4 +1,6 @@
 #include "RDSceneFlowController.h"
+#include "RDAssetPresentingViewController.h"
+#include "RDLastOpenBookManager.h"
 
 #include "HXAssertionReporting.h"
 #include "HXContinuationActivity.h"
@@ -6,6 +8,7 @@
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppSceneManager.h"
 #include "RDRootBarCoordinator.h"
+#include "RDRootViewController.h"
 #include "RDRoutingWindowSceneDelegate.h"
 #include "RDSceneInfo.h"
 #include "RDSceneUtilities.h"
@@ -811,4 +814,28 @@ std::shared_ptr<RDSceneInfo> RDSceneFlowController::lastKnownBookPresentingScene
     if (!lastKnownStateRestorationUserInfoForSceneSession(session))
         return nullptr;
     return RDSceneController::sceneInfoFromSceneSession(session);
+}
+
+std::vector<std::shared_ptr<OsViewController>> RDSceneFlowController::sceneHostingAllViewControllersConformingToProtocol(
+    std::function<bool(OsViewController const&)> const& conforms)
+{
+    std::vector<std::shared_ptr<OsViewController>> found;
+    enumerateSceneController([&](std::shared_ptr<RDSceneController> const& controller, bool&) {
+        auto reported = controller->presenterViewControllersConformingToProtocol(conforms);
+        found.insert(found.end(), reported.begin(), reported.end());
+    }, true);
+    return found;
+}
+
+void RDSceneFlowController::applicationDidDiscardSceneSessions(std::vector<std::shared_ptr<OsSceneSession>> const& sessions)
+{
+    auto lastOpen = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID();
+    std::set<std::string> assetIDs;
+    for (auto const& session : sessions) {
+        auto info = lastKnownBookPresentingSceneInfoForSceneSession(session);
+        auto assetID = info ? info->openBookAssetID() : std::nullopt;
+        if (assetID && assetID != lastOpen)
+            assetIDs.insert(*assetID);
+    }
+    RDLastOpenBookManager::sharedInstance()->removeSucessfullyOpenedBookAssetIDs(assetIDs);
 }

@@ -56,6 +56,18 @@ public:
     // Connected windows first, then the windows the platform keeps stored.
     void enumerateSceneInfo(SceneInfoBlock const&);
     std::shared_ptr<RDSceneInfo> sceneInfoPresentingAssetID(std::string const& assetID);
+    // Every view controller of every window (hidden ones included) that
+    // conforms, as each window's presenters report them.
+    std::vector<std::shared_ptr<OsViewController>> sceneHostingAllViewControllersConformingToProtocol(
+        std::function<bool(OsViewController const&)> const& conforms);
+    template<class Protocol> std::vector<std::shared_ptr<OsViewController>> sceneHostingAllViewControllersConformingToProtocol()
+    {
+        return sceneHostingAllViewControllersConformingToProtocol(
+            [](OsViewController const& controller) { return dynamic_cast<Protocol const*>(&controller) != nullptr; });
+    }
+    // Sessions the platform discarded: the books they showed lose their
+    // marks of having opened successfully, except the book open last.
+    void applicationDidDiscardSceneSessions(std::vector<std::shared_ptr<OsSceneSession>> const&);
     void destroySceneForAssetID(std::string const& assetID);
 
     // Window requests: each completion runs once the window has connected

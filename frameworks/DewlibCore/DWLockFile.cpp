@@ -19,13 +19,15 @@ std::shared_ptr<DWLockFile> DWLockFile::tunoraSyncLockFile()
 {
     // One object per device folder: threads of this process queue on it, and
     // other processes meet it through the lock file.
-    static std::mutex lock;
-    static std::shared_ptr<DWLockFile> shared;
+    // Never destroyed: sync workers may still take the lock while the
+    // process ends.
+    static auto* lock = new std::mutex;
+    static auto* shared = new std::shared_ptr<DWLockFile>;
     auto path = tunoraSyncLockFilePath();
-    std::lock_guard guard(lock);
-    if (!shared || shared->path() != path)
-        shared = create(path);
-    return shared;
+    std::lock_guard guard(*lock);
+    if (!*shared || (*shared)->path() != path)
+        *shared = create(path);
+    return *shared;
 }
 
 std::string DWLockFile::tunoraSyncLockFilePath()

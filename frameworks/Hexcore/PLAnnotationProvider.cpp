@@ -1,4 +1,5 @@
 #include "PLAnnotationProvider.h"
+#include "HQRLocalCloudData.h"
 
 #include "OsFetchRequest.h"
 #include "OsFileManager.h"
@@ -27,12 +28,14 @@ OsLog const& annotationLog()
 
 std::shared_ptr<PLAnnotationProvider> PLAnnotationProvider::sharedInstance()
 {
-    static std::shared_ptr<PLAnnotationProvider> instance = [] {
+    // Never destroyed: workers of the launch and the readers still use it
+    // while the process ends.
+    static auto* instance = new std::shared_ptr<PLAnnotationProvider>([] {
         auto support = OsFileManager::defaultManager()->URLsForDirectory(OsSearchPathDirectory::ApplicationSupport, OsSearchPathDomainMask::User);
         auto folder = std::filesystem::path(support.empty() ? std::string() : support.front().path()) / "Annotations";
         return create((folder / "PLAnnotation.sqlite").string());
-    }();
-    return instance;
+    }());
+    return *instance;
 }
 
 std::shared_ptr<PLAnnotationProvider> PLAnnotationProvider::create(std::string storePath)
@@ -218,4 +221,9 @@ int64_t PLAnnotationProvider::upgradeAnnotationsIfNeeded()
     if (saved && changed)
         PLAnnotationProviderDetail::annotationLog().notice("Upgraded {} annotations to version {}", changed, OsPublic(std::string(kPLAnnotationUpgradeMinimumVersion)));
     return saved ? changed : 0;
+}
+
+void PLAnnotationProvider::deleteCloudDataWithCompletion(std::function<void(std::optional<OsError>)> const& completion)
+{
+    HQRLocalCloudData::deleteComponent("Annotations", completion);
 }

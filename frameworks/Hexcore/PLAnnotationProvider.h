@@ -1,11 +1,14 @@
 #pragma once
 
+#include "OsDispatch.h"
+#include "OsError.h"
 #include "OsObject.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,11 @@ public:
     // version, and marks the store upgraded in its metadata. Answers how many
     // annotations changed.
     int64_t upgradeAnnotationsIfNeeded();
+    // The serial queue of cloud and sync-sidecar work on the annotations.
+    OsDispatchQueueRef const& ubiquityQueue() const { return m_ubiquityQueue; }
+    // Deletes the local copies of annotations that came from the cloud
+    // (after the user signed out); the completion runs once.
+    void deleteCloudDataWithCompletion(std::function<void(std::optional<OsError>)> const& completion);
     static constexpr char const* upgradeMetadataKey = "PLAnnotationUpgradedToVersion";
 
     std::string className() const override { return "PLAnnotationProvider"; }
@@ -62,4 +70,5 @@ private:
     std::shared_ptr<OsManagedObjectContext> m_userEditContext;
     uint64_t m_saveObserver { 0 };
     std::mutex m_loadLock;
+    OsDispatchQueueRef m_ubiquityQueue = OsDispatchQueue::create("com.kestrane.PLAnnotationProvider.ubiquity");
 };

@@ -8,6 +8,8 @@ inline constexpr char const* KMSAccountMediaTypeProduction = "com.kestrane.Kestr
 
 // The store accounts of an account store, in its order.
 std::vector<std::shared_ptr<OsAccount>> kms_TunoraAccounts(OsAccountStore const&);
+// The store account with that user name, or nothing.
+std::shared_ptr<OsAccount> kms_TunoraAccountWithUsername(OsAccountStore const&, std::string const& username);
 void kms_setActiveForMediaType(OsAccount&, bool active, std::string const& mediaType);
 // Saves the account; credentials are not checked on this device.
 void kms_saveAccount(OsAccountStore&, std::shared_ptr<OsAccount> const&, bool verifyCredentials,

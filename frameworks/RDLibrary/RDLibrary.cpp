@@ -1,4 +1,5 @@
 #include "RDLibrary.h"
+#include "HQRLocalCloudData.h"
 
 #include "OsDispatch.h"
 #include "OsLog.h"
@@ -785,4 +786,9 @@ std::string RDLibraryAssetIDFromURL(OsURL const& url)
     size_t end = path.find('/', start);
     auto component = OsPercentDecode(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
     return component.value_or(std::string());
+}
+
+void RDLibrary::deleteCloudDataWithCompletion(std::function<void(std::optional<OsError>)> const& completion)
+{
+    HQRLocalCloudData::deleteComponent("Library", completion);
 }

@@ -141,6 +141,9 @@ public:
     void cleanupDefaultCollections();
     void bootstrapSamplesCollectionIfNeeded();
     void checkDatabaseIntegrity();
+    // Deletes the local copies of the library's cloud data (after the user
+    // signed out of the cloud service); the completion runs once.
+    void deleteCloudDataWithCompletion(std::function<void(std::optional<OsError>)> const& completion);
 
     std::shared_ptr<RDLibraryCollectionController> collectionController() const { return m_collectionController; }
     std::shared_ptr<RDAssetDetailsManager> assetDetailsManager() const { return m_assetDetailsManager; }

@@ -46,7 +46,6 @@ void RDAssetPresentingViewController::registerDefaultsIfNeeded()
         return;
     registered = true;
     OsUserDefaults::standardUserDefaults()->registerDefaults(OsDictionary {
-        { lastBookKey, std::string() },
         { successfullyOpenedBookKey, true },
         { lastCurrentBookKey, std::string() },
         { successfullyOpenedCurrentBookKey, true },
@@ -101,9 +100,10 @@ std::string RDAssetPresentingViewController::successfullyOpenedBookWithKey(char 
     return {};
 }
 
-std::string RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()
+std::optional<std::string> RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()
 {
-    return successfullyOpenedBookWithKey(lastBookKey, successfullyOpenedBookKey, true);
+    auto assetID = successfullyOpenedBookWithKey(lastBookKey, successfullyOpenedBookKey, true);
+    return assetID.empty() ? std::nullopt : std::optional<std::string>(assetID);
 }
 
 void RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID()

@@ -34,7 +34,9 @@ public:
     static void startingOpenOfMinifedCurrentBook(std::string const& assetID);
     static void markBookAsCurrent(std::string const& assetID);
     static void markDashelBackgroundBookAsCurrent(std::string const& assetID);
-    static std::string lastKnownSuccessfullyOpenBookID();
+    // The last open book when it was confirmed as opened successfully;
+    // otherwise nothing, and the stored last-book entry is removed.
+    static std::optional<std::string> lastKnownSuccessfullyOpenBookID();
     static void clearLastKnownSuccessfullyOpenBookID();
     static std::string lastKnownOpenedSpreadID();
     static std::string lastKnownSuccessfullyOpenedSpreadID();

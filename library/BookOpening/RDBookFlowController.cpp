@@ -431,7 +431,7 @@ void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::
 void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_ptr<HXTransaction> const& transaction)
 {
     log().notice("Open Last Known Book");
-    auto assetID = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID();
+    auto assetID = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().value_or(std::string());
     RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID();
     if (assetID.empty())
         return;

@@ -141,7 +141,7 @@ int64_t RDLastOpenBookManager::currentBookOpenBehavior() const
     else if (auto value = OsUserDefaults::standardUserDefaults()->objectForKey(backgroundTimeKey); value.isDate())
         reference = value.dateValue();
     double daysAway = OsDate::now().timeIntervalSinceDate(reference) / 86400.0;
-    bool hasLastBook = !RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().empty();
+    bool hasLastBook = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().has_value();
     if (daysAway <= m_config.openBookDefaultBehaviorOverride)
         return 0;
     if (hasLastBook && daysAway <= m_config.openBookClosedSpreadBehaviorOverride)

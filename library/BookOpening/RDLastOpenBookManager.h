@@ -32,6 +32,7 @@ public:
     static constexpr char const* backgroundTimeKey = "RDApplicationDidEnterBackgroundTimeKey";
     static constexpr char const* lastBookKey = "RDMainViewControllerLastBook";
     static constexpr char const* successfullyOpenedBookKey = "RDMainViewControllerSuccessfullyOpenedBook";
+    static constexpr char const* lastBookSucceededKey = successfullyOpenedBookKey;
     static constexpr char const* mappingsKey = "RDSuccessfullyOpenedBookForAssetIDMappings";
 
     void updateLastOpenBookByRemovingAssetID(std::optional<std::string> const& removing, std::optional<std::string> const& adding);

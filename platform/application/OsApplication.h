@@ -42,6 +42,7 @@ inline constexpr char const* OsApplicationWillResignActiveNotification = "OsAppl
 inline constexpr char const* OsApplicationDidEnterBackgroundNotification = "OsApplicationDidEnterBackgroundNotification";
 inline constexpr char const* OsApplicationWillEnterForegroundNotification = "OsApplicationWillEnterForegroundNotification";
 inline constexpr char const* OsApplicationWillTerminateNotification = "OsApplicationWillTerminateNotification";
+inline constexpr char const* OsApplicationDidReceiveMemoryWarningNotification = "OsApplicationDidReceiveMemoryWarningNotification";
 inline constexpr char const* OsApplicationProtectedDataWillBecomeUnavailableNotification =
     "OsApplicationProtectedDataWillBecomeUnavailableNotification";
 inline constexpr char const* OsApplicationProtectedDataDidBecomeAvailableNotification =

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include <mutex>
+#include <utility>
 
 namespace OsNetworkMonitorImpl {
 
@@ -46,22 +47,27 @@ OsNetworkState systemState()
     return {};
 }
 
-OsNetworkState stateLocked(State& s)
+// GLib takes locks of its own (type registration, the monitor's): it is
+// never called while our mutex is held, so that the two lock orders cannot
+// cross.
+OsNetworkState stateNow(State& s)
 {
-    return s.override ? *s.override : systemState();
+    std::optional<OsNetworkState> override;
+    {
+        std::lock_guard lock(s.mutex);
+        override = s.override;
+    }
+    return override ? *override : systemState();
 }
 
 // Main thread: posts the state when it differs from the last one posted.
 void postIfChanged()
 {
     auto& s = state();
-    OsNetworkState now;
+    auto now = stateNow(s);
     {
         std::lock_guard lock(s.mutex);
-        if (s.monitors == 0)
-            return;
-        now = stateLocked(s);
-        if (s.lastPosted == now)
+        if (s.monitors == 0 || s.lastPosted == now)
             return;
         s.lastPosted = now;
     }
@@ -86,9 +92,7 @@ void onMain(std::function<void()> block)
 
 OsNetworkState OsNetworkMonitor::currentState()
 {
-    auto& s = OsNetworkMonitorImpl::state();
-    std::lock_guard lock(s.mutex);
-    return OsNetworkMonitorImpl::stateLocked(s);
+    return OsNetworkMonitorImpl::stateNow(OsNetworkMonitorImpl::state());
 }
 
 void OsNetworkMonitor::startMonitoring()
@@ -99,22 +103,35 @@ void OsNetworkMonitor::startMonitoring()
         std::lock_guard lock(s.mutex);
         if (s.monitors++ > 0)
             return;
-        s.lastPosted = stateLocked(s);
+    }
+    auto now = stateNow(s);
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.monitors > 0 && !s.lastPosted)
+            s.lastPosted = now;
     }
     // The system monitor emits its signals in the main context it was first
     // used from: connect from the main thread.
+    // The handler identifiers are only touched on the main thread.
     onMain([] {
         auto& s = state();
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.monitors == 0 || s.changedHandler)
+                return;
+        }
         GNetworkMonitor* monitor = g_network_monitor_get_default();
-        std::lock_guard lock(s.mutex);
-        if (!monitor || s.monitors == 0 || s.changedHandler)
+        if (!monitor)
             return;
-        s.changedHandler = g_signal_connect(monitor, "network-changed", G_CALLBACK(+[](GNetworkMonitor*, gboolean, gpointer) {
+        auto changed = g_signal_connect(monitor, "network-changed", G_CALLBACK(+[](GNetworkMonitor*, gboolean, gpointer) {
             systemChanged();
         }), nullptr);
-        s.connectivityHandler = g_signal_connect(monitor, "notify::connectivity", G_CALLBACK(+[](GNetworkMonitor*, GParamSpec*, gpointer) {
+        auto connectivity = g_signal_connect(monitor, "notify::connectivity", G_CALLBACK(+[](GNetworkMonitor*, GParamSpec*, gpointer) {
             systemChanged();
         }), nullptr);
+        std::lock_guard lock(s.mutex);
+        s.changedHandler = changed;
+        s.connectivityHandler = connectivity;
     });
 }
 
@@ -130,16 +147,22 @@ void OsNetworkMonitor::stopMonitoring()
     }
     onMain([] {
         auto& s = state();
+        gulong changed = 0;
+        gulong connectivity = 0;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.monitors > 0)
+                return;
+            changed = std::exchange(s.changedHandler, 0);
+            connectivity = std::exchange(s.connectivityHandler, 0);
+        }
         GNetworkMonitor* monitor = g_network_monitor_get_default();
-        std::lock_guard lock(s.mutex);
-        if (!monitor || s.monitors > 0)
+        if (!monitor)
             return;
-        if (s.changedHandler)
-            g_signal_handler_disconnect(monitor, s.changedHandler);
-        if (s.connectivityHandler)
-            g_signal_handler_disconnect(monitor, s.connectivityHandler);
-        s.changedHandler = 0;
-        s.connectivityHandler = 0;
+        if (changed)
+            g_signal_handler_disconnect(monitor, changed);
+        if (connectivity)
+            g_signal_handler_disconnect(monitor, connectivity);
     });
 }
 

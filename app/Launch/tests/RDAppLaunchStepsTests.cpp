@@ -1,4 +1,21 @@
 #include "AppInternalActionHandler.h"
+#include "DWQuillanDAAPClient.h"
+#include "HQRLocalCloudData.h"
+#include "HQRUserPreferencesSync.h"
+#include "HXLayerRenderer.h"
+#include "HXSyncUserDefaults.h"
+#include "LYUResourceLoader.h"
+#include "MWUIResourceImageSet.h"
+#include "RDAppAnalyticsManager.h"
+#include "RDAppSceneManager.h"
+#include "RDAudiobookController.h"
+#include "RDAudiobookPlayer.h"
+#include "RDCloudQuotaUIServices.h"
+#include "RDDatabaseBackupFileManager.h"
+#include "QXJFileWatcher.h"
+#include "RDEngagementManager.h"
+#include "RDSceneController.h"
+#include "SCAOfflineCache.h"
 #include "DWLockFile.h"
 #include "GZAppGroup.h"
 #include "GZNetworkMonitor.h"
@@ -23,12 +40,14 @@
 #include "YTAppManager.h"
 
 #include "OsAudioSession.h"
+#include "OsPropertyList.h"
 #include "OsLog.h"
 #include "OsFetchRequest.h"
 #include "OsManagedObjectContext.h"
 #include "OsNetworkMonitor.h"
 #include "OsNotificationCenter.h"
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +154,136 @@ TEST(RDAppLaunchSteps, EachStepDoesItsWork)
     harness.application->resignActive();
     harness.application->becomeActive();
     EXPECT_EVENTUALLY(delegate.menuController()->keyWindowUpdateCount() == updates + 1);
+}
+
+// The launch work that reaches the store, sync and audiobook frameworks:
+// preferences and sync switches shared with the extensions, the purchases
+// client's state, the offline caches, the store's placeholder artwork, the
+// audiobook commands and the engagement manager's personalisation.
+TEST(RDAppLaunchSteps, SharedStateAndExtendedLaunchWork)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    auto standard = OsUserDefaults::standardUserDefaults();
+    standard->setBool(true, "RDReadingGoalsIncludePDFsUserDefaultsKey");
+    standard->setBool(true, HXSyncUserDefaults::collectionSyncKey);
+    standard->setObject(OsValue(OsDictionary { { DWQuillanDAAPClient::syncInProgressKey, true }, { "revision", 7 } }),
+        DWQuillanDAAPClient::stateDefaultsKey);
+    standard->setBool(true, "SCARunFromOfflineCache");
+    // Signed in to the account the program accepted: its cloud data stays.
+    GZAppGroup::folira()->userDefaults()->setObject("token-A", HQRNimbraIdentityTokenTracker::currentTokenKey);
+    standard->setObject("token-A", HQRNimbraIdentityTokenTracker::acknowledgedTokenKey);
+    std::filesystem::create_directories(HQRLocalCloudData::folderForComponent("Library"));
+    std::filesystem::create_directories(LYUResourceLoader::offlineCachePath());
+    for (auto name : { "a.json", "b.css" })
+        std::ofstream(LYUResourceLoader::offlineCachePath() + "/" + name) << "cached";
+
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    auto& delegate = *harness.delegate;
+    auto group = GZAppGroup::folira()->userDefaults();
+
+    // Main thread and work loop.
+    EXPECT_TRUE(HXLayerRenderer::hasSharedInstance());
+    EXPECT_TRUE(std::filesystem::is_directory(HQRLocalCloudData::folderForComponent("Library")));
+    EXPECT_EVENTUALLY(group->persistentDomain()["RDReadingGoalsIncludePDFsUserDefaultsKey"] == OsValue(true));
+    ASSERT_TRUE(delegate.bcSyncUserDefaultsStateHandler());
+    EXPECT_EQ(delegate.bcSyncUserDefaultsStateHandler()->stateDictionary()[HXSyncUserDefaults::collectionSyncKey], OsValue(true));
+    // The purchases client: warmed, and the stale sync flag cleared.
+    EXPECT_TRUE(DWQuillanDAAPClient::sharedClient()->isPrewarmed());
+    auto state = standard->objectForKey(DWQuillanDAAPClient::stateDefaultsKey);
+    ASSERT_TRUE(state.isDictionary());
+    EXPECT_FALSE(state.dictionaryValue().contains(DWQuillanDAAPClient::syncInProgressKey));
+    EXPECT_EQ(state.dictionaryValue()["revision"], OsValue(7));
+    // Offline caches, asked for by the defaults.
+    EXPECT_EVENTUALLY(LYUResourceLoader::prewarmedResourceCount() == 2);
+    EXPECT_EVENTUALLY(SCAStoreHTTPRequest::prewarmedResponseCount() == 0);
+    // Kick-off.
+    auto placeholder = MWUIResources::resolveImageNamed("placeholderBooks");
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->imageName, "RelatedProxyGraphicBook");
+    EXPECT_EQ(placeholder->renderingMode, MWUIImageRenderingMode::AlwaysTemplate);
+    EXPECT_EQ(RDCloudQuotaUIServices::sharedInstance()->observerCount(), 1u);
+    EXPECT_TRUE(HXSyncUserDefaults::isCollectionSyncOptedIn());
+
+    // Extended launch: the audiobook commands find their target through the
+    // delegate while an audiobook is current.
+    ASSERT_TRUE(delegate.audiobookController());
+    EXPECT_FALSE(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr));
+    auto player = RDAudiobookPlayer::sharedInstance();
+    player->setCurrentAudiobook(RDAudiobook { "audio-1", 3600 }, 0);
+    EXPECT_EQ(delegate.targetForActionWithSender(RDAudiobookTogglePlayPauseAction, nullptr), delegate.audiobookController());
+    EXPECT_TRUE(harness.application->tryToPerformAction(RDAudiobookTogglePlayPauseAction, nullptr));
+    EXPECT_EQ(player->state(), 2) << "playing";
+    EXPECT_TRUE(harness.application->tryToPerformAction(RDAudiobookSkipForwardAction, nullptr));
+    EXPECT_EQ(player->positionInCurrentAudiobook(), RDAudiobookController::skipInterval);
+    EXPECT_EQ(delegate.targetForActionWithSender("folira_openRecent:", nullptr), delegate.appGlobalActionHandler());
+    EXPECT_FALSE(delegate.targetForActionWithSender("folira_unknown:", nullptr));
+    // The engagement manager reports the open and takes the primary
+    // window's personalisation controller.
+    auto engagement = delegate.engagementManager();
+    ASSERT_TRUE(engagement);
+    EXPECT_EQ(engagement->appOpenEvents(), 1);
+    auto analytics = delegate.primarySceneControllerAnalyticsManager();
+    ASSERT_TRUE(analytics);
+    ASSERT_EVENTUALLY(engagement->personalizationEventController());
+    EXPECT_EQ(engagement->personalizationEventController(), analytics->personalizationEventController());
+    EXPECT_EQ(analytics->personalizationEventController()->engagementManager(), engagement);
+    EXPECT_TRUE(engagement->isSessionDonorSetUp());
+}
+
+// A sign-out from the cloud service that the program has not accepted yet
+// deletes the local copies of cloud data at the next launch, every store in
+// turn, and then accepts that no account is signed in.
+TEST(RDAppLaunchSteps, CloudLogoutDeletesLocalCloudData)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    OsUserDefaults::standardUserDefaults()->setObject("token-A", HQRNimbraIdentityTokenTracker::acknowledgedTokenKey);
+    std::vector<std::string> components { "Library", "Annotations", "ReadingStatisticsSync", "ReadingStatistics", "NimbraBase", "GlobalMetadata" };
+    for (auto const& component : components) {
+        std::filesystem::create_directories(HQRLocalCloudData::folderForComponent(component));
+        std::ofstream(HQRLocalCloudData::folderForComponent(component) + "/data") << "cloud";
+    }
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    for (auto const& component : components)
+        EXPECT_FALSE(std::filesystem::exists(HQRLocalCloudData::folderForComponent(component))) << component;
+    EXPECT_EQ(OsLogStore::find("User logged out from Nimbra.  Deleting local copies of cloud data.").size(), 1u);
+    EXPECT_EQ(OsLogStore::find("Deleted local copies of cloud data in response to logout.").size(), 1u);
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->objectForKey(HQRNimbraIdentityTokenTracker::acknowledgedTokenKey).isNull());
+}
+
+// The sibling program's sync sidecar is merged at launch, and again when it
+// changes; annotations the store already has are not added twice.
+TEST(RDAppLaunchSteps, SyncSidecarIsMergedAndWatched)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    auto path = RDDatabaseBackupFileManager::mergeSyncSidecarPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    auto annotation = [](char const* uuid) {
+        return OsValue(OsDictionary { { "annotationUuid", uuid }, { "annotationAssetID", "book-9" } });
+    };
+    auto write = [&](OsArray annotations) {
+        ASSERT_TRUE(OsPropertyListWriteFile(OsValue(OsDictionary { { "annotations", OsValue(std::move(annotations)) } }), path,
+            OsPropertyListFormat::XML));
+    };
+    write({ annotation("side-1") });
+    RDAppLaunchHarness harness;
+    launchFully(harness);
+    auto provider = PLAnnotationProvider::sharedInstance();
+    auto count = [&](std::string const& uuid) {
+        size_t found = 0;
+        provider->performBlockOnUserSideQueueAndWait([&](std::shared_ptr<OsManagedObjectContext> const& context) {
+            OsFetchRequest request("PLAnnotation");
+            request.setPredicate(PLAnnotation::predicateForAnnotationWithUUID(uuid));
+            if (auto result = context->executeFetchRequest(request))
+                found = result->size();
+        });
+        return found;
+    };
+    EXPECT_EVENTUALLY(count("side-1") == 1);
+    write({ annotation("side-1"), annotation("side-2") });
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return count("side-2") == 1; }, 4 * QXJFileWatcher::pollInterval));
+    EXPECT_EQ(count("side-1"), 1u);
 }
 
 TEST(RDAppLaunchSteps, InternalBuildsGetTheInternalActionHandler)

@@ -1,6 +1,9 @@
 #include "../../Launch/tests/RDAppLaunchHarness.h"
 
 #include "RDAppSceneManager.h"
+#include "RDAssetPresentingViewController.h"
+#include "RDLastOpenBookManager.h"
+#include "RDRootViewController.h"
 #include "RDRootBarCoordinator.h"
 #include "RDSceneFlowController.h"
 #include "RDSceneInfo.h"
@@ -11,6 +14,7 @@
 #include "OsLog.h"
 #include "OsSceneSession.h"
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 #include "OsUserActivity.h"
 #include "OsWindowScene.h"
 
@@ -226,4 +230,59 @@ TEST(RDSceneFlowController, RoutingByConnectionActivity)
     EXPECT_TRUE(windows.flow->bookSceneControllers().empty());
     // The account window never counts as the current one.
     EXPECT_NE(windows.flow->currentSceneController(), windows.flow->accountSceneController());
+}
+
+// Discarded windows take the success marks of their books with them, except
+// the book that was open last, which can still be reopened next launch.
+TEST(RDSceneFlowController, DiscardedSessionsForgetTheirBooksButTheLastOne)
+{
+    Windows windows;
+    windows.start();
+    auto& flow = windows.flow;
+    auto books = RDLastOpenBookManager::sharedInstance();
+    std::map<std::string, std::shared_ptr<RDSceneController>> controllers;
+    for (std::string assetID : { "book-1", "book-2", "book-3" }) {
+        flow->requestBookSceneWithAssetID(assetID, [&, assetID](auto controller) { controllers[assetID] = controller; });
+        ASSERT_EVENTUALLY(controllers.count(assetID));
+        controllers[assetID]->setOpenBookAssetID(assetID);
+        books->updateLastOpenBookByRemovingAssetID(std::nullopt, assetID);
+        books->updateSuccessfullyOpenedBookForAssetID(assetID, assetID != "book-3");
+    }
+    // The newest confirmed book is the one to reopen.
+    EXPECT_EQ(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID(), std::optional<std::string>("book-2"));
+    windows.harness.application->enterBackground();
+    windows.harness.application->enterForeground();
+
+    auto sessions = windows.sessions();
+    for (auto const* assetID : { "book-1", "book-2" })
+        OsApplication::sharedApplication()->requestSceneSessionDestruction(controllers[assetID]->session(), {}, nullptr);
+    ASSERT_EVENTUALLY(windows.sessions() == sessions - 2);
+    EXPECT_FALSE(books->lastKnownSuccessfullyOpenedBookForAssetID("book-1"));
+    EXPECT_TRUE(books->lastKnownSuccessfullyOpenedBookForAssetID("book-2")) << "the last open book keeps its mark";
+    EXPECT_EQ(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID(), std::optional<std::string>("book-2"));
+
+    // Removing the saved last book drops its success flag, and with it the
+    // last-book entry the next time it is asked for.
+    books->removeSucessfullyOpenedBookAssetIDs({ "book-2" });
+    EXPECT_FALSE(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID());
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->objectForKey(RDLastOpenBookManager::lastBookKey).isNull());
+}
+
+// The view controllers of every window that conform to a protocol, hidden
+// windows included.
+TEST(RDSceneFlowController, ViewControllersConformingToAProtocol)
+{
+    Windows windows;
+    windows.start();
+    auto& flow = windows.flow;
+    std::shared_ptr<RDSceneController> book;
+    flow->requestBookSceneWithAssetID("book-1", [&](auto controller) { book = controller; });
+    ASSERT_EVENTUALLY(book);
+    auto found = flow->sceneHostingAllViewControllersConformingToProtocol<RDRootViewController>();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], flow->primarySceneController()->rootViewController());
+    EXPECT_EQ(found[1], book->rootViewController());
+    auto named = flow->sceneHostingAllViewControllersConformingToProtocol(
+        [&](OsViewController const& controller) { return &controller == book->rootViewController().get(); });
+    ASSERT_EQ(named.size(), 1u);
 }

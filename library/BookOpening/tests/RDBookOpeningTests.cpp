@@ -312,7 +312,7 @@ TEST(RDLastOpenBookManager, SavesTheNewestConfirmedBook)
 
     manager->removeSucessfullyOpenedBookAssetIDs({ "OLD" });
     EXPECT_EQ(defaults->stringForKey("RDMainViewControllerLastBook"), "OLD") << "only the success flag goes";
-    EXPECT_EQ(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID(), "") << "an unconfirmed book is not offered";
+    EXPECT_FALSE(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()) << "an unconfirmed book is not offered";
     EXPECT_EQ(defaults->stringForKey("RDMainViewControllerLastBook").value_or(""), "");
 
     manager->updateSuccessfullyOpenedBookForAssetID("NEW", true);
@@ -502,6 +502,6 @@ TEST(RDBookFlowController, ReopensTheLastConfirmedBookOnce)
         stage.flow->requestOpenLastKnownBookWithTransaction(nullptr);
         OsTestRunMainLoopUntil([&] { return stage.top() != nullptr; }, std::string(c.opened).empty() ? 0.3 : 5);
         EXPECT_EQ(stage.top() ? stage.top()->assetPresenterAssetID() : std::string(), c.opened);
-        EXPECT_EQ(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID(), "") << "the record is used up";
+        EXPECT_FALSE(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()) << "the record is used up";
     }
 }
