@@ -1,21 +1,26 @@
 #pragma once
 
-#include "PLPlugin.h"
+#include "PLEpubPlugin.h"
 
 #include <memory>
 
-// The reader engine's EPUB plug-in. Registered at launch so that books
-// resolve to a plug-in; the reader behind it comes with its own part of the
-// program, and until then it opens nothing.
-class REEpubPlugin : public PLAssetPlugin {
+class RDEngagementManager;
+class RDStoreController;
+
+// The EPUB plug-in of the reader engine: everything of the reflowable
+// plug-in but the reader, which is the engine's module host. Fixed-layout
+// books are taken only while "YQT.EnableFixedLayout" is on.
+class REEpubPlugin : public PLEpubPlugin {
 public:
-    static std::shared_ptr<REEpubPlugin> create() { return std::shared_ptr<REEpubPlugin>(new REEpubPlugin); }
-    bool acceptsSharedAnnotationProvider() const override { return true; }
-    void setSharedAnnotationProvider(std::shared_ptr<PLAnnotationProvider> const& provider) override { m_annotationProvider = provider; }
-    std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const { return m_annotationProvider; }
+    static std::shared_ptr<REEpubPlugin> create() { return initWithStoreController(nullptr, nullptr); }
+    static std::shared_ptr<REEpubPlugin> initWithStoreController(std::shared_ptr<RDStoreController>, std::shared_ptr<RDEngagementManager>);
+    std::shared_ptr<PLAssetViewController> newViewControllerForBook(REBookDescription const&) override;
+    std::shared_ptr<RDStoreController> storeController() const { return m_storeController; }
+    std::shared_ptr<RDEngagementManager> engagementManager() const { return m_engagementManager; }
     std::string className() const override { return "REEpubPlugin"; }
 
 private:
     REEpubPlugin() = default;
-    std::shared_ptr<PLAnnotationProvider> m_annotationProvider;
+    std::shared_ptr<RDStoreController> m_storeController;
+    std::shared_ptr<RDEngagementManager> m_engagementManager;
 };

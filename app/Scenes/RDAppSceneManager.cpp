@@ -8,6 +8,7 @@
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppOpenInPlaceCoordinator.h"
 #include "RDAppURLHandler.h"
+#include "RDAssetPresentingViewController.h"
 #include "RDBookFlowController.h"
 #include "RDCriticalAlertCoordinator.h"
 #include "RDEngagementManager.h"
@@ -645,8 +646,10 @@ void RDAppSceneManager::showMainViewControllerOrWelcomeScreenNow()
     m_showingMainViewController = true;
     RDAppSceneManagerDetail::log().notice("_showMainViewControllerOrWelcomeScreenNow");
     auto manager = m_welcomeScreenManager;
-    if (!manager)
-        return showMainViewController();
+    if (!manager) {
+        showMainViewController();
+        return openLastKnownBookIfNeeded(true);
+    }
     manager->runWithCompletion([weak = weakAs<RDAppSceneManager>()](std::optional<std::string> tabIdentifier) {
         auto self = weak.lock();
         if (!self)
@@ -654,7 +657,28 @@ void RDAppSceneManager::showMainViewControllerOrWelcomeScreenNow()
         if (tabIdentifier)
             RDAppSceneManagerDetail::log().notice("welcome flow chose the tab {}", OsPublic(*tabIdentifier));
         self->showMainViewController();
+        self->openLastKnownBookIfNeeded(!tabIdentifier.has_value());
     });
+}
+
+void RDAppSceneManager::openLastKnownBookIfNeeded(bool reopen)
+{
+    if (!reopen)
+        return;
+    auto transaction = m_initialUserTransaction;
+    if (!RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID())
+        return;
+    m_launchCoordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionInitialWindowSceneDidConnect),
+        [weak = weakAs<RDAppSceneManager>(), transaction](bool) {
+            auto self = weak.lock();
+            auto primary = self ? self->primarySceneController() : nullptr;
+            if (!primary || !primary->scene() || primary->shouldPerformStateRestoration())
+                return;
+            auto reopening = transaction ? transaction : primary->newShowAssetTransaction();
+            if (reopening)
+                reopening->setTargetSceneController(primary);
+            self->m_bookFlowController->requestOpenLastKnownBookWithTransaction(reopening);
+        });
 }
 
 void RDAppSceneManager::showMainViewController()

@@ -143,6 +143,11 @@ public:
 
     // RDAppURLHandlingDelegate
     std::shared_ptr<RDBookPresenting> bookPresenter() override;
+    std::shared_ptr<RDBookFlowController> bookFlowController() const { return m_bookFlowController; }
+    // After the main view shows at launch: reopens the last book that opened
+    // successfully, unless the welcome flow chose a tab or
+    // there is none.
+    void openLastKnownBookIfNeeded(bool reopen);
     std::shared_ptr<RDLibraryCollectionPresenting> libraryCollectionPresenter() override;
     std::shared_ptr<RDStorePresenting> storePresenter() override;
     std::shared_ptr<HXTransaction> newShowAssetTransactionFromExistingTransaction(std::shared_ptr<HXTransaction> const&) override;

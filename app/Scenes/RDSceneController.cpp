@@ -11,6 +11,7 @@
 #include "RDAppSceneManager.h"
 #include "RDRootViewController.h"
 #include "RDSceneUtilities.h"
+#include "RDLibraryBookshelfCollectionViewController.h"
 #include "RDUpgradeViewController.h"
 
 #include "OsLabel.h"
@@ -28,36 +29,6 @@ OsLog const& log()
     return log;
 }
 
-// The library's main view until the bookshelf takes its place.
-class RDLibraryPlaceholderViewController : public OsViewController {
-public:
-    static std::shared_ptr<RDLibraryPlaceholderViewController> create()
-    {
-        return std::shared_ptr<RDLibraryPlaceholderViewController>(new RDLibraryPlaceholderViewController);
-    }
-    void viewDidLoad() override
-    {
-        view()->setAccessibilityIdentifier("RDLibraryMainView");
-        view()->setBackgroundColor(OsColor::systemBackgroundColor());
-        // A large title below the safe area's top, inset from the edges as a
-        // navigation bar's title would be, so that it is read whole.
-        auto label = OsLabel::create("Library");
-        label->setAccessibilityIdentifier("RDLibraryTitle");
-        label->setFont(OsFont::boldSystemFontOfSize(34));
-        label->setTranslatesAutoresizingMaskIntoConstraints(false);
-        view()->addSubview(label);
-        auto safeArea = view()->safeAreaLayoutGuide();
-        OsLayoutConstraint::activateConstraints({
-            label->leadingAnchor().constraintEqualToAnchor(safeArea->leadingAnchor(), 20),
-            label->topAnchor().constraintEqualToAnchor(safeArea->topAnchor(), 24),
-            label->trailingAnchor().constraintLessThanOrEqualToAnchor(safeArea->trailingAnchor(), -20),
-        });
-    }
-    std::string className() const override { return "RDLibraryViewController"; }
-
-private:
-    RDLibraryPlaceholderViewController() = default;
-};
 }
 
 std::shared_ptr<RDSceneController> RDSceneController::create(std::weak_ptr<RDAppSceneManager> sceneManager, RDSceneType type)
@@ -253,9 +224,14 @@ void RDSceneController::showMainViewController()
     if (!m_rootViewController)
         return;
     auto content = m_rootViewController->contentViewController();
-    if (content && content->className() == "RDLibraryViewController")
+    if (std::dynamic_pointer_cast<RDLibraryBookshelfCollectionViewController>(content))
         return;
-    m_rootViewController->setContentViewController(RDSceneControllerDetail::RDLibraryPlaceholderViewController::create());
+    auto shelf = RDLibraryBookshelfController::allBooksViewController();
+    shelf->setTransactionFactory([weak = weakAs<RDSceneController>()]() -> std::shared_ptr<HXTransaction> {
+        auto self = weak.lock();
+        return self ? self->newShowAssetTransaction() : nullptr;
+    });
+    m_rootViewController->setContentViewController(shelf);
 }
 
 void RDSceneController::presentWelcomeViewController(std::shared_ptr<OsViewController> const& viewController)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "OsError.h"
 #include "OsObject.h"
 #include "OsValue.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class PLAssetViewController;
 
 // What a reader plug-in knows of one book file, asked through the helper it
 // hands out for the file. A helper that renders its cover later says so.
@@ -20,5 +24,13 @@ public:
     {
         if (completion)
             completion(std::nullopt);
+    }
+    // The reader's view controller for the book, or none with an error; the
+    // completion may arrive on any thread.
+    using ViewControllerCompletion = std::function<void(std::shared_ptr<PLAssetViewController>, std::optional<OsError>)>;
+    virtual void helperViewControllerWithOptions(OsDictionary const& /*options*/, ViewControllerCompletion completion)
+    {
+        if (completion)
+            completion(nullptr, std::nullopt);
     }
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class PLAssetViewController;
 
 // A view controller that shows one open book.
 class RDAssetPresenting {
@@ -9,4 +12,7 @@ public:
     virtual std::string assetPresenterAssetID() const = 0;
     virtual std::string assetPresenterPermanentOrTemporaryAssetID() const { return assetPresenterAssetID(); }
     virtual bool assetPresenterIsAudiobook() const { return false; }
+    virtual std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const { return nullptr; }
+    // Moves the open book to a location (none: where it is).
+    virtual void assetPresenterOpenToLocation(bool /*animated*/) { }
 };

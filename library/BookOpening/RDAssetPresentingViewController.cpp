@@ -2,17 +2,143 @@
 
 #include "RDLastOpenBookManager.h"
 
+#include "OsLog.h"
 #include "OsUserDefaults.h"
+
+namespace RDAssetPresentingDetail {
+OsLog const& currentBookLog()
+{
+    static OsLog const log("com.kestrane.Folira", "CurrentBook");
+    return log;
+}
+}
+
+std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController::initWithAssetIdentifier(std::string assetID,
+    std::shared_ptr<PLAssetViewController> assetViewController, std::shared_ptr<PLHelper> helper, RDLibraryAssetProvider const* provider)
+{
+    auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
+    controller->setUpWithAssetViewController(std::move(assetID), std::move(assetViewController), std::move(helper), provider);
+    return controller;
+}
+
+std::shared_ptr<RDAssetLookup> RDAssetPresentingViewController::futureViewControllerWithAssetIdentifier(std::string const& assetID,
+    RDLibraryAssetProvider const* provider, OsDictionary const& options, FutureCompletion completion, RDAssetLookupEnvironment environment)
+{
+    return RDAssetLookup::assetLookupWithID(assetID, options,
+        [assetID, provider, options, completion = std::move(completion)](std::shared_ptr<PLAssetViewController> viewController,
+            std::shared_ptr<PLHelper> helper, std::optional<OsError> error) {
+            if (viewController && helper) {
+                auto presenter = initWithAssetIdentifier(assetID, viewController, helper, provider);
+                presenter->setOpenOptions(options);
+                return completion(presenter, std::nullopt);
+            }
+            if (!error)
+                error = OsError(RDAssetPresentingErrorDomain, RDAssetPresentingErrorNoReader, std::string("No reader opens this book."));
+            completion(nullptr, error);
+        },
+        std::move(environment));
+}
+
+void RDAssetPresentingViewController::registerDefaultsIfNeeded()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    OsUserDefaults::standardUserDefaults()->registerDefaults(OsDictionary {
+        { successfullyOpenedBookKey, true },
+        { lastCurrentBookKey, std::string() },
+        { successfullyOpenedCurrentBookKey, true },
+    });
+}
+
+void RDAssetPresentingViewController::startingOpenOfMinifedCurrentBook(std::string const& assetID)
+{
+    registerDefaultsIfNeeded();
+    RDAssetPresentingDetail::currentBookLog().notice("Starting open of book as minified & current {}.", OsPrivate(assetID));
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->setBool(false, successfullyOpenedCurrentBookKey);
+    defaults->synchronize();
+}
+
+void RDAssetPresentingViewController::markBookAsCurrent(std::string const& assetID)
+{
+    registerDefaultsIfNeeded();
+    RDAssetPresentingDetail::currentBookLog().notice("Marking book as current {}.", OsPrivate(assetID));
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->setObject(assetID, lastCurrentBookKey);
+    defaults->setBool(true, successfullyOpenedCurrentBookKey);
+    defaults->synchronize();
+}
+
+void RDAssetPresentingViewController::markDashelBackgroundBookAsCurrent(std::string const& assetID)
+{
+    registerDefaultsIfNeeded();
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->setObject(assetID, lastBookKey);
+    defaults->setBool(true, successfullyOpenedBookKey);
+    markBookAsCurrent(assetID);
+}
+
+std::string RDAssetPresentingViewController::lastOpenedBookWithKey(char const* key)
+{
+    auto value = OsUserDefaults::standardUserDefaults()->stringForKey(key).value_or(std::string());
+    RDAssetPresentingDetail::currentBookLog().notice("Last known assetID: {} (for key {})", OsPrivate(value), OsPublic(std::string(key)));
+    return value;
+}
+
+std::string RDAssetPresentingViewController::successfullyOpenedBookWithKey(char const* key, char const* successKey, bool deleteOnFailure)
+{
+    registerDefaultsIfNeeded();
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    if (defaults->boolForKey(successKey))
+        return lastOpenedBookWithKey(key);
+    if (deleteOnFailure) {
+        RDAssetPresentingDetail::currentBookLog().notice("Book was not successfully opened");
+        defaults->removeObjectForKey(key);
+    }
+    return {};
+}
 
 std::optional<std::string> RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()
 {
+    auto assetID = successfullyOpenedBookWithKey(lastBookKey, successfullyOpenedBookKey, true);
+    return assetID.empty() ? std::nullopt : std::optional<std::string>(assetID);
+}
+
+void RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID()
+{
+    RDAssetPresentingDetail::currentBookLog().notice("Clearing last known book.");
+    RDLastOpenBookManager::sharedInstance()->clearAllLastOpenBooks();
+}
+
+std::string RDAssetPresentingViewController::lastKnownOpenedSpreadID()
+{
+    registerDefaultsIfNeeded();
+    return lastOpenedBookWithKey(lastCurrentBookKey);
+}
+
+std::string RDAssetPresentingViewController::lastKnownSuccessfullyOpenedSpreadID()
+{
+    return successfullyOpenedBookWithKey(lastCurrentBookKey, successfullyOpenedCurrentBookKey, false);
+}
+
+void RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenedSpreadID()
+{
+    RDAssetPresentingDetail::currentBookLog().notice("Clearing current book.");
     auto defaults = OsUserDefaults::standardUserDefaults();
-    auto book = defaults->objectForKey(RDLastOpenBookManager::lastBookKey);
-    if (!book.isString() || book.stringValue().empty())
-        return std::nullopt;
-    if (!defaults->boolForKey(RDLastOpenBookManager::lastBookSucceededKey)) {
-        defaults->removeObjectForKey(RDLastOpenBookManager::lastBookKey);
-        return std::nullopt;
-    }
-    return book.stringValue();
+    defaults->removeObjectForKey(successfullyOpenedCurrentBookKey);
+    defaults->removeObjectForKey(lastCurrentBookKey);
+    defaults->synchronize();
+}
+
+void RDAssetPresentingViewController::maybeUpdateSuccessfullyOpenedCurrentBook(std::string const& assetID)
+{
+    registerDefaultsIfNeeded();
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    if (defaults->stringForKey(lastCurrentBookKey).value_or(std::string()) != assetID)
+        return;
+    RDAssetPresentingDetail::currentBookLog().notice("Current book successfully opened {}.", OsPrivate(assetID));
+    defaults->setBool(true, successfullyOpenedCurrentBookKey);
+    defaults->synchronize();
 }

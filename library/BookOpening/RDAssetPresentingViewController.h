@@ -1,13 +1,55 @@
 #pragma once
 
+#include "RDAssetLookup.h"
+#include "RDBasePresentingViewController.h"
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-// The reader's presenting view controller: what the scenes ask of it about
-// the book that was open last.
-class RDAssetPresentingViewController {
+// The presenting view controller that the book flow creates for each book
+// it opens. Its class operations keep the last-book keys of the standard
+// defaults.
+class RDAssetPresentingViewController : public RDBasePresentingViewController {
 public:
+    static std::shared_ptr<RDAssetPresentingViewController> initWithAssetIdentifier(std::string assetID,
+        std::shared_ptr<PLAssetViewController> assetViewController, std::shared_ptr<PLHelper> helper, RDLibraryAssetProvider const* provider);
+
+    // Looks the reader up and, when the lookup yields both a reader and a
+    // helper, answers a new presenter with the options as its open options;
+    // otherwise the lookup's error (a lookup that found nothing is an error
+    // too). Returns the lookup so that the caller can cancel it.
+    using FutureCompletion = std::function<void(std::shared_ptr<RDAssetPresentingViewController>, std::optional<OsError>)>;
+    static std::shared_ptr<RDAssetLookup> futureViewControllerWithAssetIdentifier(std::string const& assetID,
+        RDLibraryAssetProvider const* provider, OsDictionary const& options, FutureCompletion,
+        RDAssetLookupEnvironment environment = RDAssetLookupEnvironment::standard());
+
+    static constexpr char const* lastBookKey = "RDMainViewControllerLastBook";
+    static constexpr char const* successfullyOpenedBookKey = "RDMainViewControllerSuccessfullyOpenedBook";
+    static constexpr char const* lastCurrentBookKey = "kLastCurrentBookKey";
+    static constexpr char const* successfullyOpenedCurrentBookKey = "kSuccessfullyOpenedCurrentBook";
+
+    static void registerDefaultsIfNeeded();
+    static void startingOpenOfMinifedCurrentBook(std::string const& assetID);
+    static void markBookAsCurrent(std::string const& assetID);
+    static void markDashelBackgroundBookAsCurrent(std::string const& assetID);
     // The last open book when it was confirmed as opened successfully;
     // otherwise nothing, and the stored last-book entry is removed.
     static std::optional<std::string> lastKnownSuccessfullyOpenBookID();
+    static void clearLastKnownSuccessfullyOpenBookID();
+    static std::string lastKnownOpenedSpreadID();
+    static std::string lastKnownSuccessfullyOpenedSpreadID();
+    static void clearLastKnownSuccessfullyOpenedSpreadID();
+    static void maybeUpdateSuccessfullyOpenedCurrentBook(std::string const& assetID);
+
+    std::string className() const override { return "RDAssetPresentingViewController"; }
+
+private:
+    RDAssetPresentingViewController() = default;
+    static std::string lastOpenedBookWithKey(char const* key);
+    static std::string successfullyOpenedBookWithKey(char const* key, char const* successKey, bool deleteOnFailure);
 };
+
+inline constexpr char const* RDAssetPresentingErrorDomain = "RDAssetPresentingErrorDomain";
+enum RDAssetPresentingError : int64_t { RDAssetPresentingErrorNoReader = 1 };

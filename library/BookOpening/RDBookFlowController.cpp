@@ -1,15 +1,504 @@
 #include "RDBookFlowController.h"
 
+#include "HXAssertionReporting.h"
+#include "RDAppDelegate.h"
+#include "RDAppLaunchCoordinator.h"
+#include "RDAssetPresentingViewController.h"
+#include "RDBookPresentingOptions.h"
+#include "RDLibrary.h"
+#include "RDRootViewController.h"
+#include "RDSceneController.h"
+
+#include "OsAlertAction.h"
+#include "OsAlertController.h"
+#include "OsDispatch.h"
 #include "OsLog.h"
 
-void RDBookFlowController::showAssetWithTransaction(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
-    std::shared_ptr<RDLocation> const&, OsDictionary const&, std::function<void(bool)> completion)
+namespace RDBookFlowControllerDetail {
+OsLog const& log()
 {
     static OsLog const log("com.kestrane.Folira", "RDBookFlowController");
-    log.notice("showAsset: {}", OsPrivate(assetID));
+    return log;
+}
+
+// The values of one open, shared by every step of its pipeline.
+struct OpenRecord {
+    std::shared_ptr<HXTransaction> transaction;
+    std::string assetID;
+    std::shared_ptr<RDLocation> location;
+    OsDictionary requestOptions;
+    OsDictionary openOptions;
+    std::shared_ptr<RDBookFlowAssetPresenting> bookPresenter;
+    // Emptied once called, so that it runs at most once.
+    RDBookFlowController::ShowCompletion compoundCompletion;
+    std::shared_ptr<RDAssetLookup> lookup;
+};
+
+std::string logID(OsDictionary const& options)
+{
+    return RDBookPresentingOptionString(options, PLAssetLogID);
+}
+}
+
+using namespace RDBookFlowControllerDetail;
+
+std::shared_ptr<RDBookFlowController> RDBookFlowController::create()
+{
+    return initWithLibraryAssetProvider(nullptr);
+}
+
+std::shared_ptr<RDBookFlowController> RDBookFlowController::initWithLibraryAssetProvider(std::shared_ptr<RDLibraryAssetProvider> provider)
+{
+    auto controller = std::shared_ptr<RDBookFlowController>(new RDBookFlowController);
+    controller->m_libraryAssetProvider = std::move(provider);
+    return controller;
+}
+
+std::shared_ptr<RDAppLaunchCoordinating> RDBookFlowController::launchCoordinator() const
+{
+    if (m_launchCoordinator)
+        return m_launchCoordinator;
+    auto delegate = RDAppDelegate::delegate();
+    return delegate ? delegate->appLaunchCoordinator() : nullptr;
+}
+
+std::optional<RDLibraryAsset> RDBookFlowController::libraryAsset(std::string const& assetID) const
+{
+    if (m_libraryAssetProvider)
+        return m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(assetID);
+    auto library = RDLibrary::defaultLibrary();
+    return library ? library->libraryAssetOnMainQueueWithAssetID(assetID) : std::nullopt;
+}
+
+bool RDBookFlowController::isExplicitMaterialAllowed() const
+{
+    return m_explicitMaterialAllowed ? m_explicitMaterialAllowed() : true;
+}
+
+// Requests -------------------------------------------------------------------
+
+void RDBookFlowController::enqueueShowAssetWithTransactionProvider(std::weak_ptr<RDTransactionProviding> provider, std::string assetID,
+    OsDictionary options, ShowCompletion completion)
+{
+    m_pending.push_back({ std::move(provider), std::move(assetID), std::move(options), std::move(completion) });
+    if (!m_running)
+        processNextShowAssetInvocation();
+}
+
+void RDBookFlowController::processNextShowAssetInvocation()
+{
+    if (m_running)
+        HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "!self.runningShowAssetInvocation", "");
+    while (!m_pending.empty()) {
+        m_running = std::move(m_pending.front());
+        m_pending.pop_front();
+        auto provider = m_running->transactionProvider.lock();
+        if (!provider) {
+            // Its window went away: nobody waits for it any more.
+            m_running.reset();
+            continue;
+        }
+        auto transaction = provider->newShowAssetTransaction();
+        auto options = m_running->options;
+        auto assetID = m_running->assetID;
+        showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, options,
+            ShowCompletion([weak = weakAs<RDBookFlowController>()](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion> assertion) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                auto invocation = std::move(self->m_running);
+                self->m_running.reset();
+                if (invocation && invocation->completion)
+                    invocation->completion(success, std::move(error), std::move(assertion));
+                self->processNextShowAssetInvocation();
+            }));
+        return;
+    }
+}
+
+void RDBookFlowController::showAssetWithTransaction(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::shared_ptr<RDLocation> const& location, OsDictionary const& options, std::function<void(bool)> completion)
+{
+    showAssetWithTransactionAssetIdentifier(transaction, assetID, location, options,
+        ShowCompletion([completion = std::move(completion)](bool success, std::optional<OsError>, std::shared_ptr<GZAssertion>) {
+            if (completion)
+                completion(success);
+        }));
+}
+
+void RDBookFlowController::showAssetWithTransactionAssetIdentifier(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion completion)
+{
+    HX_CHECK_MAIN_THREAD();
     m_requested.push_back(assetID);
-    if (transaction)
-        transaction->complete();
-    if (completion)
-        completion(false);
+    auto done = std::make_shared<ShowCompletion>(std::move(completion));
+    ShowCompletion finish = [done](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion> assertion) {
+        if (auto block = std::exchange(*done, nullptr))
+            block(success, std::move(error), std::move(assertion));
+    };
+    log().notice("showAssetWithTransaction: assetID: {} logID: {}", OsPrivate(assetID), OsPublic(logID(options)));
+
+    auto coordinator = launchCoordinator();
+    if (!coordinator) {
+        // Without launch there is nothing to show a book in.
+        log().fault("showAssetWithTransaction - coordinator must not be nil");
+        return finish(false, std::nullopt, nullptr);
+    }
+    // The launch screen may not begin to go before the data sources fetch.
+    auto hold = coordinator->appLaunchCoordinatorHoldAtConditionAssertion(RDAppLaunchConditionPrepareForLaunchDismissal);
+    coordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMask(1) << RDAppLaunchConditionDataSourceFetchDidInitiate,
+        [hold](bool) {
+            if (hold)
+                hold->invalidate();
+        });
+    auto self = sharedAs<RDBookFlowController>();
+    if (RDBookPresentingOptionBool(options, RDBookPresentingForceOpenBeforeWelcomeCompleted)) {
+        log().notice("showAssetWithTransaction: force open asset {} before welcome logID: {}", OsPrivate(assetID), OsPublic(logID(options)));
+        coordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMask(1) << RDAppLaunchConditionDataSourceFetchDidInitiate,
+            [self, transaction, assetID, location, options, finish](bool) { self->resolveStep(transaction, assetID, location, options, finish); });
+        return;
+    }
+    log().notice("showAssetWithTransaction: appLaunchCoordinatorOnConditionMask begin. assetID: {}", OsPrivate(assetID));
+    auto mask = (RDAppLaunchConditionMask(1) << RDAppLaunchConditionDataSourceFetchDidInitiate)
+        | (RDAppLaunchConditionMask(1) << RDAppLaunchConditionPrepareForLaunchDismissal);
+    coordinator->appLaunchCoordinatorOnConditionMask(mask, [self, transaction, assetID, location, options, finish](bool execute) {
+        log().notice("showAssetWithTransaction: appLaunchCoordinatorOnConditionMask end. assetID: {} execute: {}", OsPrivate(assetID), OsPublic(execute));
+        if (!execute) {
+            log().error("showAssetWithTransaction: app launch coordinator told us not to execute! assetID: {}", OsPrivate(assetID));
+            return finish(false, std::nullopt, nullptr);
+        }
+        self->resolveStep(transaction, assetID, location, options, finish);
+    });
+}
+
+void RDBookFlowController::resolveStep(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion const& finish)
+{
+    auto asset = libraryAsset(assetID);
+    if (asset && asset->isExplicit.value_or(false) && !isExplicitMaterialAllowed()) {
+        log().notice("showAssetWithTransaction: asset {} is explicit which is not allowed logID: {}", OsPrivate(assetID), OsPublic(logID(options)));
+        // Restrictions forbid the book: it does not open, whatever the
+        // library would say of it.
+        return finish(false, std::nullopt, nullptr);
+    }
+    if (asset && asset->streamable) {
+        log().notice("showAssetWithTransaction: asset is streamable. assetID: {}", OsPrivate(assetID));
+        return openStep(transaction, assetID, location, options, finish);
+    }
+    log().notice("showAssetWithTransaction: resolveLibraryAsset begin. assetID: {}", OsPrivate(assetID));
+    auto self = sharedAs<RDBookFlowController>();
+    bool resolving = asset && m_resolver
+        && m_resolver(*asset, [self, transaction, assetID, location, options, finish](std::optional<OsError> error) {
+               OsDispatchQueue::main()->async([self, transaction, assetID, location, options, finish, error] {
+                   log().notice("showAssetWithTransaction: resolveLibraryAsset end. assetID: {}", OsPrivate(assetID));
+                   if (error) {
+                       log().error("showAssetWithTransaction: resolveLibraryAsset failed. assetID: {} error: {}", OsPrivate(assetID),
+                           OsPublic(error->description()));
+                       return finish(false, error, nullptr);
+                   }
+                   auto library = RDLibrary::defaultLibrary();
+                   if (!library)
+                       return self->openStep(transaction, assetID, location, options, finish);
+                   library->addCustomOperationBlock([self, transaction, assetID, location, options, finish] {
+                       OsDispatchQueue::main()->async([self, transaction, assetID, location, options, finish] {
+                           self->openStep(transaction, assetID, location, options, finish);
+                       });
+                   });
+               });
+           });
+    if (!resolving) {
+        log().notice("showAssetWithTransaction: resolveLibraryAsset returned NO. assetID: {}", OsPrivate(assetID));
+        openStep(transaction, assetID, location, options, finish);
+    }
+}
+
+void RDBookFlowController::openStep(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion const& finish)
+{
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    if (!presenter) {
+        log().error("showAssetWithTransaction: bookFlowPresenting == nil");
+        return finish(false, std::nullopt, nullptr);
+    }
+    auto self = sharedAs<RDBookFlowController>();
+    presenter->presenterWaitForAssetPresenterTransitionsToFinishIfNeededWithCompletion([self, transaction, assetID, location, options, finish] {
+        log().notice("_showAssetWithTransaction: assetID: {}", OsPrivate(assetID));
+        self->showAssetWithoutStateRestoration(transaction, assetID, location, options,
+            [assetID, finish](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion> assertion) {
+                if (success)
+                    log().notice("_showAssetWithTransaction: Completed successfully. assetID: {}", OsPrivate(assetID));
+                else
+                    log().error("_showAssetWithTransaction: Completed with error. assetID: {} error: {}", OsPrivate(assetID),
+                        OsPublic(error ? error->description() : std::string("nil")));
+                finish(success, std::move(error), std::move(assertion));
+            });
+    });
+}
+
+// Presenter queries ----------------------------------------------------------
+
+std::shared_ptr<RDBookFlowAssetPresenting> RDBookFlowController::bookFlowAssetPresentingForShowAssetAction(std::shared_ptr<HXTransaction> const& transaction)
+{
+    if (m_presenterProvider)
+        return m_presenterProvider(transaction);
+    std::shared_ptr<RDSceneController> scene;
+    if (transaction) {
+        scene = std::dynamic_pointer_cast<RDSceneController>(transaction->targetSceneController());
+        if (!scene)
+            scene = std::dynamic_pointer_cast<RDSceneController>(transaction->originatingSceneController());
+    }
+    if (!scene)
+        scene = RDAppDelegate::currentSceneController();
+    if (!scene) {
+        HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "cc", "");
+        return nullptr;
+    }
+    return std::make_shared<RDModalBookFlowAssetPresenter>(scene->rootViewController());
+}
+
+std::vector<std::shared_ptr<RDBasePresentingViewController>> RDBookFlowController::currentAssetPresentersForSingleSceneWithTransaction(
+    std::shared_ptr<HXTransaction> const& transaction)
+{
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    return presenter ? presenter->presenterAssetPresenters() : std::vector<std::shared_ptr<RDBasePresentingViewController>> {};
+}
+
+std::shared_ptr<RDBasePresentingViewController> RDBookFlowController::currentPresenterForAssetID(std::shared_ptr<HXTransaction> const& transaction,
+    std::string const& assetID)
+{
+    for (auto const& presenter : currentAssetPresentersForSingleSceneWithTransaction(transaction)) {
+        if (presenter->assetPresenterPermanentOrTemporaryAssetID() == assetID)
+            return presenter;
+    }
+    return nullptr;
+}
+
+// The open pipeline -----------------------------------------------------------
+
+void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion completion)
+{
+    log().notice("_showAssetWithoutStateRestoration: Showing asset: {} logID: {}", OsPrivate(assetID), OsPublic(logID(options)));
+    auto record = std::make_shared<OpenRecord>();
+    record->transaction = transaction;
+    record->assetID = assetID;
+    record->location = location;
+    record->requestOptions = options;
+    record->bookPresenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    if (!record->bookPresenter)
+        HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "bookFlowPresenting", "");
+    for (auto const& [key, value] : options)
+        record->openOptions.set(key, value);
+
+    auto self = sharedAs<RDBookFlowController>();
+    record->compoundCompletion = [self, record, completion](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion> assertion) {
+        log().notice("_showAssetWithoutStateRestoration: compoundCompletion: assetID: {}: logID: {} success: {} error: {}", OsPrivate(record->assetID),
+            OsPublic(logID(record->requestOptions)), OsPublic(success), OsPublic(error ? error->description() : std::string("nil")));
+        if (success) {
+            if (auto library = RDLibrary::defaultLibrary())
+                library->updateLibraryAssetWithID(record->assetID, OsDate::now());
+        } else if (error) {
+            self->handleBookOpenErrorWithTransaction(record->transaction, *error, record->assetID);
+        }
+        if (completion)
+            completion(success, std::move(error), std::move(assertion));
+    };
+    auto callCompound = [record](bool success, std::optional<OsError> error) {
+        if (auto block = std::exchange(record->compoundCompletion, nullptr))
+            block(success, std::move(error), nullptr);
+    };
+
+    auto presenters = record->bookPresenter ? record->bookPresenter->presenterAssetPresenters()
+                                            : std::vector<std::shared_ptr<RDBasePresentingViewController>> {};
+    std::shared_ptr<RDBasePresentingViewController> current;
+    for (auto const& presenter : presenters) {
+        if (presenter->assetPresenterPermanentOrTemporaryAssetID() == assetID)
+            current = presenter;
+    }
+    auto asset = libraryAsset(assetID);
+    RDOpenPipelineFacts facts;
+    facts.hasCurrentPresenter = current != nullptr;
+    facts.currentPresenterIsTop = current && current == presenters.back();
+    facts.scenePresenterCount = int64_t(presenters.size());
+    facts.topPresenterIsAudiobook = !presenters.empty() && presenters.back()->assetPresenterIsAudiobook();
+    facts.bookIsAudiobook = asset && asset->isAudiobook();
+    facts.hasLocation = location != nullptr;
+    facts.assetCanOpen = !asset || asset->canOpen();
+    facts.assetIsCloud = asset && asset->isCloud;
+    facts.assetIsDownloading = asset && asset->isDownloading;
+    facts.scenePresenterWantsLargeCover = record->bookPresenter && record->bookPresenter->presenterShouldOpenBookUsingLargeCover();
+    facts.closeAndReopen = RDBookPresentingOptionBool(options, RDBookPresentingCloseAndReopenAssetIfNeeded);
+    facts.forceExistingToClose = RDBookPresentingOptionBool(options, RDBookPresentingForceExistingAssetToClose, true);
+    facts.forceLargeCover = RDBookPresentingOptionBool(record->openOptions, RDBookPresentingForceLargeCover);
+    facts.useLargeCoverIfNeeded = RDBookPresentingOptionBool(record->openOptions, RDBookPresentingUseLargeCoverIfNeeded);
+    facts.forceBeforeWelcome = RDBookPresentingOptionBool(options, RDBookPresentingForceOpenBeforeWelcomeCompleted);
+    facts.skipExistingPresenterCheck = RDBookPresentingOptionBool(record->openOptions, RDBookPresentingSkipExistingPresenterCheck);
+    auto decision = RDDecideOpenPipeline(facts);
+    bool noAnimation = RDBookPresentingOptionBool(options, RDBookPresentWithoutAnimations);
+    bool noCloseAnimation = noAnimation || RDBookPresentingOptionBool(options, RDBookPresentWithoutCloseAnimation);
+
+    switch (decision.path) {
+    case RDOpenPipelinePath::NothingToDo:
+        log().notice("_showAssetWithoutStateRestoration: Nothing to do");
+        return callCompound(false, std::nullopt);
+    case RDOpenPipelinePath::ReuseCurrentPresenter: {
+        auto finishReuse = [self, record, completion, callCompound, current] {
+            // The book must still be where it was found.
+            auto again = self->currentPresenterForAssetID(record->transaction, record->assetID);
+            if (!again)
+                HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "currentPresenter", "");
+            else if (again != current)
+                HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "currentPresenter == currentPresenterForAssetID",
+                    "Expecting currentPresenter to be presenting assetID=" + record->assetID);
+            record->compoundCompletion = nullptr;
+            if (completion)
+                completion(true, std::nullopt, nullptr);
+        };
+        if (facts.currentPresenterIsTop) {
+            if (location || facts.bookIsAudiobook)
+                current->assetPresenterOpenToLocation(!noAnimation);
+            return finishReuse();
+        }
+        record->bookPresenter->presenterPopToPresenter(current, [current, location, finishReuse] {
+            if (location)
+                current->assetPresenterOpenToLocation(true);
+            finishReuse();
+        });
+        return;
+    }
+    case RDOpenPipelinePath::LargeCover:
+        // The large cover placeholder is not part of this program yet; such
+        // books take the default path behind no cover.
+        log().notice("_showAssetWithoutStateRestoration: large cover requested, using the default path. assetID: {}", OsPrivate(assetID));
+        [[fallthrough]];
+    case RDOpenPipelinePath::Default:
+        break;
+    }
+
+    log().notice("_showAssetWithoutStateRestoration: Default path. assetID: {}", OsPrivate(assetID));
+    // Close the books of the scene that cannot stay under the new one: all
+    // of them, bottom first, which dismisses everything over the first.
+    auto open = [self, record, noAnimation, callCompound] {
+        log().notice("_showAssetWithoutStateRestoration: openBlock: Getting futureViewController. assetID: {}", OsPrivate(record->assetID));
+        auto environment = self->m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard());
+        record->lookup = RDAssetPresentingViewController::futureViewControllerWithAssetIdentifier(record->assetID, self->m_libraryAssetProvider.get(),
+            record->openOptions,
+            [self, record, noAnimation, callCompound](std::shared_ptr<RDAssetPresentingViewController> viewController, std::optional<OsError> error) {
+                log().notice("_showAssetWithoutStateRestoration: openBlock: Got futureViewController. assetID: {} error: {}", OsPrivate(record->assetID),
+                    OsPublic(error ? error->description() : std::string("nil")));
+                if (!viewController || error || !record->bookPresenter) {
+                    log().error("_showAssetWithoutStateRestoration: openBlock: Failed to get futureViewController. assetID: {} error: {}",
+                        OsPrivate(record->assetID), OsPublic(error ? error->description() : std::string("nil")));
+                    if (record->transaction)
+                        record->transaction->complete();
+                    return callCompound(false, error);
+                }
+                viewController->setCloseHandler(self);
+                auto present = [record, viewController, noAnimation, callCompound] {
+                    log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController begin. assetID: {}", OsPrivate(record->assetID));
+                    record->bookPresenter->presenterPresentViewController(viewController, !noAnimation, [record, callCompound] {
+                        log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController end. assetID: {}", OsPrivate(record->assetID));
+                        callCompound(true, std::nullopt);
+                    });
+                };
+                if (record->transaction)
+                    record->transaction->commit(present);
+                else
+                    present();
+            },
+            environment);
+    };
+    if (presenters.empty())
+        return open();
+    log().notice("_showAssetWithoutStateRestoration: closePresenterIfNeededThenOpenBlock: closing any presenters necessary, then opening assetID: {}",
+        OsPrivate(assetID));
+    record->bookPresenter->presenterClosePresenter(presenters.front(), !noCloseAnimation, open);
+}
+
+void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const& transaction, bool animated,
+    std::function<void()> completion)
+{
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    auto presenters = presenter ? presenter->presenterAssetPresenters() : std::vector<std::shared_ptr<RDBasePresentingViewController>> {};
+    if (presenters.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    presenter->presenterClosePresenter(presenters.front(), animated, std::move(completion));
+}
+
+void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_ptr<HXTransaction> const& transaction)
+{
+    log().notice("Open Last Known Book");
+    auto assetID = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().value_or(std::string());
+    RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID();
+    if (assetID.empty())
+        return;
+    static OsLog const currentBookLog("com.kestrane.Folira", "CurrentBook");
+    currentBookLog.info("Requesting opening of the last known open book {}.", OsPrivate(assetID));
+    currentBookLog.info("Requesting minified opening of book {}.", OsPrivate(assetID));
+    auto asset = libraryAsset(assetID);
+    if (!asset || !asset->canOpen()) {
+        currentBookLog.info("Requested minified opening of book that is not local or streamable.");
+        return;
+    }
+    if (asset->isExplicit.value_or(false)) {
+        if (!isExplicitMaterialAllowed()) {
+            currentBookLog.info("Book is explicit which is not allowed for opening.");
+            return;
+        }
+    } else if (asset->isEphemeral) {
+        currentBookLog.info("The book we tried to re-open is ephemeral.");
+        return;
+    }
+    OsDictionary options;
+    if (asset->isAudiobook())
+        options.set(PLAudiobookOptionsShouldNotAutoplayKey, true);
+    options.set(RDBookPresentWithoutAnimations, true);
+    currentBookLog.info("Opening Last Known Book: {}", OsPrivate(assetID));
+    showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, options, {});
+}
+
+void RDBookFlowController::handleCloseAssetPresentingViewController(std::shared_ptr<RDBasePresentingViewController> const& viewController, bool animated)
+{
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(nullptr);
+    if (presenter)
+        presenter->presenterClosePresenter(viewController, animated, {});
+}
+
+// Open errors ----------------------------------------------------------------
+
+void RDBookFlowController::handleBookOpenErrorWithTransaction(std::shared_ptr<HXTransaction> const& transaction, OsError const& error,
+    std::string const& assetID)
+{
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    if (!presenter)
+        return;
+    auto asset = libraryAsset(assetID);
+    std::string title = asset && !asset->title.empty() ? asset->title : assetID;
+    std::shared_ptr<OsAlertController> alert;
+    if (error.domain() == "AssetEngineErrorDomain" && error.code() == 2003) {
+        alert = OsAlertController::create("This book is no longer shared with you.", "To read it, you must buy it from the Book Store.",
+            OsAlertControllerStyle::Alert);
+        alert->addAction(OsAlertAction::create("Cancel", OsAlertActionStyle::Cancel));
+    } else if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorNotInstalled) {
+        alert = OsAlertController::create("Cannot install \u201C" + title + "\u201D",
+            "There is not enough available storage to install this book. You can manage your storage in Settings.", OsAlertControllerStyle::Alert);
+        alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
+    } else if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorCancelled) {
+        return;
+    } else {
+        // Memory errors and every other failure: the book did not open, and
+        // the person is told so rather than left with a shelf that ignored
+        // the tap.
+        std::string name = title;
+        if (asset && !asset->path.empty()) {
+            auto url = OsURL::fileURL(asset->path);
+            name = url.deletingPathExtension().lastPathComponent();
+        }
+        alert = OsAlertController::create("Cannot Open Document", "Unable to Open \u201C" + name + "\u201D", OsAlertControllerStyle::Alert);
+        alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
+    }
+    presenter->presenterShowAlertController(alert, true);
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OsError.h"
+#include "OsURL.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class OsViewController;
+class PLAssetViewController;
+
+// What a reader asks of the view controller that hosts it.
+class PLAssetViewControllerDelegate {
+public:
+    virtual ~PLAssetViewControllerDelegate() = default;
+    // The reader asks to be closed (its close control, a key, or an error).
+    virtual bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming,
+        std::optional<OsError> const& error) = 0;
+    // The book asks to open a link outside itself; the flag says whether a
+    // person's gesture started it.
+    virtual bool assetViewControllerOpenURL(PLAssetViewController&, OsURL const&, bool likelyUserInitiated) = 0;
+};
+
+// The view controller of a reader plug-in that shows one book.
+class PLAssetViewController {
+public:
+    virtual ~PLAssetViewController() = default;
+    virtual std::shared_ptr<OsViewController> assetViewControllerViewController() = 0;
+    virtual std::string assetViewControllerAssetID() const = 0;
+    virtual std::string assetViewControllerDisplayTitle() const = 0;
+    virtual std::optional<OsURL> assetViewControllerURL() const { return std::nullopt; }
+
+    std::shared_ptr<PLAssetViewControllerDelegate> assetViewControllerDelegate() const { return m_assetDelegate.lock(); }
+    void setAssetViewControllerDelegate(std::weak_ptr<PLAssetViewControllerDelegate> delegate) { m_assetDelegate = std::move(delegate); }
+
+    virtual void assetViewControllerWillOpen(bool /*animated*/) { }
+    virtual void assetViewControllerDidOpenAnimated(bool /*animated*/) { }
+    virtual void saveStateClosing(bool /*closing*/) { }
+    virtual void close() { }
+
+private:
+    std::weak_ptr<PLAssetViewControllerDelegate> m_assetDelegate;
+};

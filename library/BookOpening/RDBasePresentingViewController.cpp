@@ -1,0 +1,297 @@
+#include "RDBasePresentingViewController.h"
+
+#include "PLHelper.h"
+#include "RDAppDelegate.h"
+#include "RDAppSceneManager.h"
+#include "RDAssetPresentingViewController.h"
+#include "RDLastOpenBookManager.h"
+
+#include "OsColor.h"
+#include "OsEvent.h"
+#include "OsLog.h"
+#include "OsMenu.h"
+#include "OsNotificationCenter.h"
+#include "OsView.h"
+
+#include <algorithm>
+
+namespace RDBasePresentingDetail {
+OsLog const& currentBookLog()
+{
+    static OsLog const log("com.kestrane.Folira", "CurrentBook");
+    return log;
+}
+
+double& openEventThreshold()
+{
+    static double seconds = 2;
+    return seconds;
+}
+
+constexpr char const* closeBookAction = "rdCloseBook:";
+}
+
+double RDBasePresentingViewController::timeThresholdForOpenEvent()
+{
+    return RDBasePresentingDetail::openEventThreshold();
+}
+
+void RDBasePresentingViewController::setTimeThresholdForOpenEvent(double seconds)
+{
+    RDBasePresentingDetail::openEventThreshold() = seconds;
+}
+
+RDBasePresentingViewController::~RDBasePresentingViewController()
+{
+    if (m_successfullyOpenedTimer)
+        m_successfullyOpenedTimer->invalidate();
+}
+
+void RDBasePresentingViewController::setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController> assetViewController,
+    std::shared_ptr<PLHelper> helper, RDLibraryAssetProvider const* provider)
+{
+    RDAssetPresentingViewController::registerDefaultsIfNeeded();
+    m_assetID = std::move(assetID);
+    m_assetViewController = std::move(assetViewController);
+    m_assetHelper = std::move(helper);
+    m_libraryAssetProvider = provider;
+    setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
+    registerAction(RDBasePresentingDetail::closeBookAction, [weak = weakAs<RDBasePresentingViewController>()](std::shared_ptr<OsObject> const&) {
+        if (auto self = weak.lock())
+            self->requestClose(true);
+    });
+}
+
+void RDBasePresentingViewController::setAssetState(int64_t state)
+{
+    if (m_assetState == state)
+        return;
+    m_assetState = state;
+    m_stateHistory.push_back(state);
+}
+
+void RDBasePresentingViewController::viewDidLoad()
+{
+    view()->setBackgroundColor(OsColor::systemBackgroundColor());
+    view()->setAccessibilityIdentifier("RDAssetPresentingView");
+    if (!m_assetViewController)
+        return;
+    m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
+    if (auto reader = m_assetViewController->assetViewControllerViewController()) {
+        addChildViewController(reader);
+        reader->view()->setFrame(view()->bounds());
+        view()->addSubview(reader->view());
+        reader->didMoveToParentViewController(sharedAs<OsViewController>());
+    }
+}
+
+void RDBasePresentingViewController::viewDidLayoutSubviews()
+{
+    if (!m_assetViewController)
+        return;
+    if (auto reader = m_assetViewController->assetViewControllerViewController(); reader && reader->isViewLoaded())
+        reader->view()->setFrame(view()->bounds());
+}
+
+void RDBasePresentingViewController::viewWillAppear(bool animated)
+{
+    if (m_stateShouldOpen && m_assetViewController) {
+        startBookSuccessfullyOpenedTimer();
+        willOpenBookAnimated(animated);
+    }
+}
+
+void RDBasePresentingViewController::viewDidAppear(bool animated)
+{
+    if (m_assetState == RDAssetPresentingStateOpening)
+        didOpenBookAnimated(animated);
+    if (parentViewController() || presentingViewController())
+        m_stateShouldOpen = false;
+}
+
+void RDBasePresentingViewController::viewDidDisappear(bool)
+{
+    if (m_assetState == RDAssetPresentingStateOpen || m_assetState == RDAssetPresentingStateOpening)
+        closeBook();
+}
+
+void RDBasePresentingViewController::willOpenBookAnimated(bool animated)
+{
+    m_deferredURLOpenRequests.emplace();
+    setAssetState(RDAssetPresentingStateOpening);
+    m_assetViewController->assetViewControllerWillOpen(animated);
+}
+
+void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
+{
+    setAssetState(RDAssetPresentingStateOpen);
+    m_assetViewController->assetViewControllerDidOpenAnimated(animated);
+    sendDeferredURLOpenRequests();
+    OsNotificationCenter::defaultCenter()->postNotificationName(RDAssetPresentingBookOpenCompleteNotification);
+    if (m_stateFlags & RDAssetPresentingFlagCloseDelayed) {
+        m_stateFlags &= ~uint64_t(RDAssetPresentingFlagCloseDelayed);
+        requestClose(true);
+    }
+}
+
+void RDBasePresentingViewController::closeBook()
+{
+    // A reader still opening passes through "closing" too.
+    setAssetState(RDAssetPresentingStateClosing);
+    cancelSuccessfullyOpenedTimerIfNeeded();
+    if (m_assetViewController) {
+        if (!(m_stateFlags & RDAssetPresentingFlagStateSavedForClose))
+            m_assetViewController->saveStateClosing(true);
+        m_assetViewController->close();
+        m_assetViewController->setAssetViewControllerDelegate({});
+    }
+    m_deferredURLOpenRequests.reset();
+    if (m_stateFlags & RDAssetPresentingFlagClosedWithError) {
+        // A reader that failed must not come back at the next launch.
+        RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID();
+        RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenedSpreadID();
+    } else {
+        updateLastOpenBookWithAssetID(std::nullopt);
+    }
+    setAssetState(RDAssetPresentingStateClosed);
+    OsNotificationCenter::defaultCenter()->postNotificationName(RDBookDidCloseNotificationName, sharedAs<OsObject>());
+    m_stateShouldOpen = true;
+}
+
+void RDBasePresentingViewController::requestClose(bool animated)
+{
+    if (m_assetViewController)
+        assetViewControllerWillHideAnimated(*m_assetViewController, animated, false, std::nullopt);
+    else if (auto handler = m_closeHandler.lock())
+        handler->handleCloseAssetPresentingViewController(sharedAs<RDBasePresentingViewController>(), animated);
+}
+
+bool RDBasePresentingViewController::assetViewControllerWillHideAnimated(PLAssetViewController& reader, bool animated, bool,
+    std::optional<OsError> const& error)
+{
+    if (error)
+        m_stateFlags |= RDAssetPresentingFlagClosedWithError;
+    m_stateFlags |= RDAssetPresentingFlagStateSavedForClose;
+    reader.saveStateClosing(true);
+    if (m_stateFlags & RDAssetPresentingFlagOpenAnimationRunning) {
+        RDBasePresentingDetail::currentBookLog().notice("Asset requested to close but delaying it due to state: {}", OsPublic(int64_t(m_stateFlags)));
+        m_stateFlags |= RDAssetPresentingFlagCloseDelayed;
+        return true;
+    }
+    if (auto handler = m_closeHandler.lock())
+        handler->handleCloseAssetPresentingViewController(sharedAs<RDBasePresentingViewController>(), animated);
+    else
+        RDBasePresentingDetail::currentBookLog().notice("Don't need to close asset view controller because it is already disconnected from its scene controller");
+    return true;
+}
+
+bool RDBasePresentingViewController::isAllowedBookURL(OsURL const& url)
+{
+    // Links out of a book go to the web or to mail, never to the program's
+    // own deep links or to local files.
+    auto scheme = url.scheme();
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+bool RDBasePresentingViewController::assetViewControllerOpenURL(PLAssetViewController&, OsURL const& url, bool likelyUserInitiated)
+{
+    if (!likelyUserInitiated || !isAllowedBookURL(url)) {
+        RDBasePresentingDetail::currentBookLog().error("Refusing a link the book asked to open: {} userInitiated: {}", OsPrivate(url.absoluteString()),
+            OsPublic(likelyUserInitiated));
+        return false;
+    }
+    if (m_deferredURLOpenRequests) {
+        auto& requests = *m_deferredURLOpenRequests;
+        auto it = std::find_if(requests.begin(), requests.end(), [&](auto const& entry) { return entry.first == url; });
+        if (it != requests.end())
+            it->second = likelyUserInitiated;
+        else
+            requests.emplace_back(url, likelyUserInitiated);
+        return true;
+    }
+    openURLNow(url, likelyUserInitiated);
+    return true;
+}
+
+void RDBasePresentingViewController::sendDeferredURLOpenRequests()
+{
+    auto requests = std::move(m_deferredURLOpenRequests);
+    m_deferredURLOpenRequests.reset();
+    if (!requests)
+        return;
+    for (auto const& [url, userInitiated] : *requests)
+        openURLNow(url, userInitiated);
+}
+
+void RDBasePresentingViewController::openURLNow(OsURL const& url, bool likelyUserInitiated)
+{
+    if (m_urlOpener)
+        return m_urlOpener(url, likelyUserInitiated);
+    auto manager = RDAppDelegate::sceneManager();
+    if (!manager)
+        return;
+    RDAppSceneManager::URLHandlingOptions options;
+    options.likelyUserInitiated = likelyUserInitiated;
+    auto scene = RDAppDelegate::currentSceneController();
+    // Not tagged as the program's own source: the link came from a book.
+    manager->handleApplicationURL(url, std::nullopt, OsValue(), options, scene ? scene->newShowURLTransaction() : nullptr, {});
+}
+
+void RDBasePresentingViewController::startBookSuccessfullyOpenedTimer()
+{
+    RDBasePresentingDetail::currentBookLog().notice("Scheduling successfully opened timer");
+    m_successfullyOpened = false;
+    if (!m_assetID.empty())
+        RDLastOpenBookManager::sharedInstance()->updateSuccessfullyOpenedBookForAssetID(m_assetID, false);
+    cancelSuccessfullyOpenedTimerIfNeeded();
+    m_successfullyOpenedTimer = OsTimer::scheduledTimer(OsSeconds(double(int64_t(timeThresholdForOpenEvent()))), false,
+        [weak = weakAs<RDBasePresentingViewController>()](OsTimer&) {
+            if (auto self = weak.lock())
+                self->confirmBookSuccessfullyOpened();
+        });
+}
+
+void RDBasePresentingViewController::cancelSuccessfullyOpenedTimerIfNeeded()
+{
+    if (m_successfullyOpenedTimer && m_successfullyOpenedTimer->isValid()) {
+        RDBasePresentingDetail::currentBookLog().notice("Cancelling successfully opened timer");
+        m_successfullyOpenedTimer->invalidate();
+    }
+    m_successfullyOpenedTimer.reset();
+}
+
+void RDBasePresentingViewController::confirmBookSuccessfullyOpened()
+{
+    m_successfullyOpenedTimer.reset();
+    if (m_assetState != RDAssetPresentingStateOpen && m_assetState != RDAssetPresentingStateOpening)
+        return;
+    RDBasePresentingDetail::currentBookLog().notice("Book was confirmed successfully open.");
+    updateLastOpenBookWithAssetID(m_assetID);
+    RDAssetPresentingViewController::maybeUpdateSuccessfullyOpenedCurrentBook(m_assetID);
+    m_successfullyOpened = true;
+    if (!m_isSupplementalContent)
+        RDLastOpenBookManager::sharedInstance()->updateSuccessfullyOpenedBookForAssetID(m_assetID, true);
+}
+
+void RDBasePresentingViewController::updateLastOpenBookWithAssetID(std::optional<std::string> const& assetID)
+{
+    std::optional<std::string> removing;
+    if (!assetID)
+        removing = m_assetID;
+    std::optional<std::string> adding;
+    if (assetID && !assetID->empty() && !m_isSupplementalContent)
+        adding = *assetID;
+    RDLastOpenBookManager::sharedInstance()->updateLastOpenBookByRemovingAssetID(removing, adding);
+}
+
+std::vector<std::shared_ptr<OsKeyCommand>> RDBasePresentingViewController::keyCommands() const
+{
+    static auto const escape = OsKeyCommand::create(OsKeyInputEscape, OsKeyModifierNone, RDBasePresentingDetail::closeBookAction, "Close Book");
+    return { escape };
+}
+
+void RDBasePresentingViewController::appendDumpAttributes(std::string& out) const
+{
+    OsViewController::appendDumpAttributes(out);
+    out += " assetID=" + m_assetID + " assetState=" + std::to_string(m_assetState);
+}

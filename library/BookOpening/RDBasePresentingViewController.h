@@ -1,0 +1,129 @@
+#pragma once
+
+#include "PLAssetViewController.h"
+#include "RDAssetPresenting.h"
+#include "RDLibraryAssetProvider.h"
+
+#include "OsRunLoop.h"
+#include "OsValue.h"
+#include "OsViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PLHelper;
+class RDAssetLookup;
+class RDBasePresentingViewController;
+
+inline constexpr char const* RDAssetPresentingBookOpenCompleteNotification = "RDAssetPresentingBookOpenComplete";
+inline constexpr char const* RDBookDidCloseNotificationName = "RDBookDidCloseNotificationName";
+inline constexpr char const* RDPresentedAssetVCDidChangeNotificationName = "RDPresentedAssetVCDidChangeNotificationName";
+
+enum RDAssetPresentingState : int64_t {
+    RDAssetPresentingStateNone = 0,
+    RDAssetPresentingStateOpening = 1,
+    RDAssetPresentingStateOpen = 2,
+    RDAssetPresentingStateClosing = 3,
+    RDAssetPresentingStateClosed = 4,
+};
+
+enum RDAssetPresentingFlag : uint64_t {
+    RDAssetPresentingFlagOpenAnimationRunning = 0x1,
+    RDAssetPresentingFlagCloseDelayed = 0x2,
+    RDAssetPresentingFlagClosedWithError = 0x80,
+    RDAssetPresentingFlagStateSavedForClose = 0x100,
+};
+
+// Who closes an open book when its reader asks: the scene's book flow.
+class RDAssetPresentingCloseHandling {
+public:
+    virtual ~RDAssetPresentingCloseHandling() = default;
+    virtual void handleCloseAssetPresentingViewController(std::shared_ptr<RDBasePresentingViewController> const&, bool animated) = 0;
+};
+
+// Hosts one open book: installs the reader's view controller, follows the
+// open (states 0 to 2) and the close (3 and 4), is the reader's delegate and
+// keeps the last-book records. Main thread only.
+class RDBasePresentingViewController : public OsViewController,
+                                       public RDAssetPresenting,
+                                       public PLAssetViewControllerDelegate {
+public:
+    std::string assetPresenterAssetID() const override { return m_assetID; }
+    std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const override { return m_assetViewController; }
+    std::shared_ptr<PLHelper> assetHelper() const { return m_assetHelper; }
+
+    OsDictionary const& openOptions() const { return m_openOptions; }
+    void setOpenOptions(OsDictionary options) { m_openOptions = std::move(options); }
+
+    int64_t assetState() const { return m_assetState; }
+    uint64_t stateFlags() const { return m_stateFlags; }
+    bool stateShouldOpen() const { return m_stateShouldOpen; }
+    bool successfullyOpened() const { return m_successfullyOpened; }
+    // Every asset state the presenter went through, in order.
+    std::vector<int64_t> const& assetStateHistory() const { return m_stateHistory; }
+
+    void setCloseHandler(std::weak_ptr<RDAssetPresentingCloseHandling> handler) { m_closeHandler = std::move(handler); }
+
+    // Seconds after which an open counts as confirmed.
+    static double timeThresholdForOpenEvent();
+    static void setTimeThresholdForOpenEvent(double seconds);
+
+    // Where links that a book asks to open go (the scene manager by default).
+    using URLOpener = std::function<void(OsURL const&, bool likelyUserInitiated)>;
+    void setURLOpener(URLOpener opener) { m_urlOpener = std::move(opener); }
+    // Schemes that a book may ask the program to open.
+    static bool isAllowedBookURL(OsURL const&);
+
+    // Asks the reader's own close path, as its close control does.
+    void requestClose(bool animated);
+
+    // PLAssetViewControllerDelegate
+    bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming, std::optional<OsError> const& error) override;
+    bool assetViewControllerOpenURL(PLAssetViewController&, OsURL const&, bool likelyUserInitiated) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    std::vector<std::shared_ptr<OsKeyCommand>> keyCommands() const override;
+    void appendDumpAttributes(std::string&) const override;
+    ~RDBasePresentingViewController() override;
+
+protected:
+    RDBasePresentingViewController() = default;
+    void setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>,
+        RDLibraryAssetProvider const*);
+    void setAssetState(int64_t);
+
+private:
+    void willOpenBookAnimated(bool animated);
+    void didOpenBookAnimated(bool animated);
+    void closeBook();
+    void sendDeferredURLOpenRequests();
+    void startBookSuccessfullyOpenedTimer();
+    void cancelSuccessfullyOpenedTimerIfNeeded();
+    void confirmBookSuccessfullyOpened();
+    void updateLastOpenBookWithAssetID(std::optional<std::string> const&);
+    void openURLNow(OsURL const&, bool likelyUserInitiated);
+
+    std::string m_assetID;
+    std::shared_ptr<PLAssetViewController> m_assetViewController;
+    std::shared_ptr<PLHelper> m_assetHelper;
+    RDLibraryAssetProvider const* m_libraryAssetProvider { nullptr };
+    OsDictionary m_openOptions;
+    int64_t m_assetState { RDAssetPresentingStateNone };
+    uint64_t m_stateFlags { 0 };
+    bool m_stateShouldOpen { true };
+    bool m_successfullyOpened { false };
+    bool m_isSupplementalContent { false };
+    std::vector<int64_t> m_stateHistory { RDAssetPresentingStateNone };
+    std::optional<std::vector<std::pair<OsURL, bool>>> m_deferredURLOpenRequests;
+    std::shared_ptr<OsTimer> m_successfullyOpenedTimer;
+    std::weak_ptr<RDAssetPresentingCloseHandling> m_closeHandler;
+    URLOpener m_urlOpener;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "RDLibraryBookshelfTapDecision.h"
+#include "RDLibraryDataSourceAdaptor.h"
+
+#include "OsCollectionView.h"
+#include "OsViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OsButton;
+class OsLabel;
+class RDBookPresenting;
+class HXTransaction;
+
+// The library screen: the books of a collection as a grid or a list, its
+// sort and view switches, and what a tap on a book does.
+class RDLibraryBookshelfCollectionViewController : public OsViewController, public OsCollectionViewDelegate {
+public:
+    static std::shared_ptr<RDLibraryBookshelfCollectionViewController> create(std::string collectionID,
+        std::shared_ptr<RDLibraryDataSourceAdaptor> adaptor);
+
+    std::string const& collectionID() const { return m_collectionID; }
+    std::shared_ptr<RDLibraryDataSourceAdaptor> dataSourceAdaptor() const { return m_dataSourceAdaptor; }
+    std::shared_ptr<OsCollectionView> collectionView() const { return m_collectionView; }
+    bool isEditing() const { return m_editing; }
+
+    // Where a tap on a local book goes (the scene manager's book flow by
+    // default), and the transaction it carries.
+    void setBookPresenter(std::weak_ptr<RDBookPresenting> presenter) { m_bookPresenter = std::move(presenter); }
+    using TransactionFactory = std::function<std::shared_ptr<HXTransaction>()>;
+    void setTransactionFactory(TransactionFactory factory) { m_transactionFactory = std::move(factory); }
+    void setOffline(std::function<bool()> offline) { m_isOffline = std::move(offline); }
+
+    void changeSortModeTo(uint64_t sortMode);
+    void changeViewModeTo(int64_t viewMode);
+    void reloadData();
+    void bookTapped(OsIndexPath, std::function<void()> completion);
+    // The tap decision, then what it decided; the completion runs once.
+    void openItemAtIndexPath(OsIndexPath, std::function<void()> completion);
+    void scrollToMakeLibraryAssetIDVisible(std::string const& assetID);
+    // The action the last tap took.
+    std::optional<RDLibraryBookshelfTapAction> lastTapAction() const { return m_lastTapAction; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void collectionViewDidSelectItemAtIndexPath(OsCollectionView&, OsIndexPath) override;
+    void appendDumpAttributes(std::string&) const override;
+    std::string className() const override { return "RDLibraryBookshelfCollectionViewController"; }
+
+    static constexpr double headerHeight = 80;
+
+private:
+    RDLibraryBookshelfCollectionViewController() = default;
+    void updateLayoutForWidth(double width);
+    void updateSwitches();
+    void openBook(RDLibraryAsset const&, std::function<void()> completion);
+
+    std::string m_collectionID;
+    std::shared_ptr<RDLibraryDataSourceAdaptor> m_dataSourceAdaptor;
+    std::shared_ptr<OsCollectionView> m_collectionView;
+    std::shared_ptr<OsCollectionViewFlowLayout> m_layout;
+    std::shared_ptr<OsLabel> m_titleLabel;
+    std::vector<std::pair<uint64_t, std::shared_ptr<OsButton>>> m_sortButtons;
+    std::vector<std::pair<int64_t, std::shared_ptr<OsButton>>> m_viewButtons;
+    std::weak_ptr<RDBookPresenting> m_bookPresenter;
+    TransactionFactory m_transactionFactory;
+    std::function<bool()> m_isOffline;
+    bool m_editing { false };
+    double m_layoutWidth { 0 };
+    std::optional<RDLibraryBookshelfTapAction> m_lastTapAction;
+};
+
+// Builds the shelves of the library from their configurations.
+class RDLibraryBookshelfController {
+public:
+    // The whole library: Recent, Title, Author and Manually, Recent first.
+    static std::shared_ptr<RDLibraryBookshelfCollectionViewController> allBooksViewController();
+};

@@ -1,0 +1,186 @@
+// The bookshelf: the tap decision, sort modes and section geometry, change
+// batches of the books data source, and the chosen sort mode across runs.
+#include "RDLibraryBookshelfBooksDataSource.h"
+#include "RDLibraryBookshelfSupplementaryDataSource.h"
+#include "RDLibraryBookshelfTapDecision.h"
+#include "RDLibrarySortByMode.h"
+
+#include "OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace RDBookshelfTestsDetail {
+RDLibraryAsset book(std::string id, std::string title, std::string author = {}, std::optional<double> openedDaysAgo = std::nullopt)
+{
+    RDLibraryAsset asset;
+    asset.assetID = std::move(id);
+    asset.title = std::move(title);
+    asset.author = std::move(author);
+    asset.state = 1;
+    asset.path = "/books/" + asset.assetID + ".epub";
+    if (openedDaysAgo)
+        asset.lastOpenDate = OsDate { 1000000 - *openedDaysAgo * 86400 };
+    return asset;
+}
+
+struct SortModes : RDLibraryBookshelfSortModeProviding {
+    std::shared_ptr<RDLibrarySortByMode> mode = RDLibrarySortByMode::makeMode(RDLibrarySortModeTitle);
+    std::shared_ptr<RDLibrarySortByMode> currentSortMode() const override { return mode; }
+};
+
+struct Recorder : RDLibraryBookshelfBooksDataSourceDelegate {
+    std::vector<RDLibraryBookshelfChanges> batches;
+    void booksDataSourceDidChange(RDLibraryBookshelfBooksDataSource&, RDLibraryBookshelfChanges const& changes) override { batches.push_back(changes); }
+    void booksDataSourceNeedsReload(RDLibraryBookshelfBooksDataSource&) override { }
+};
+
+std::vector<std::string> titlesBySection(RDLibraryBookshelfBooksDataSource const& source)
+{
+    std::vector<std::string> out;
+    for (int64_t s = 0; s < source.numberOfSections(); ++s) {
+        std::string line = source.sectionNameAtIndex(s) + ":";
+        for (int64_t i = 0; i < source.numberOfItemsInSection(s); ++i)
+            line += " " + source.representedObjectAtIndexPath({ s, i })->title;
+        out.push_back(line);
+    }
+    return out;
+}
+} // namespace RDBookshelfTestsDetail
+
+using namespace RDBookshelfTestsDetail;
+
+TEST(RDLibraryBookshelfTapDecision, FirstMatchingRuleDecides)
+{
+    using Action = RDLibraryBookshelfTapAction;
+    auto facts = [](auto change) {
+        RDLibraryBookshelfTapFacts f;
+        f.asset = book("A", "A");
+        change(f);
+        return f;
+    };
+    struct Case {
+        char const* name;
+        RDLibraryBookshelfTapFacts facts;
+        Action action;
+    };
+    std::vector<Case> cases {
+        { "local book", facts([](auto&) { }), Action::OpenBook },
+        { "local book while editing", facts([](auto& f) { f.isEditing = true; }), Action::Nothing },
+        { "series container", facts([](auto& f) { f.asset.contentType = 5; }), Action::OpenSeriesContainer },
+        { "series container while editing", facts([](auto& f) { f.asset.contentType = 5; f.isEditing = true; }), Action::Nothing },
+        { "store item, store restricted", facts([](auto& f) { f.asset.isStoreItem = true; f.isBookStoreAllowed = false; }), Action::ShowUnavailableInStorefront },
+        { "store item", facts([](auto& f) { f.asset.isStoreItem = true; f.asset.path.clear(); }), Action::ShowProductPage },
+        { "store item of Samples, online", facts([](auto& f) { f.asset.isStoreItem = true; f.isMemberOfSamplesCollection = true; }), Action::OpenStoreSample },
+        { "store item of Samples, offline", facts([](auto& f) { f.asset.isStoreItem = true; f.isMemberOfSamplesCollection = true; f.isOffline = true; }), Action::ShowProductPage },
+        { "pre-order in a series", facts([](auto& f) { f.asset.isPreorder = true; f.isSeriesCollection = true; }), Action::ShowBooksInSection },
+        { "downloading, not streamable", facts([](auto& f) { f.asset.isDownloading = true; f.isEditing = true; }), Action::ToggleDownloadPaused },
+        { "cloud book offline", facts([](auto& f) { f.asset.path.clear(); f.asset.isCloud = true; f.isOffline = true; }), Action::ShowOfflineAlert },
+        { "cloud book online", facts([](auto& f) { f.asset.path.clear(); f.asset.isCloud = true; }), Action::DownloadBook },
+        { "streamable online", facts([](auto& f) { f.asset.path.clear(); f.asset.streamable = true; }), Action::OpenBook },
+        { "playing", facts([](auto& f) { f.asset.path.clear(); f.isPlaying = true; f.isOffline = true; }), Action::OpenBook },
+        { "sample in Want to Read", facts([](auto& f) { f.asset.isSample = true; f.isMemberOfSamplesCollection = f.isWantToReadCollection = true; }), Action::ShowBooksInSection },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(RDLibraryBookshelfTapDecision(c.facts), c.action) << c.name;
+}
+
+TEST(RDLibrarySortByMode, ModesOrderAndSectionTheShelf)
+{
+    std::vector<RDLibraryShelfItem> items {
+        { book("1", "beta", "Zed", 3), 2, std::nullopt },
+        { book("2", "Alpha", "Ann", std::nullopt), 3, std::nullopt },
+        { book("3", "gamma", "Ann", 1), 1, std::nullopt },
+    };
+    struct Case {
+        uint64_t mode;
+        std::vector<std::string> shelf;
+    };
+    for (auto const& c : std::vector<Case> {
+             { RDLibrarySortModeRecent, { ": gamma beta Alpha" } },
+             { RDLibrarySortModeTitle, { ": Alpha beta gamma" } },
+             { RDLibrarySortModeAuthor, { "Ann: Alpha gamma", "Zed: beta" } },
+             { RDLibrarySortModeManual, { ": Alpha beta gamma" } } }) {
+        SCOPED_TRACE(c.mode);
+        auto provider = std::make_shared<SortModes>();
+        provider->mode = RDLibrarySortByMode::makeMode(c.mode);
+        auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(provider, false, [&] { return items; });
+        source->reloadData();
+        EXPECT_EQ(titlesBySection(*source), c.shelf);
+    }
+    auto manual = RDLibrarySortByMode::makeMode(RDLibrarySortModeManual);
+    EXPECT_TRUE(manual->allowsReordering());
+    EXPECT_EQ(manual->entityName(), "RDCollectionMember");
+
+    auto explicitBook = items;
+    explicitBook[0].asset.isExplicit = true;
+    auto provider = std::make_shared<SortModes>();
+    auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(provider, false, [&] { return explicitBook; });
+    source->setExplicitMaterialAllowed([] { return false; });
+    source->reloadData();
+    EXPECT_EQ(titlesBySection(*source), (std::vector<std::string> { ": Alpha gamma" })) << "hidden while restricted";
+}
+
+TEST(RDLibrarySortByMode, SectionGeometry)
+{
+    struct Case {
+        char const* name;
+        std::vector<int64_t> books;
+        bool grid;
+        int64_t rowLimit;
+        std::vector<RDLibrarySectionInfo> expected;
+    };
+    // columns 4, row height 200, header 50, books area at 10.
+    std::vector<Case> cases {
+        { "list, three sections", { 0, 4, 1 }, false, 0,
+            { { 10, 50, 0, 200, 0, 50 }, { 60, 850, 4, 200, 4, 50 }, { 910, 250, 1, 200, 1, 50 } } },
+        { "one section has no header", { 9 }, true, 2, { { 10, 600, 3, 200, 9, 0 } } },
+        { "row limit with several sections", { 9, 2 }, true, 2, { { 10, 450, 2, 200, 9, 50 }, { 460, 250, 1, 200, 2, 50 } } },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(RDLibrarySectionGeometry(c.books, c.grid, 4, 200, 50, c.rowLimit, 10), c.expected) << c.name;
+}
+
+TEST(RDLibraryBookshelfBooksDataSource, ImportsAndDeletesArriveAsOneBatch)
+{
+    auto provider = std::make_shared<SortModes>();
+    provider->mode = RDLibrarySortByMode::makeMode(RDLibrarySortModeAuthor);
+    std::vector<RDLibraryShelfItem> items { { book("1", "B", "Ann"), 0, {} }, { book("2", "D", "Bob"), 0, {} } };
+    auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(provider, false, [&] { return items; });
+    auto recorder = std::make_shared<Recorder>();
+    source->setDelegate(recorder);
+    source->reloadData();
+
+    // Import "A" by Ann and "C" by Cid, delete Bob's only book, rename "B".
+    items = { { book("3", "A", "Ann"), 0, {} }, { book("1", "B2", "Ann"), 0, {} }, { book("4", "C", "Cid"), 0, {} } };
+    source->refetch();
+    ASSERT_EQ(recorder->batches.size(), 1u);
+    auto const& batch = recorder->batches[0];
+    EXPECT_EQ(batch.numItemsBeforeChange, 2);
+    EXPECT_EQ(batch.deletedSections, (std::set<int64_t> { 1 }));
+    EXPECT_EQ(batch.insertedSections, (std::set<int64_t> { 1 }));
+    EXPECT_EQ(batch.deletedItems, (std::vector<OsIndexPath> { { 0, 0 } })) << "B moved down";
+    EXPECT_EQ(batch.insertedItems, (std::vector<OsIndexPath> { { 0, 0 }, { 0, 1 } }));
+    EXPECT_TRUE(batch.updatedItems.empty());
+
+    items[1].asset.author = "Ann";
+    items[1].asset.readingProgress = 0.5;
+    source->refetch();
+    ASSERT_EQ(recorder->batches.size(), 2u);
+    EXPECT_EQ(recorder->batches[1].updatedItems, (std::vector<OsIndexPath> { { 0, 1 } }));
+    source->refetch();
+    EXPECT_EQ(recorder->batches.size(), 2u) << "no change, no batch";
+}
+
+TEST(RDLibraryBookshelfSupplementaryDataSource, SortAndViewModesSurviveARelaunch)
+{
+    auto make = [] { return RDLibraryBookshelfSupplementaryDataSource::create("All", "Library", RDLibrarySortByMode::librarySortModes(), RDLibrarySortModeRecent); };
+    auto first = make();
+    EXPECT_EQ(first->sortMode(), uint64_t(RDLibrarySortModeRecent));
+    EXPECT_TRUE(first->setSortMode(RDLibrarySortModeAuthor));
+    EXPECT_FALSE(first->setSortMode(RDLibrarySortModeFinishedDate)) << "not offered by the library";
+    first->setViewMode(RDLibraryViewModeList);
+    auto second = make();
+    EXPECT_EQ(second->sortMode(), uint64_t(RDLibrarySortModeAuthor));
+    EXPECT_EQ(second->viewMode(), RDLibraryViewModeList);
+    EXPECT_EQ(second->currentSortMode()->title(), "Author");
+}
