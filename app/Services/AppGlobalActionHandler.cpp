@@ -54,7 +54,7 @@ void AppGlobalActionHandler::registerCommands()
         { "folira_aboutServicesAndSupport:", &AppGlobalActionHandler::folira_aboutServicesAndSupport },
     };
     for (auto const& [selector, command] : commands) {
-        registerAction(selector, [weak = weakAs<AppGlobalActionHandler>(), command](std::shared_ptr<OsObject> const& sender) {
+        registerAction(selector, [weak = weakAs<AppGlobalActionHandler>(), command = command](std::shared_ptr<OsObject> const& sender) {
             if (auto self = weak.lock())
                 ((*self).*command)(sender);
         });

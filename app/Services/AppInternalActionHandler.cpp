@@ -113,7 +113,7 @@ void AppInternalActionHandler::registerCommands()
         { "folira_internal_setLegacyAccount:", &AppInternalActionHandler::folira_internal_setLegacyAccount },
     };
     for (auto const& [selector, command] : commands) {
-        registerAction(selector, [weak = weakAs<AppInternalActionHandler>(), command](std::shared_ptr<OsObject> const& sender) {
+        registerAction(selector, [weak = weakAs<AppInternalActionHandler>(), command = command](std::shared_ptr<OsObject> const& sender) {
             if (auto self = weak.lock())
                 ((*self).*command)(sender);
         });

@@ -96,7 +96,7 @@ void RDLibraryBookshelfCollectionViewController::viewDidLoad()
     for (auto [viewMode, name] : { std::pair<int64_t, char const*> { RDLibraryViewModeGrid, "Grid" }, { RDLibraryViewModeList, "List" } }) {
         auto button = OsButton::create(name);
         button->setAccessibilityIdentifier(std::string("RDViewMode-") + name);
-        button->addAction([weak = weakAs<RDLibraryBookshelfCollectionViewController>(), viewMode](OsButton&) {
+        button->addAction([weak = weakAs<RDLibraryBookshelfCollectionViewController>(), viewMode = viewMode](OsButton&) {
             if (auto self = weak.lock())
                 self->changeViewModeTo(viewMode);
         });

@@ -47,7 +47,9 @@ class OsTestDeviceFolderListener : public testing::EmptyTestEventListener {
     }
 };
 
-int main(int argc, char** argv)
+// Weak, so that a program that borrows the test helpers of this file (the
+// fuzz seed writer) can bring a main of its own.
+__attribute__((weak)) int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
     char pattern[] = "/tmp/folira-test-XXXXXX";

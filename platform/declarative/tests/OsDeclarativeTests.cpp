@@ -162,7 +162,7 @@ TEST(OsDeclarative, TextIsMeasuredWithCatalogueFontsAtTheContentSizeCategory)
     EXPECT_LE(wrapped.frame(text)->size.width, 120);
     EXPECT_GE(wrapped.frame(text)->size.height, 3 * line.height - 1);
     auto limited = drive(OsDeclText(text).lineLimit(1).frame(120.0, std::nullopt), { 400, 400 });
-    EXPECT_EQ(limited.frame(text)->size, OsSize(120, line.height));
+    EXPECT_EQ(limited.frame(text)->size, (OsSize { 120, line.height }));
 }
 
 TEST(OsDeclarative, ViewThatFitsFollowsTheMeasuredSizeOfItsText)
@@ -632,7 +632,7 @@ TEST(OsDeclarative, HostedShapesAndAppearanceAreDrawnThroughLayers)
     EXPECT_EQ(group->layer()->cornerRadius(), 16);
     EXPECT_TRUE(group->layer()->masksToBounds());
     EXPECT_EQ(group->layer()->borderWidth(), 4);
-    EXPECT_EQ(group->layer()->shadowOffset(), OsSize(0, 12));
+    EXPECT_EQ(group->layer()->shadowOffset(), (OsSize { 0, 12 }));
 
     auto picture = OsTestScreen::picture();
     ASSERT_FALSE(picture.isEmpty());
