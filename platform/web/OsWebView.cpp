@@ -842,6 +842,7 @@ OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewCo
     auto const& prefs = configuration.preferences;
     impl.settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(impl.settings, prefs.javaScriptEnabled);
+    webkit_settings_set_enable_javascript_markup(impl.settings, prefs.pageScriptsEnabled);
     webkit_settings_set_javascript_can_open_windows_automatically(impl.settings, prefs.javaScriptCanOpenWindowsAutomatically);
     webkit_settings_set_javascript_can_access_clipboard(impl.settings, prefs.javaScriptCanAccessClipboard);
     webkit_settings_set_enable_developer_extras(impl.settings, prefs.developerExtrasEnabled);

@@ -18,6 +18,9 @@ class OsWebView;
 
 struct OsWebPreferences {
     bool javaScriptEnabled { true };
+    // False: the page's own scripts (script elements, event attributes,
+    // javascript: links) never run, while the host's evaluations still do.
+    bool pageScriptsEnabled { true };
     bool javaScriptCanOpenWindowsAutomatically { false };
     bool javaScriptCanAccessClipboard { false };
     bool developerExtrasEnabled { false };
