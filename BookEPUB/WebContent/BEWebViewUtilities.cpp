@@ -77,6 +77,9 @@ bool BEDoesURLPointToUSDZFile(std::string const& url)
     return beURLPathExtension(url) == std::optional<std::string>("usdz");
 }
 
+bool BEDoesURLPointToAnImageFile(OsURL const& url) { return BEDoesURLPointToAnImageFile(url.absoluteString()); }
+bool BEDoesURLPointToUSDZFile(OsURL const& url) { return BEDoesURLPointToUSDZFile(url.absoluteString()); }
+
 namespace {
 
 struct BEWeakAssociations {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsURL.h"
 #include "OsUserContentController.h"
 
 #include <memory>
@@ -33,6 +34,8 @@ std::optional<std::string> const& BESupportedImageMimeTypesJSON();
 // Whether the URL's path extension is an image extension (case-sensitive).
 bool BEDoesURLPointToAnImageFile(std::string const& url);
 bool BEDoesURLPointToUSDZFile(std::string const& url);
+bool BEDoesURLPointToAnImageFile(OsURL const&);
+bool BEDoesURLPointToUSDZFile(OsURL const&);
 
 // A value attached to an object without keeping the value alive: reads give
 // the value while it lives, nothing afterwards. Setting nothing clears the key.
