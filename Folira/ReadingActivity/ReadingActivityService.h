@@ -3,6 +3,11 @@
 #include "AnyServiceFactory.h"
 
 #include "OsObject.h"
+#include "OsValue.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 class OsUserDefaults;
 class ServiceCenter;
@@ -21,6 +26,12 @@ public:
     std::string identifier() const override { return serviceIdentifier; }
     std::shared_ptr<OsCurrentValueSubject<ServiceSetupState>> setupState() const override { return m_setupState; }
     void setupWithLibrary(std::shared_ptr<RDLibrary> const&);
+
+    // Records that the user marked the book finished (or not) on that date,
+    // for the reading-activity statistics.
+    void willMarkAsset(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate);
+    // What was recorded for the book: finished flag and date, if anything.
+    std::optional<std::pair<bool, std::optional<OsDate>>> markedFinishedStateForAsset(std::string const& assetID) const;
 
 private:
     ReadingActivityService() = default;
