@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 class OsUserDefaults;
 class ServiceCenter;
@@ -26,12 +25,11 @@ public:
     std::string identifier() const override { return serviceIdentifier; }
     std::shared_ptr<OsCurrentValueSubject<ServiceSetupState>> setupState() const override { return m_setupState; }
     void setupWithLibrary(std::shared_ptr<RDLibrary> const&);
-
-    // Records that the user marked the book finished (or not) on that date,
-    // for the reading-activity statistics.
-    void willMarkAsset(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate);
-    // What was recorded for the book: finished flag and date, if anything.
-    std::optional<std::pair<bool, std::optional<OsDate>>> markedFinishedStateForAsset(std::string const& assetID) const;
+    // Records that the user marked a book finished or not finished (with the
+    // date it was finished) for the reading statistics: kept in the history
+    // defaults under finishedMarksKey, asset identifier → {"finished", "date"}.
+    void willMarkAssetFinished(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate);
+    static constexpr char const* finishedMarksKey = "RDReadingActivityFinishedMarks";
 
 private:
     ReadingActivityService() = default;

@@ -222,7 +222,8 @@ void RDBasePresentingViewController::setFinishedForAssetID(std::string const& as
         else {
             context.setFinishedStateUserSetsFinished(assetID, OsDate::now());
             auto saving = weakLibrary.lock();
-            if (!saving || !saving->saveManagedObjectContext(context))
+            std::optional<OsError> storeError;
+            if (!saving || !saving->saveManagedObjectContext(context, &storeError) || storeError)
                 result = MarkFinishedResult::SaveFailed;
             else
                 asset = context.existingAssetWithID(assetID);
@@ -232,7 +233,7 @@ void RDBasePresentingViewController::setFinishedForAssetID(std::string const& as
                 RDBasePresentingDetail::currentBookLog().error("Marking {} finished was not saved", OsPublic(assetID));
             if (result == MarkFinishedResult::Marked) {
                 if (service)
-                    service->willMarkAsset(assetID, true, asset->dateFinished);
+                    service->willMarkAssetFinished(assetID, true, asset->dateFinished);
                 bool owned = !asset->isSample && !asset->isStoreItem;
                 int64_t acquisition = owned ? (asset->storeID.empty() ? 2 : 1) : 0;
                 YTEventReporter::sharedInstance()->emitMarkAsFinishedEvent(std::nullopt, assetID, acquisition,

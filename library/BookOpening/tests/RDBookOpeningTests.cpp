@@ -531,7 +531,8 @@ TEST(RDBasePresentingViewController, MarkFinishedKeepsTheStateBeforeReportingIt)
     done.isFinished = true;
     source->hold({ unread, done });
     auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
-    auto activity = ReadingActivityService::create(nullptr, OsUserDefaults::create("activity"));
+    auto history = OsUserDefaults::create("activity");
+    auto activity = ReadingActivityService::create(nullptr, history);
     YTEventReporter::sharedInstance()->removeAllReportedEvents();
 
     using Result = RDBasePresentingViewController::MarkFinishedResult;
@@ -572,9 +573,10 @@ TEST(RDBasePresentingViewController, MarkFinishedKeepsTheStateBeforeReportingIt)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->isFinished);
     ASSERT_TRUE(kept->dateFinished);
-    auto recorded = activity->markedFinishedStateForAsset("READING");
+    auto marks = history->dictionaryForKey(ReadingActivityService::finishedMarksKey).value_or(OsDictionary {});
+    auto const* recorded = marks.find("READING");
     ASSERT_TRUE(recorded);
-    EXPECT_TRUE(recorded->first);
-    EXPECT_EQ(recorded->second, kept->dateFinished);
-    EXPECT_FALSE(activity->markedFinishedStateForAsset("DONE"));
+    EXPECT_TRUE((*recorded)["finished"].boolValue());
+    EXPECT_EQ((*recorded)["date"].dateValue(), *kept->dateFinished);
+    EXPECT_FALSE(marks.find("DONE"));
 }
