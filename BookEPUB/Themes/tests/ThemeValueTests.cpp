@@ -2,6 +2,7 @@
 
 #include "ColorExtensions.h"
 #include "SizeUtilities.h"
+#include "OsUserDefaults.h"
 #include "ThemeAppearanceManager.h"
 
 #include <cmath>
