@@ -28,6 +28,11 @@ public:
     virtual std::map<std::string, std::map<std::string, std::string>> fontFaceMappings() const { return {}; }
     virtual std::string language() const { return {}; }
     virtual bool autoHyphenation() const { return false; }
+    // A family that needs no registration in a web view (its details have a
+    // non-zero kind); false for families the manager does not know.
+    virtual bool isFontPreregistered(std::string const& family) const { return false; }
+    // Whether the family's font files are on the device.
+    virtual bool isFontAvailable(std::string const& family) const { return true; }
 
     // The key of the script family a language belongs to ("zh_tw", "ja",
     // "ar" ...), the empty text for an empty language or any other language.
