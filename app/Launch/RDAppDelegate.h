@@ -10,6 +10,7 @@
 #include "AppGlobalActionHandler.h"
 #include "RDCloudQuotaUIServices.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ class RDLaunchOperationQueue;
 class RDLibrary;
 class RDLibraryDataSource;
 class RDLibraryItemStateProvider;
+class RDLibraryAssetIsNewManager;
+class RDLibraryAssetIsNewManagerDelegate;
 class RDSceneController;
 class RDStoreController;
 class ServiceCenter;
@@ -82,11 +85,17 @@ public:
     std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const;
     std::shared_ptr<RDLibraryDataSource> proofingMgr() const;
     std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const;
+    // Made when launch upgrading finishes; the delegate answers its questions.
+    std::shared_ptr<RDLibraryAssetIsNewManager> libraryAssetIsNewManager() const;
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;
     OsDispatchQueueRef workloopUserInitiatedQueue() const { return m_workloopUserInitiatedQueue; }
     OsDictionary launchOptions() const { return m_launchOptions; }
+    // While set, the launch does not reopen the last open book (another
+    // display is about to show a book of its own). Any thread.
+    bool suppressOpenLastBook() const { return m_suppressOpenLastBook; }
+    void setSuppressOpenLastBook(bool value) { m_suppressOpenLastBook = value; }
     // Reachable and needing no connection set-up first.
     bool isConnectedToInternet() const;
     // Created on first use.
@@ -112,6 +121,11 @@ public:
     // has not accepted yet, the local copies of cloud data are deleted; then
     // the current account is accepted. The completion (may be empty) runs once.
     void qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion);
+    // Before every resume from background: after a sign-out from the cloud
+    // service that the program has not accepted, the process ends itself at
+    // once (the next launch deletes the local copies of cloud data);
+    // otherwise the current account is accepted and the completion runs.
+    void dieIfUnacknowledgedNimbraLogoutOccurredWithCompletion(std::function<void()> completion);
     // Deletes the local copies of cloud data, store by store, one after
     // another; a failing store is logged and the chain goes on.
     void deleteCloudDataWithCompletion(std::function<void()> completion);
@@ -247,6 +261,7 @@ private:
     std::shared_ptr<RDLaunchLibraryReloadDecision> m_libraryReloadDecision;
     std::shared_ptr<GZCoalescingCallBlock> m_coalescedUpdateEnableSync;
     bool m_cleanedUp { false };
+    std::atomic<bool> m_suppressOpenLastBook { false };
     std::shared_ptr<RDLibraryOperationObserver> m_libraryOperationObserver;
     std::shared_ptr<GZNetworkMonitor> m_networkMonitor;
     mutable std::shared_ptr<RDReachability> m_networkReachability;
@@ -257,4 +272,6 @@ private:
     std::shared_ptr<RDAudiobookController> m_audiobookController;
     std::shared_ptr<HXSyncUserDefaultsStateHandler> m_bcSyncUserDefaultsStateHandler;
     std::shared_ptr<HQRNimbraIdentityTokenTracker> m_nimbraIdentityTokenTracker;
+    std::shared_ptr<RDLibraryAssetIsNewManager> m_libraryAssetIsNewManager;
+    std::shared_ptr<RDLibraryAssetIsNewManagerDelegate> m_isNewManagerDelegate;
 };

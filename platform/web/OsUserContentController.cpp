@@ -291,6 +291,13 @@ void OsUserContentController::removeAllUserStyleSheets()
     m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
 }
 
+void OsUserContentController::removeAllUserStyleSheets(OsContentWorld const& world)
+{
+    OS_ASSERT_MAIN_THREAD();
+    std::erase_if(m_impl->sheets, [&](OsUserStyleSheet const& sheet) { return sheet.world == world; });
+    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
+}
+
 static bool osContentValidHandlerName(std::string const& name)
 {
     if (name.empty() || name.size() > 128)

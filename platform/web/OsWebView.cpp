@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace OsWebViewDetail {
@@ -192,6 +193,7 @@ struct OsWebView::Impl {
     std::shared_ptr<OsUserContentControllerSink> sink;
     std::string identifier;
     OsRect frame;
+    std::map<std::string, std::shared_ptr<void>> associatedValues;
 
     WebKitWebView* view { nullptr };
     GtkWidget* offscreen { nullptr };
@@ -791,14 +793,36 @@ bool OsWebView::isAvailable()
 
 OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewConfiguration configuration)
 {
+    auto webView = std::shared_ptr<OsWebView>(new OsWebView);
+    TRY(setUp(webView, frame, std::move(configuration)));
+    return webView;
+}
+
+std::shared_ptr<void> OsWebView::associatedValue(std::string const& key) const
+{
+    auto found = m_impl->associatedValues.find(key);
+    return found == m_impl->associatedValues.end() ? nullptr : found->second;
+}
+
+void OsWebView::setAssociatedValue(std::string const& key, std::shared_ptr<void> value)
+{
+    if (value)
+        m_impl->associatedValues[key] = std::move(value);
+    else
+        m_impl->associatedValues.erase(key);
+}
+
+OsStatus OsWebView::setUp(std::shared_ptr<OsWebView> const& webView, OsRect frame, OsWebViewConfiguration configuration)
+{
     OS_ASSERT_MAIN_THREAD();
     if (!OsWebEngineEnsureToolkit())
         return OsWebMakeError(OsWebError::DisplayUnavailable, "web views need a display");
     if (!std::isfinite(frame.size.width) || !std::isfinite(frame.size.height) || frame.size.width < 0 || frame.size.height < 0
         || frame.size.width > 100000 || frame.size.height > 100000)
         return OsWebMakeError(OsWebError::InvalidArgument, "invalid web view frame");
+    if (!webView || webView->m_impl->view)
+        return OsWebMakeError(OsWebError::InvalidArgument, "a web view is set up once");
 
-    auto webView = std::shared_ptr<OsWebView>(new OsWebView);
     auto& impl = *webView->m_impl;
     impl.owner = webView.get();
     impl.weakSelf = webView;
@@ -899,7 +923,7 @@ OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewCo
     gtk_widget_set_size_request(GTK_WIDGET(impl.view), width, height);
     gtk_container_add(GTK_CONTAINER(impl.offscreen), GTK_WIDGET(impl.view));
     gtk_widget_show_all(impl.offscreen);
-    return webView;
+    return {};
 }
 
 OsWebView::~OsWebView()

@@ -67,7 +67,8 @@ TEST(FoliraLibraryDump, ShowsStatesProgressCoversAndIndexesTheBooks)
     auto run = runFolira(home, { first.string(), second.string(), "--dump-library" });
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"itemState\":{\"library\":\"sideloaded\",\"download\":\"local\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"progress\":\"Just started\""), std::string::npos) << run.out;
+    // Never opened: the launch's new-flag pass marks both books new.
+    EXPECT_NE(run.out.find("\"progress\":\"New\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"cover\":\"book\""), std::string::npos) << run.out;
 
     EXPECT_EQ(indexedMatches(home, "title", "harbour"), std::vector<std::string> { "urn:uuid:dump-1" });

@@ -1,3 +1,5 @@
+#include "GZAppGroup.h"
+#include "HQRLocalCloudData.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "MWUIFeedNotifications.h"
 #include "RDAppDelegate.h"
@@ -13,6 +15,9 @@
 #include "OsUserDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 TEST(RDAppDelegateLifecycle, TransitionsFollowThePlatformEvents)
 {
@@ -49,6 +54,39 @@ TEST(RDAppDelegateLifecycle, TransitionsFollowThePlatformEvents)
     application.terminate();
     ASSERT_EVENTUALLY(delegate.sharedAnnotationProvider() == nullptr);
     ASSERT_EVENTUALLY(application.backgroundTaskCount() == 0);
+}
+
+// Coming back to the foreground first checks the cloud account: a sign-out
+// that the program has not accepted ends the process before it resumes;
+// the account that is still signed in is accepted and the resume goes on.
+TEST(RDAppDelegateLifecycle, ResumeChecksForACloudSignOutFirst)
+{
+    auto group = GZAppGroup::folira()->userDefaults();
+    group->setObject("token-A", HQRNimbraIdentityTokenTracker::currentTokenKey);
+    OsUserDefaults::standardUserDefaults()->setObject("token-A", HQRNimbraIdentityTokenTracker::acknowledgedTokenKey);
+    RDAppLaunchHarness harness;
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidFinishReloading));
+    auto& application = *harness.application;
+    application.enterBackground();
+    ASSERT_EVENTUALLY(harness.delegate->analyticsApplicationState() == 0);
+
+    // Still signed in to the accepted account: the resume runs.
+    application.enterForeground();
+    ASSERT_EVENTUALLY(!OsLogStore::find("ResumeFromBackground: isNimbraBaseEnabled").empty());
+    EXPECT_EQ(OsLogStore::find("_dieIfUnacknowledgedNimbraLogoutOcccurredWithCompletion:").size(), 1u);
+    EXPECT_EQ(OsUserDefaults::standardUserDefaults()->stringForKey(HQRNimbraIdentityTokenTracker::acknowledgedTokenKey),
+        std::optional<std::string>("token-A"));
+
+    // Signed out meanwhile: the check ends the process and never resumes.
+    group->removeObjectForKey(HQRNimbraIdentityTokenTracker::currentTokenKey);
+    EXPECT_EXIT(
+        {
+            bool resumed = false;
+            harness.delegate->dieIfUnacknowledgedNimbraLogoutOccurredWithCompletion([&] { resumed = true; });
+            std::exit(resumed ? 1 : 0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
 }
 
 TEST(RDAppDelegateLifecycle, ExtendedLaunchWaitsForWindowLibraryAndScriptsWhenAScreenLeavesFirst)
