@@ -124,7 +124,9 @@ TEST(FoliraImportProgram, TwoProgramsImportingSameNamedBooksLoseNone)
     for (auto const& run : runs) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("could not import"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("failed"), std::string::npos) << run.err;
+        // A completion may run before the library lists the book (it says so
+        // and goes on with the import's own record); a failed import is a fault.
+        EXPECT_EQ(run.err.find("importCompletion: import failed"), std::string::npos) << run.err;
     }
 
     auto listed = runProgram(home, { "--dump-library" });
@@ -187,13 +189,22 @@ TEST(FoliraImportProgram, TwoProgramsImportingTheSameBooksListEachOnce)
         EXPECT_NE(first, std::string::npos) << key;
         EXPECT_EQ(listed.out.find(key, first + 1), std::string::npos) << "listed twice: " << key;
     }
-    // Nothing but the listed folders (and the list itself) stays behind.
-    std::vector<std::string> items;
+    // Nothing but the listed folders (and the list itself) stays behind. The
+    // program that came second may have copied under a numbered name before it
+    // found the book listed, so the names are those of the list.
+    std::set<std::string> expected { "Books.plist" };
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        auto start = line.find("\"path\":\"");
+        ASSERT_NE(start, std::string::npos) << line;
+        start += 8;
+        expected.insert(std::filesystem::path(line.substr(start, line.find('"', start) - start)).filename().string());
+    }
+    std::set<std::string> items;
     for (auto const& entry : std::filesystem::directory_iterator(home / "Documents" / "Books"))
-        items.push_back(entry.path().filename().string());
-    std::sort(items.begin(), items.end());
-    std::vector<std::string> expected { "Book1.epub", "Book2.epub", "Book3.epub", "Book4.epub", "Book5.epub", "Books.plist" };
+        items.insert(entry.path().filename().string());
     EXPECT_EQ(items, expected);
+    EXPECT_EQ(items.size(), size_t(bookCount + 1));
 }
 
 namespace FoliraImportProgramTestsDetail {
