@@ -365,7 +365,7 @@ std::vector<std::string> OsApplicationHost::pendingWork()
     if (int64_t count = OsDispatchActivity::pendingBlocks())
         pending.push_back("dispatch blocks: " + std::to_string(count));
     std::optional<OsTimePoint> earliest;
-    if (timersAreWork && OsDispatchActivity::pendingDelayedCalls(&earliest) > 0 && earliest
+    if (timersAreWork && OsDispatchActivity::pendingDelayedCalls(&earliest, delayedWorkHorizon) > 0 && earliest
         && *earliest - OsClock::now() <= delayedWorkHorizon)
         pending.push_back("delayed calls due within 2 s");
     if (auto* state = current(); state && state->application) {

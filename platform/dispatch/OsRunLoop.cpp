@@ -281,7 +281,9 @@ int64_t OsRunLoop::pendingWork(OsDuration horizon) const
     auto limit = OsDispatchInternal::deadlineAfter(OsClock::now(), horizon);
     std::lock_guard lock(m_impl->timersMutex);
     for (auto const& timer : m_impl->timers) {
-        if (timer->isValid() && timer->fireDate() <= limit)
+        // A timer set further ahead than the horizon is a time-out or a
+        // distant refresh, not work that is about to be done.
+        if (timer->isValid() && timer->fireDate() <= limit && timer->interval() <= horizon)
             ++count;
     }
     return count;
