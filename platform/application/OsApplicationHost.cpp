@@ -33,6 +33,8 @@ static OsLog const& log()
 // blocks handed from thread to thread may show a brief gap.
 inline constexpr guint pollIntervalMilliseconds = 20;
 inline constexpr int quietChecksNeeded = 5;
+// Work deferred by at most this much is waited for; calls and timers set
+// further ahead (time-outs, safety releases, distant refreshes) are not.
 inline constexpr OsDuration delayedWorkHorizon = OsSeconds(2);
 
 struct RegisteredOption {
