@@ -1,5 +1,7 @@
 #include "ReadingActivityService.h"
 
+#include "OsUserDefaults.h"
+
 bool HQRReadingHistoryServicesEnabled()
 {
     return true;
@@ -22,6 +24,19 @@ std::shared_ptr<ReadingActivityService> ReadingActivityService::create(std::shar
 void ReadingActivityService::setupWithLibrary(std::shared_ptr<RDLibrary> const&)
 {
     m_setupState->send(ServiceSetupState::ready);
+}
+
+void ReadingActivityService::willMarkAssetFinished(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate)
+{
+    if (assetID.empty() || !m_historyDefaults)
+        return;
+    auto stored = m_historyDefaults->objectForKey(finishedMarksKey);
+    OsDictionary marks = stored.isDictionary() ? stored.dictionaryValue() : OsDictionary {};
+    OsDictionary mark { { "finished", finished } };
+    if (finishedDate)
+        mark["date"] = *finishedDate;
+    marks[assetID] = OsValue(std::move(mark));
+    m_historyDefaults->setObject(OsValue(std::move(marks)), finishedMarksKey);
 }
 
 std::shared_ptr<ReadingActivityService> ReadingActivityServiceFactory::makeService(ServiceCenter&)

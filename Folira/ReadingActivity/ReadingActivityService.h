@@ -3,6 +3,10 @@
 #include "AnyServiceFactory.h"
 
 #include "OsObject.h"
+#include "OsValue.h"
+
+#include <optional>
+#include <string>
 
 class OsUserDefaults;
 class ServiceCenter;
@@ -21,6 +25,11 @@ public:
     std::string identifier() const override { return serviceIdentifier; }
     std::shared_ptr<OsCurrentValueSubject<ServiceSetupState>> setupState() const override { return m_setupState; }
     void setupWithLibrary(std::shared_ptr<RDLibrary> const&);
+    // Records that the user marked a book finished or not finished (with the
+    // date it was finished) for the reading statistics: kept in the history
+    // defaults under finishedMarksKey, asset identifier → {"finished", "date"}.
+    void willMarkAssetFinished(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate);
+    static constexpr char const* finishedMarksKey = "RDReadingActivityFinishedMarks";
 
 private:
     ReadingActivityService() = default;

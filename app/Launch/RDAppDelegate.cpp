@@ -1,5 +1,11 @@
 #include "RDAppDelegate.h"
 #include "RDLibraryIndexer.h"
+#include "HQRDrennickStatusMonitor.h"
+#include "QXJUbiquityStatusMonitor.h"
+#include "RDUbiquityOptInController.h"
+#include "RDLastOpenBookManager.h"
+#include "RDLibraryAssetIsNewManager.h"
+#include "RDBookProgressController.h"
 
 #include "PLProofingHelper.h"
 
@@ -69,6 +75,7 @@
 #include "RDUserActivityManager.h"
 #include "SCADevice.h"
 #include "ServiceCenter.h"
+#include "ReadingActivityService.h"
 
 #include "OsApplication.h"
 #include "OsAudioSession.h"
@@ -122,6 +129,28 @@ void onMainThread(std::function<void()> block)
     else
         OsDispatchQueue::main()->async(std::move(block));
 }
+
+// The delegate's answers to the new-item manager.
+class IsNewManagerAnswers : public RDLibraryAssetIsNewManagerDelegate {
+public:
+    explicit IsNewManagerAnswers(std::weak_ptr<RDAppDelegate> delegate) : m_delegate(std::move(delegate)) { }
+    bool isSyncingEnabledForIsNewManager(RDLibraryAssetIsNewManager&) override { return HXSyncUserDefaults::isAnnotationSyncOptedIn(); }
+    void processedButNoHighWaterUpdateForAssetsWithIDs(std::vector<std::string> const& assetIDs) override
+    {
+        RDLibraryIndexer::processedButNoHighWaterUpdateForAssetsWithIDsShared(assetIDs);
+    }
+    void willMarkAssetFinished(std::string const& assetID, bool finished, std::optional<OsDate> finishedDate) override
+    {
+        auto delegate = m_delegate.lock();
+        auto center = delegate ? delegate->serviceCenter() : nullptr;
+        auto service = center ? center->registeredService<ReadingActivityService>(ReadingActivityService::serviceIdentifier) : nullptr;
+        if (service)
+            service->willMarkAssetFinished(assetID, finished, finishedDate);
+    }
+
+private:
+    std::weak_ptr<RDAppDelegate> m_delegate;
+};
 
 constexpr char const* kAppLaunchBackgroundTaskIdentifier = "kAppLaunchBackgroundTaskIdentifier";
 constexpr char const* kBackgroundAppIdentifier = "kBackgroundAppIdentifier";
@@ -228,6 +257,12 @@ std::shared_ptr<PLAnnotationProvider> RDAppDelegate::sharedAnnotationProvider() 
 {
     std::lock_guard lock(m_objectsLock);
     return m_sharedAnnotationProvider;
+}
+
+std::shared_ptr<RDLibraryAssetIsNewManager> RDAppDelegate::libraryAssetIsNewManager() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_libraryAssetIsNewManager;
 }
 
 std::shared_ptr<RDLibraryOperationObserver> RDAppDelegate::libraryOperationObserver() const
@@ -422,8 +457,7 @@ void RDAppDelegate::finishLaunching()
     using namespace RDAppDelegateDetail;
     m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
-    // The cloud status: only the identity tracker exists on this platform.
-    traced(2, [this] { m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>(); });
+    traced(2, [this] { setupUbiquity(); });
     traced(46, [] { });
     (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();
@@ -533,6 +567,47 @@ void RDAppDelegate::finishLaunching()
         });
     });
     step(1);
+}
+
+void RDAppDelegate::setupUbiquity()
+{
+    m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>();
+    auto weak = weakAs<OsObject>();
+    auto documents = QXJUbiquityStatusMonitor::initWithDelegate(weak);
+    documents->registerCoordinatingObserver(weak);
+    auto courseMaterials = QXJUbiquityStatusMonitor::tunorauUbiquitousStatusMonitorWithDelegate(weak);
+    auto database = drennickStatusMonitor();
+    database->registerCoordinatingObserver(weak);
+    auto optIn = RDUbiquityOptInController::initWithStatusMonitor(documents, courseMaterials, database);
+    auto stateHandler = HQRDrennickStatusMonitor::makeOSStateHandler();
+    std::lock_guard lock(m_objectsLock);
+    m_ubiquityStatusMonitor = documents;
+    m_tunorauUbiquityStatusMonitor = courseMaterials;
+    m_ubiquityOptInController = optIn;
+    m_syncUserDefaultsStateHandler = stateHandler;
+}
+
+std::shared_ptr<HQRDrennickStatusMonitor> RDAppDelegate::drennickStatusMonitor()
+{
+    return HQRDrennickStatusMonitor::sharedMonitor();
+}
+
+std::shared_ptr<QXJUbiquityStatusMonitor> RDAppDelegate::ubiquityStatusMonitor() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_ubiquityStatusMonitor;
+}
+
+std::shared_ptr<QXJUbiquityStatusMonitor> RDAppDelegate::tunorauUbiquityStatusMonitor() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_tunorauUbiquityStatusMonitor;
+}
+
+std::shared_ptr<RDUbiquityOptInController> RDAppDelegate::ubiquityOptInController() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_ubiquityOptInController;
 }
 
 void RDAppDelegate::setupLibrary()
@@ -797,8 +872,12 @@ void RDAppDelegate::prewarmOfflineCache(bool launchedToTest)
 
 void RDAppDelegate::cloudStorageUpgradeSheetWasDismissed()
 {
-    if (!HXSyncUserDefaults::isNimbraDriveEnabledForFolira())
-        return;
+    if (HXSyncUserDefaults::isNimbraDriveEnabledForFolira())
+        reloadUbiquityDataSources();
+}
+
+void RDAppDelegate::reloadUbiquityDataSources()
+{
     auto library = this->library();
     if (!library)
         return;
@@ -948,6 +1027,8 @@ void RDAppDelegate::kickoffFinishLaunching()
         m_librarySetupQueue = nullptr;
     }
     traced(30, [&] {
+        if (auto optIn = ubiquityOptInController())
+            optIn->finalizeSetup();
         RDCloudQuotaUIServices::sharedInstance()->addObserver(weakAs<RDAppDelegate>());
         HXSyncUserDefaults::syncDefaultsWithPrivacyAccess();
     });
@@ -1197,20 +1278,50 @@ void RDAppDelegate::handleApplicationWillEnterForeground()
 
 void RDAppDelegate::resumeFromBackground()
 {
-    std::shared_ptr<RDLibraryDataSource> untethered;
-    {
-        std::lock_guard lock(m_objectsLock);
-        untethered = m_untetheredPlistDataSource;
+    dieIfUnacknowledgedNimbraLogoutOccurredWithCompletion([weak = weakAs<RDAppDelegate>()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (auto store = self->storeController()) {
+            store->refreshUpdateCountAsync();
+            store->downloadQueueReload();
+        }
+        std::shared_ptr<RDLibraryDataSource> untethered;
+        {
+            std::lock_guard lock(self->m_objectsLock);
+            untethered = self->m_untetheredPlistDataSource;
+        }
+        // Books copied in while the application was away show up now.
+        if (auto plist = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(untethered))
+            plist->reloadIfChanged();
+        if (self->m_coalescedUpdateEnableSync)
+            self->m_workloopUserInitiatedQueue->async([weak] {
+                if (auto self = weak.lock())
+                    self->signalEnableSyncCheck();
+            });
+        if (auto monitor = self->ubiquityStatusMonitor())
+            monitor->restartObserving();
+        auto database = drennickStatusMonitor();
+        database->restartObserving();
+        RDAppDelegateDetail::log().info("ResumeFromBackground: isNimbraBaseEnabled: {}", OsPublic(std::string(database->isNimbraBaseEnabled() ? "YES" : "NO")));
+    });
+}
+
+void RDAppDelegate::dieIfUnacknowledgedNimbraLogoutOccurredWithCompletion(std::function<void()> completion)
+{
+    HQRNimbraBaseLog().notice("_dieIfUnacknowledgedNimbraLogoutOcccurredWithCompletion:");
+    auto tracker = m_nimbraIdentityTokenTracker;
+    tracker->fetchCurrentToken();
+    if (tracker->didUnacknowledgedNimbraLogoutOccur()) {
+        // The local copies of the signed-out account's data must not be used
+        // by this process; the next launch deletes them before anything reads them.
+        HQRNimbraBaseLog().notice("User logged out of Nimbra.  Signalling to prevent a crash");
+        ::kill(::getpid(), SIGKILL);
+        return;
     }
-    // Books copied in while the application was away show up now.
-    if (auto plist = std::dynamic_pointer_cast<RDLibraryDataSourcePlist>(untethered))
-        plist->reloadIfChanged();
-    if (m_coalescedUpdateEnableSync)
-        m_workloopUserInitiatedQueue->async([weak = weakAs<RDAppDelegate>()] {
-            if (auto self = weak.lock())
-                self->signalEnableSyncCheck();
-        });
-    RDAppDelegateDetail::log().info("ResumeFromBackground: isNimbraBaseEnabled: {}", OsPublic(std::string("NO")));
+    tracker->acknowledgeNimbraIdentity();
+    if (completion)
+        completion();
 }
 
 void RDAppDelegate::handleApplicationDidEnterBackground()
@@ -1360,6 +1471,14 @@ void RDAppDelegate::didFinishUpgradingWithOptions(OsDictionary const&)
 {
     using namespace RDAppDelegateDetail;
     auto coordinator = m_appLaunchCoordinator;
+    if (auto library = this->library()) {
+        auto manager = RDLibraryAssetIsNewManager::initWithLibrary(library, sharedAnnotationProvider(), m_workloopBackgroundQueue);
+        auto answers = std::make_shared<IsNewManagerAnswers>(weakAs<RDAppDelegate>());
+        manager->setDelegate(answers);
+        std::lock_guard lock(m_objectsLock);
+        m_isNewManagerDelegate = answers;
+        m_libraryAssetIsNewManager = manager;
+    }
     m_libraryReloadDecision = RDLaunchLibraryReloadDecision::create(coordinator,
         [weak = weakAs<RDAppDelegate>()] {
             if (auto self = weak.lock())
@@ -1367,6 +1486,8 @@ void RDAppDelegate::didFinishUpgradingWithOptions(OsDictionary const&)
         },
         [coordinator] { return "launchCoordinator: " + coordinator->description(); });
     m_libraryReloadDecision->startWhenNeeded(OsApplication::sharedApplication()->applicationState() == OsApplicationState::Background);
+    // Forgets the book to reopen when the application was away too long.
+    RDLastOpenBookManager::sharedInstance()->prewarmAppState();
     showMainViewControllerOrWelcomeScreen();
     OsDispatchQueue::main()->after(seconds(1.0), [weak = weakAs<RDAppDelegate>()] {
         if (auto self = weak.lock(); self && self->storeController())
@@ -1412,7 +1533,16 @@ void RDAppDelegate::runPostLibraryReloadJobs()
     auto interval = OsSignpost::makeID();
     OsSignpost::beginInterval(HXSignpostLibrary(), "Post-Library Reload", interval);
     log().notice("Running Post-Library Reload launch jobs");
-    log().info("DidFinishUpgrading: Is user opted in: {}", OsPublic(std::string("NO")));
+    if (auto manager = libraryAssetIsNewManager()) {
+        manager->updateStaleEpubIDs();
+        manager->resetIsNewIfNeeded();
+    }
+    if (auto provider = sharedAnnotationProvider())
+        RDBookProgressController::preWarmWithAnnotationProvider(provider);
+    if (auto monitor = ubiquityStatusMonitor())
+        monitor->restartObserving();
+    drennickStatusMonitor()->restartObserving();
+    log().info("DidFinishUpgrading: Is user opted in: {}", OsPublic(std::string(drennickStatusMonitor()->isNimbraBaseEnabled() ? "YES" : "NO")));
     startObservingNotifications();
     m_coalescedUpdateEnableSync = GZCoalescingCallBlock::create("RDAppDelegate", [](GZCoalescingCallBlock::Completion done) {
         // Cloud sync stays off until the cloud services are in place.
@@ -1438,9 +1568,10 @@ void RDAppDelegate::networkReachabilityChanged(std::shared_ptr<RDReachability> c
 {
     if (!reachability || reachability->currentReachabilityStatus() == RDNotReachable || reachability->connectionRequired())
         return;
-    // Cloud sync is not offered yet, so the user is never opted in and there
-    // is nothing to sync or reload.
-    RDAppDelegateDetail::log().info("Network now reachable.  Is user opted in: {}", OsPublic(std::string("NO")));
+    RDAppDelegateDetail::log().info("Network now reachable.  Is user opted in: {}",
+        OsPublic(std::string(drennickStatusMonitor()->isNimbraBaseEnabled() ? "YES" : "NO")));
+    if (auto monitor = ubiquityStatusMonitor(); monitor && monitor->isNimbraDriveEnabled())
+        reloadUbiquityDataSources();
 }
 
 void RDAppDelegate::signalEnableSyncCheck()

@@ -10,6 +10,7 @@
 #include "AppGlobalActionHandler.h"
 #include "RDCloudQuotaUIServices.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@
 
 class GZAssertion;
 class HQRNimbraIdentityTokenTracker;
+class HQRDrennickStatusMonitor;
+class HQRDrennickStatusStateHandler;
+class QXJUbiquityStatusMonitor;
+class RDUbiquityOptInController;
 class HXSyncUserDefaultsStateHandler;
 class OsResponder;
 class RDAppAnalyticsManager;
@@ -41,6 +46,8 @@ class RDLaunchOperationQueue;
 class RDLibrary;
 class RDLibraryDataSource;
 class RDLibraryItemStateProvider;
+class RDLibraryAssetIsNewManager;
+class RDLibraryAssetIsNewManagerDelegate;
 class RDSceneController;
 class RDStoreController;
 class ServiceCenter;
@@ -82,11 +89,24 @@ public:
     std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const;
     std::shared_ptr<RDLibraryDataSource> proofingMgr() const;
     std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const;
+    // The cloud status monitors and the opt-in flow, made on the main thread
+    // as launching finishes.
+    std::shared_ptr<QXJUbiquityStatusMonitor> ubiquityStatusMonitor() const;
+    std::shared_ptr<QXJUbiquityStatusMonitor> tunorauUbiquityStatusMonitor() const;
+    std::shared_ptr<RDUbiquityOptInController> ubiquityOptInController() const;
+    std::shared_ptr<HQRDrennickStatusStateHandler> syncUserDefaultsStateHandler() const { return m_syncUserDefaultsStateHandler; }
+    static std::shared_ptr<HQRDrennickStatusMonitor> drennickStatusMonitor();
+    // Made when launch upgrading finishes; the delegate answers its questions.
+    std::shared_ptr<RDLibraryAssetIsNewManager> libraryAssetIsNewManager() const;
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> librarySetupQueue() const;
     std::shared_ptr<RDLaunchOperationQueue> startupQueue() const;
     OsDispatchQueueRef workloopUserInitiatedQueue() const { return m_workloopUserInitiatedQueue; }
     OsDictionary launchOptions() const { return m_launchOptions; }
+    // While set, the launch does not reopen the last open book (another
+    // display is about to show a book of its own). Any thread.
+    bool suppressOpenLastBook() const { return m_suppressOpenLastBook; }
+    void setSuppressOpenLastBook(bool value) { m_suppressOpenLastBook = value; }
     // Reachable and needing no connection set-up first.
     bool isConnectedToInternet() const;
     // Created on first use.
@@ -112,6 +132,11 @@ public:
     // has not accepted yet, the local copies of cloud data are deleted; then
     // the current account is accepted. The completion (may be empty) runs once.
     void qDeleteLocalNimbraDataIfUserLoggedOutFromNimbraWithCompletion(std::function<void()> completion);
+    // Before every resume from background: after a sign-out from the cloud
+    // service that the program has not accepted, the process ends itself at
+    // once (the next launch deletes the local copies of cloud data);
+    // otherwise the current account is accepted and the completion runs.
+    void dieIfUnacknowledgedNimbraLogoutOccurredWithCompletion(std::function<void()> completion);
     // Deletes the local copies of cloud data, store by store, one after
     // another; a failing store is logged and the chain goes on.
     void deleteCloudDataWithCompletion(std::function<void()> completion);
@@ -170,6 +195,9 @@ private:
     bool initialize();
     void finishLaunching();
     void setupLibrary();
+    void setupUbiquity();
+    // The cloud-documents and course-materials sources read their books again.
+    void reloadUbiquityDataSources();
     void buildLibrary();
     void setupUserEngagement();
     void kickoffFinishLaunching();
@@ -247,6 +275,7 @@ private:
     std::shared_ptr<RDLaunchLibraryReloadDecision> m_libraryReloadDecision;
     std::shared_ptr<GZCoalescingCallBlock> m_coalescedUpdateEnableSync;
     bool m_cleanedUp { false };
+    std::atomic<bool> m_suppressOpenLastBook { false };
     std::shared_ptr<RDLibraryOperationObserver> m_libraryOperationObserver;
     std::shared_ptr<GZNetworkMonitor> m_networkMonitor;
     mutable std::shared_ptr<RDReachability> m_networkReachability;
@@ -257,4 +286,10 @@ private:
     std::shared_ptr<RDAudiobookController> m_audiobookController;
     std::shared_ptr<HXSyncUserDefaultsStateHandler> m_bcSyncUserDefaultsStateHandler;
     std::shared_ptr<HQRNimbraIdentityTokenTracker> m_nimbraIdentityTokenTracker;
+    std::shared_ptr<QXJUbiquityStatusMonitor> m_ubiquityStatusMonitor;
+    std::shared_ptr<QXJUbiquityStatusMonitor> m_tunorauUbiquityStatusMonitor;
+    std::shared_ptr<RDUbiquityOptInController> m_ubiquityOptInController;
+    std::shared_ptr<HQRDrennickStatusStateHandler> m_syncUserDefaultsStateHandler;
+    std::shared_ptr<RDLibraryAssetIsNewManager> m_libraryAssetIsNewManager;
+    std::shared_ptr<RDLibraryAssetIsNewManagerDelegate> m_isNewManagerDelegate;
 };

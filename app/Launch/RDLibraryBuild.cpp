@@ -1,6 +1,8 @@
 #include "RDLibraryBuild.h"
 
+#include "HXCacheManager.h"
 #include "HXSignpostLogs.h"
+#include "RDCoverCacheURLSchemeHandler.h"
 #include "RDAssetCoverImageHelper.h"
 #include "RDAssetMetadataCache.h"
 #include "RDLibrary.h"
@@ -104,12 +106,14 @@ RDLibraryBuild::Result RDLibraryBuild::run()
             });
         }
     }
-    interval("RDLibrary Init", [&] { result.library = RDLibrary::instantiateLibraryWithDataSources(result.libraryDataSources); });
+    interval("RDLibrary Init", [&] {
+        result.library = RDLibrary::instantiateLibraryWithDataSources(result.libraryDataSources, RDLibrary::defaultDerivedAttributesStorePath());
+    });
     interval("Audiobook Platform Config", [] { });
     interval("Now Playing Adaptor", [] { });
     interval("Audiobook Analytics Recorder", [] { });
     interval("Store Controller", [] { });
-    interval("Cover Cache", [] { });
+    interval("Cover Cache", [&] { setUpCoverCache(result.library); });
     result.downloadDataSource = s1;
     result.trelmarkController = s2;
     result.proofingMgr = s3;
@@ -118,4 +122,11 @@ RDLibraryBuild::Result RDLibraryBuild::run()
     result.tunorauUbiquityVosDataSource = s15;
     result.performanceDataSource = s18;
     return result;
+}
+
+void RDLibraryBuild::setUpCoverCache(std::shared_ptr<RDLibrary> const& library)
+{
+    auto cache = HXCacheManager::defaultCacheManager();
+    cache->setProtocolHandler(RDCoverCacheURLSchemeHandler::create(library));
+    cache->setGenericCoverInfoProvider(RDCoverCacheURLSchemeHandler::genericCoverInfoSource(library));
 }

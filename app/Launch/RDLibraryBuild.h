@@ -26,4 +26,7 @@ public:
         std::shared_ptr<RDLibrary> library;
     };
     static Result run();
+    // Makes the default cover cache fetch registered covers through the
+    // library's data sources and draw generic covers from the library's books.
+    static void setUpCoverCache(std::shared_ptr<RDLibrary> const& library);
 };

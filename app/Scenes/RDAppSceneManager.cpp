@@ -7,9 +7,11 @@
 #include "RDLibraryImportStatusController.h"
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppOpenInPlaceCoordinator.h"
+#include "RDAppDelegate.h"
 #include "RDAppURLHandler.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDBookFlowController.h"
+#include "RDCoverResourceProvider.h"
 #include "RDCriticalAlertCoordinator.h"
 #include "RDEngagementManager.h"
 #include "RDJSStoreFlowController.h"
@@ -22,6 +24,7 @@
 #include "RDWelcomeGDPRItem.h"
 #include "RDWelcomeNotificationWarmingItem.h"
 #include "RDWelcomeScreenManager.h"
+#include "MWUITemplate.h"
 #include "ReadingActivityService.h"
 #include "ServiceCenter.h"
 
@@ -32,6 +35,7 @@
 #include "OsSecurityScopedAccess.h"
 #include "OsFeatureFlags.h"
 #include "OsLog.h"
+#include "OsUserDefaults.h"
 
 namespace RDAppSceneManagerDetail {
 OsLog const& log()
@@ -202,6 +206,11 @@ void RDAppSceneManager::startJavascriptAppWithLibrary(std::shared_ptr<RDLibrary>
         self->m_serviceCenter = serviceCenter;
         self->m_libraryItemStateProvider = itemStateProvider;
         self->m_storeController = storeController;
+        // Template views find library items' states and covers by kind.
+        auto templates = MWUITemplate::manager();
+        if (itemStateProvider)
+            templates->registerStateProvider("libraryItem", itemStateProvider->stateCenter());
+        templates->registerImageProvider("libraryItem", RDCoverResourceProvider::sharedInstance());
         self->setupURLHandler();
         // The bridge hands the library manager to the scripts as it boots.
         self->m_scaLibraryManager = RDJSALibraryManager::create(self->weakAs<RDAppSceneManager>(), storeController);
@@ -663,7 +672,16 @@ void RDAppSceneManager::showMainViewControllerOrWelcomeScreenNow()
 
 void RDAppSceneManager::openLastKnownBookIfNeeded(bool reopen)
 {
-    if (!reopen)
+    // Under the test harness only when the test asks for it; otherwise
+    // unless another display is about to show a book of its own.
+    bool wanted = true;
+    if (OsApplication::sharedApplication()->launchedToTest()) {
+        auto testType = OsUserDefaults::standardUserDefaults()->objectForKey("booksExtendedLaunchTestType");
+        wanted = testType.isNumber() && testType.integerValue() == 1;
+    } else if (auto delegate = RDAppDelegate::delegate()) {
+        wanted = !delegate->suppressOpenLastBook();
+    }
+    if (!reopen || !wanted)
         return;
     auto transaction = m_initialUserTransaction;
     if (!RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID())

@@ -1,6 +1,8 @@
 #include "RDLibrary.h"
+#include "RDLibraryDerivedStore.h"
 #include "HQRLocalCloudData.h"
 
+#include "OsDeviceFolder.h"
 #include "OsDispatch.h"
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
@@ -134,9 +136,32 @@ RDLibrary::RDLibrary()
 {
 }
 
+RDLibrary::~RDLibrary() = default;
+
+std::string RDLibrary::defaultDerivedAttributesStorePath()
+{
+    return OsDeviceFolder::applicationSupportPath() + "/RDLibrary/DerivedAttributes.sqlite";
+}
+
 std::shared_ptr<RDLibrary> RDLibrary::instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>> dataSources)
 {
+    return instantiateLibraryWithDataSources(std::move(dataSources), std::string());
+}
+
+std::shared_ptr<RDLibrary> RDLibrary::instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>> dataSources,
+    std::string const& derivedAttributesStorePath)
+{
     auto library = std::shared_ptr<RDLibrary>(new RDLibrary);
+    if (!derivedAttributesStorePath.empty()) {
+        auto store = RDLibraryDerivedStore::open(derivedAttributesStorePath);
+        if (store) {
+            library->m_derived = (*store)->load();
+            library->m_derivedStore = std::move(*store);
+        } else {
+            RDLibraryDetail::log().error("Could not open the library's derived attributes at {}: {}", derivedAttributesStorePath,
+                store.error().description());
+        }
+    }
     dataSources.erase(std::remove(dataSources.begin(), dataSources.end(), nullptr), dataSources.end());
     library->m_dataSources = std::move(dataSources);
     for (auto const& source : library->m_dataSources) {
@@ -195,7 +220,7 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
     // takes a book over in place.
     std::map<std::string_view, std::pair<int64_t, RDLibraryAsset const*>> best;
     std::vector<std::string_view> order;
-    std::deque<std::vector<RDLibraryAsset>> simpleAssets;
+    std::vector<std::shared_ptr<std::vector<RDLibraryAsset> const>> simpleAssets;
     std::deque<std::string> simpleKeys;
     auto offer = [&](int64_t rank, std::string_view key, RDLibraryAsset const& asset) {
         if (key.empty())
@@ -217,7 +242,7 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
             for (auto const& key : table->second->order)
                 offer(rank, key, table->second->assets.at(key));
         } else {
-            for (auto const& asset : simpleAssets.emplace_back(source->assets()))
+            for (auto const& asset : *simpleAssets.emplace_back(source->assetsSnapshot()))
                 offer(rank, simpleKeys.emplace_back(RDLibraryDetail::keyForAsset(asset)), asset);
         }
     }
@@ -260,10 +285,11 @@ std::optional<RDLibraryAsset> RDLibrary::winnerForKey(std::string const& key, So
             }
             continue;
         }
-        for (auto& asset : source->assets()) {
+        auto snapshot = source->assetsSnapshot();
+        for (auto const& asset : *snapshot) {
             if (RDLibraryDetail::keyForAsset(asset) != key)
                 continue;
-            simpleBest = std::move(asset);
+            simpleBest = asset;
             best = &*simpleBest;
             bestRank = rank;
             break;
@@ -662,9 +688,11 @@ std::shared_ptr<RDLibraryManagedObjectContext> RDLibrary::newManagedObjectContex
     return std::make_shared<RDLibraryManagedObjectContext>(weakAs<RDLibrary>());
 }
 
-bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context)
+bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context, std::optional<OsError>* storeError)
 {
     OsArray updated;
+    std::unique_lock storeLock(m_derivedStoreLock);
+    std::vector<std::pair<std::string, RDLibraryAssetDerivedAttributes>> rows;
     {
         std::lock_guard lock(m_lock);
         for (auto const& [assetID, change] : context.changes()) {
@@ -672,11 +700,24 @@ bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context)
             auto before = winnerForKey(key);
             if (!before)
                 continue;
-            m_derived[key].mergeFrom(change);
+            auto& derived = m_derived[key];
+            auto previous = derived;
+            derived.mergeFrom(change);
+            if (m_derivedStore && !(derived == previous))
+                rows.emplace_back(key, derived);
             if (change.touched || winnerForKey(key) != before)
                 updated.push_back(OsValue(before->assetID));
         }
     }
+    // Written in the order of the saves; a failed write keeps the values in
+    // memory for this run.
+    if (!rows.empty())
+        if (auto written = m_derivedStore->write(rows); !written) {
+            RDLibraryDetail::log().error("Could not store the library's derived attributes: {}", written.error().description());
+            if (storeError)
+                *storeError = written.error();
+        }
+    storeLock.unlock();
     context.clearChanges();
     if (updated.empty())
         return false;

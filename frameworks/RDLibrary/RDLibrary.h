@@ -37,6 +37,8 @@ inline constexpr char const* RDLibraryOperationTypeKey = "RDLibraryOperationType
 inline constexpr char const* RDLibraryOperationAssetIDsKey = "RDLibraryOperationAssetIDsKey";
 
 // Asked by the data sources through the model's delegate.
+class RDLibraryDerivedStore;
+
 class RDLibraryDelegate {
 public:
     virtual ~RDLibraryDelegate() = default;
@@ -53,6 +55,14 @@ public:
 class RDLibrary : public OsObject, public RDLibraryAssetProvider {
 public:
     static std::shared_ptr<RDLibrary> instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>>);
+    // The same, keeping what the library derives from the user's reading in
+    // the store at `derivedAttributesStorePath` (read before the first
+    // listing, written by every save); a store that cannot be opened is
+    // logged and the library keeps those values in memory only.
+    static std::shared_ptr<RDLibrary> instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>>,
+        std::string const& derivedAttributesStorePath);
+    // <Application Support>/RDLibrary/DerivedAttributes.sqlite
+    static std::string defaultDerivedAttributesStorePath();
     static std::shared_ptr<RDLibrary> defaultLibrary();
     // Forgets the default library (tests, termination).
     static void resetDefaultLibrary();
@@ -114,8 +124,9 @@ public:
     // Makes the context's edits the library's (only those that change a
     // book), then posts RDLibraryDidSaveNotification with the context's
     // session type and the assets-changed notification. Answers whether
-    // anything changed.
-    bool saveManagedObjectContext(RDLibraryManagedObjectContext&);
+    // anything changed. A failed write of the kept values leaves them for
+    // this run only and is reported through `storeError` when given.
+    bool saveManagedObjectContext(RDLibraryManagedObjectContext&, std::optional<OsError>* storeError = nullptr);
     // Runs the block on the model's background queue with a new context
     // and saves it afterwards when it has changes.
     void performBlockOnWorkerQueue(std::function<void(RDLibraryManagedObjectContext&)> block);
@@ -155,6 +166,10 @@ public:
 
 private:
     RDLibrary();
+public:
+    ~RDLibrary() override;
+
+private:
     std::optional<RDLibraryAsset> firstAsset(std::function<bool(RDLibraryAsset const&)> const&) const;
     std::vector<RDLibraryAsset> mergedAssets() const;
     // The listed asset under a model key (m_lock held): the best-ranked
@@ -177,6 +192,9 @@ private:
     std::map<std::string, std::shared_ptr<SourceTable>> m_tables;
     std::map<std::string, OsDate> m_lastOpenDates;
     std::map<std::string, RDLibraryAssetDerivedAttributes> m_derived;
+    // Taken before m_lock by saves, so that the store sees them in order.
+    std::mutex m_derivedStoreLock;
+    std::unique_ptr<RDLibraryDerivedStore> m_derivedStore;
     bool m_loaded { false };
     std::shared_ptr<RDLibraryCollectionController> m_collectionController { RDLibraryCollectionController::create() };
     std::shared_ptr<RDAssetDetailsManager> m_assetDetailsManager { RDAssetDetailsManager::create() };

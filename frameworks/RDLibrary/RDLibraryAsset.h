@@ -55,6 +55,9 @@ struct RDLibraryAsset {
     bool isDownloading { false };
     bool isDownloadingSupplementalContent { false };
     bool streamable { false };
+    // A store's preview of an audiobook: listening to it neither clears the
+    // new flag nor finishes the book.
+    bool isAudiobookPreview { false };
     // Set while the book has no annotation of its own (never opened).
     bool isNew { false };
     bool isFinished { false };

@@ -2,6 +2,7 @@
 
 #include "RDAssetPresentingViewController.h"
 
+#include "OsDispatch.h"
 #include "OsUserDefaults.h"
 
 #include <algorithm>
@@ -17,9 +18,34 @@ std::shared_ptr<RDLastOpenBookManager>& shared()
 std::shared_ptr<RDLastOpenBookManager> RDLastOpenBookManager::sharedInstance()
 {
     auto& instance = RDLastOpenBookManagerDetail::shared();
-    if (!instance)
-        instance = create({});
+    if (!instance) {
+        auto configuration = HXJSConfiguration::sharedInstance();
+        instance = create(configurationFrom(*configuration));
+        configuration->addObserver(std::static_pointer_cast<HXJSConfigurationObserving>(instance));
+    }
     return instance;
+}
+
+RDLastOpenBookConfiguration RDLastOpenBookManager::configurationFrom(HXJSConfiguration const& configuration)
+{
+    RDLastOpenBookConfiguration values;
+    values.dateSinceLastActiveOverride = configuration.dateSinceLastActiveOverride();
+    values.openBookDefaultBehaviorOverride = configuration.openBookDefaultBehaviorOverride();
+    values.openBookOpenBehaviorOverride = configuration.openBookOpenBehaviorOverride();
+    values.openBookClosedSpreadBehaviorOverride = configuration.openBookClosedSpreadBehaviorOverride();
+    values.dateRequiredForActiveBook = configuration.dateRequiredForActiveBook();
+    return values;
+}
+
+void RDLastOpenBookManager::javascriptConfigurationUpdatedKeys(HXJSConfiguration& configuration, std::set<std::string> const&)
+{
+    auto values = configurationFrom(configuration);
+    if (OsDispatchQueue::isMainThread())
+        return javascriptConfigurationUpdated(std::move(values));
+    OsDispatchQueue::main()->async([weak = weakAs<RDLastOpenBookManager>(), values] {
+        if (auto self = weak.lock())
+            self->javascriptConfigurationUpdated(values);
+    });
 }
 
 std::shared_ptr<RDLastOpenBookManager> RDLastOpenBookManager::create(RDLastOpenBookConfiguration config)

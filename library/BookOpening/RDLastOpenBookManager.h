@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HXJSConfiguration.h"
+
 #include "OsObject.h"
 #include "OsValue.h"
 
@@ -24,9 +26,11 @@ struct RDLastOpenBookConfiguration {
 // Remembers which books are open and whether each was confirmed open,
 // writes the book to reopen to the standard defaults, and decides from the
 // time spent in the background whether to forget it. Main thread only.
-class RDLastOpenBookManager : public OsObject {
+class RDLastOpenBookManager : public OsObject, public HXJSConfigurationObserving {
 public:
+    // Made once, with the scripts' configuration, whose changes it follows.
     static std::shared_ptr<RDLastOpenBookManager> sharedInstance();
+    static RDLastOpenBookConfiguration configurationFrom(HXJSConfiguration const&);
     static std::shared_ptr<RDLastOpenBookManager> create(RDLastOpenBookConfiguration);
 
     static constexpr char const* backgroundTimeKey = "RDApplicationDidEnterBackgroundTimeKey";
@@ -45,6 +49,8 @@ public:
     bool canShowSpreadForAsset(std::string const&) const { return false; }
     // The configuration changed: the thresholds are read again.
     void javascriptConfigurationUpdated(RDLastOpenBookConfiguration);
+    // On the main thread (hopping there when called elsewhere).
+    void javascriptConfigurationUpdatedKeys(HXJSConfiguration&, std::set<std::string> const& keys) override;
 
     // 0 keep, 3 keep with the closed spread, 1 forget but show the spread,
     // 2 forget.

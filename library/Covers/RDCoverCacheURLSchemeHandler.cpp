@@ -1,5 +1,6 @@
 #include "RDCoverCacheURLSchemeHandler.h"
 
+#include "HXCacheManager.h"
 #include "RDLibrary.h"
 
 #include "OsClock.h"
@@ -35,6 +36,23 @@ std::shared_ptr<RDCoverCacheURLSchemeHandler> RDCoverCacheURLSchemeHandler::crea
 std::string RDCoverCacheURLSchemeHandler::urlStringForAssetID(std::string const& assetID, std::string const& dataSourceID)
 {
     return RDCoverCacheURLSchemePrefix + assetID + RDCoverCacheURLSchemeItemSeparator + dataSourceID;
+}
+
+std::function<std::optional<HXGenericCoverInfo>(std::string const&)> RDCoverCacheURLSchemeHandler::genericCoverInfoSource(
+    std::weak_ptr<RDLibrary> library)
+{
+    return [library = std::move(library)](std::string const& identifier) -> std::optional<HXGenericCoverInfo> {
+        auto model = library.lock();
+        auto asset = model && !identifier.empty() ? model->libraryAssetWithAssetID(identifier) : std::nullopt;
+        if (!asset)
+            return std::nullopt;
+        HXGenericCoverInfo info;
+        info.title = asset->title;
+        info.author = asset->author;
+        info.language = asset->language;
+        info.rightToLeft = asset->pageProgressionDirection == "rtl";
+        return info;
+    };
 }
 
 bool RDCoverCacheURLSchemeHandler::canFetchCoverForURL(std::string const& urlString) const

@@ -4,10 +4,13 @@
 
 #include "OsObject.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class RDLibrary;
+struct HXGenericCoverInfo;
 
 inline constexpr char const* RDCoverCacheURLSchemePrefix = "datasource://assetID-";
 inline constexpr char const* RDCoverCacheURLSchemeItemSeparator = "#item#";
@@ -28,6 +31,12 @@ public:
     // source does not answer in time (a later answer is dropped). Other
     // strings are not handled and their completion is never called.
     void fetchCoverForURL(std::string const& urlString, std::function<void(std::optional<OsData>)> completion) override;
+
+    // What the cover cache draws a generic cover from when nobody has the
+    // cover of a library book: the listed book's title, author, language and
+    // page direction. Nothing for an identifier the library does not list.
+    static std::function<std::optional<HXGenericCoverInfo>(std::string const& identifier)> genericCoverInfoSource(
+        std::weak_ptr<RDLibrary> library);
 
     std::string className() const override { return "RDCoverCacheURLSchemeHandler"; }
 

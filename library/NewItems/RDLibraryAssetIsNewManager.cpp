@@ -545,7 +545,7 @@ void RDLibraryAssetIsNewManager::playerStateDidChangeFrom(RDAudiobookPlayer& pla
         return;
     double position = player.positionInCurrentAudiobook();
     auto asset = m_library->libraryAssetWithAssetID(audiobook->assetID);
-    if (!asset || !(asset->isNew || !asset->isFinished))
+    if (!asset || asset->isAudiobookPreview || !(asset->isNew || !asset->isFinished))
         return;
     bool wasNew = asset->isNew;
     bool wasFinished = asset->isFinished;

@@ -237,10 +237,7 @@ struct OsUserContentController::Impl {
                     webkit_script_message_reply_return_error_message(state->reply, result.error().localizedDescription().c_str());
                 }
             };
-            if (OsDispatchQueue::isMainThread())
-                send();
-            else
-                OsDispatchQueue::main()->async(send);
+            OsDispatchQueue::performOnMain(std::move(send));
         };
         auto handler = entry->replyHandler;
         handler->userContentControllerDidReceiveScriptMessage(target.view, *message, std::move(answer));
@@ -291,6 +288,13 @@ std::vector<OsUserStyleSheet> const& OsUserContentController::userStyleSheets() 
 void OsUserContentController::removeAllUserStyleSheets()
 {
     m_impl->sheets.clear();
+    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
+}
+
+void OsUserContentController::removeAllUserStyleSheets(OsContentWorld const& world)
+{
+    OS_ASSERT_MAIN_THREAD();
+    std::erase_if(m_impl->sheets, [&](OsUserStyleSheet const& sheet) { return sheet.world == world; });
     m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
 }
 

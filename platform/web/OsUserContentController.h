@@ -49,6 +49,8 @@ public:
     void addUserStyleSheet(OsUserStyleSheet);
     std::vector<OsUserStyleSheet> const& userStyleSheets() const;
     void removeAllUserStyleSheets();
+    // Removes the style sheets of one world only.
+    void removeAllUserStyleSheets(OsContentWorld const&);
 
     // Registers NAME in the world. Fails with code 13 (InvalidArgument) when the
     // name is empty or already registered in that world.

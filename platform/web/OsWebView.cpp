@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace OsWebViewDetail {
@@ -192,6 +193,7 @@ struct OsWebView::Impl {
     std::shared_ptr<OsUserContentControllerSink> sink;
     std::string identifier;
     OsRect frame;
+    std::map<std::string, std::shared_ptr<void>> associatedValues;
 
     WebKitWebView* view { nullptr };
     GtkWidget* offscreen { nullptr };
@@ -369,6 +371,16 @@ struct OsWebView::Impl {
         void use() { if (!std::exchange(answered, true)) webkit_policy_decision_use(decision); }
         void ignore() { if (!std::exchange(answered, true)) webkit_policy_decision_ignore(decision); }
         void download() { if (!std::exchange(answered, true)) webkit_policy_decision_download(decision); }
+        // Both policy enums share Allow, Download and Cancel; a view that went
+        // away is answered with Cancel by the caller.
+        template<typename Policy> void apply(Policy policy)
+        {
+            switch (policy) {
+            case Policy::Allow: return use();
+            case Policy::Download: return download();
+            case Policy::Cancel: return ignore();
+            }
+        }
     };
 
     gboolean decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow)
@@ -412,18 +424,9 @@ struct OsWebView::Impl {
                     }
                     return;
                 }
-                if (!weak.lock())
-                    return guard->ignore();
-                switch (policy) {
-                case OsWebNavigationActionPolicy::Allow: return guard->use();
-                case OsWebNavigationActionPolicy::Download: return guard->download();
-                case OsWebNavigationActionPolicy::Cancel: return guard->ignore();
-                }
+                guard->apply(weak.lock() ? policy : decltype(policy)::Cancel);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         };
         if (delegate)
             delegate->decidePolicyForNavigationAction(*owner, action, std::move(finish));
@@ -451,18 +454,9 @@ struct OsWebView::Impl {
         std::weak_ptr<OsWebView> weak = weakSelf;
         auto finish = [guard, weak](OsWebNavigationResponsePolicy policy) {
             auto apply = [guard, weak, policy] {
-                if (!weak.lock())
-                    return guard->ignore();
-                switch (policy) {
-                case OsWebNavigationResponsePolicy::Allow: return guard->use();
-                case OsWebNavigationResponsePolicy::Download: return guard->download();
-                case OsWebNavigationResponsePolicy::Cancel: return guard->ignore();
-                }
+                guard->apply(weak.lock() ? policy : decltype(policy)::Cancel);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         };
         if (auto delegate = navDelegate())
             delegate->decidePolicyForNavigationResponse(*owner, response, std::move(finish));
@@ -593,17 +587,11 @@ struct OsWebView::Impl {
             }
         };
         auto guard = std::make_shared<DialogGuard>(dialog);
-        auto onMain = [](std::function<void()> f) {
-            if (OsDispatchQueue::isMainThread())
-                f();
-            else
-                OsDispatchQueue::main()->async(std::move(f));
-        };
         auto ui = keep ? self->ui() : nullptr;
         std::string message = webkit_script_dialog_get_message(dialog) ? webkit_script_dialog_get_message(dialog) : "";
         switch (webkit_script_dialog_get_dialog_type(dialog)) {
         case WEBKIT_SCRIPT_DIALOG_ALERT: {
-            auto done = [guard, onMain] { onMain([guard] { guard->answer([](WebKitScriptDialog*) { }); }); };
+            auto done = [guard] { OsDispatchQueue::performOnMain([guard] { guard->answer([](WebKitScriptDialog*) { }); }); };
             if (ui)
                 ui->runJavaScriptAlertPanel(*self->owner, message, done);
             else
@@ -613,8 +601,8 @@ struct OsWebView::Impl {
         case WEBKIT_SCRIPT_DIALOG_CONFIRM:
         case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
             bool beforeUnload = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
-            auto done = [guard, onMain](bool confirmed) {
-                onMain([guard, confirmed] {
+            auto done = [guard](bool confirmed) {
+                OsDispatchQueue::performOnMain([guard, confirmed] {
                     guard->answer([confirmed](WebKitScriptDialog* d) { webkit_script_dialog_confirm_set_confirmed(d, confirmed); });
                 });
             };
@@ -629,8 +617,8 @@ struct OsWebView::Impl {
         case WEBKIT_SCRIPT_DIALOG_PROMPT: {
             std::string defaultText = webkit_script_dialog_prompt_get_default_text(dialog)
                 ? webkit_script_dialog_prompt_get_default_text(dialog) : "";
-            auto done = [guard, onMain](std::optional<std::string> text) {
-                onMain([guard, text] {
+            auto done = [guard](std::optional<std::string> text) {
+                OsDispatchQueue::performOnMain([guard, text] {
                     guard->answer([text](WebKitScriptDialog* d) {
                         if (text)
                             webkit_script_dialog_prompt_set_text(d, text->c_str());
@@ -685,10 +673,7 @@ struct OsWebView::Impl {
                 else
                     webkit_permission_request_deny(guard->request);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         });
         return TRUE;
     }
@@ -808,14 +793,36 @@ bool OsWebView::isAvailable()
 
 OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewConfiguration configuration)
 {
+    auto webView = std::shared_ptr<OsWebView>(new OsWebView);
+    TRY(setUp(webView, frame, std::move(configuration)));
+    return webView;
+}
+
+std::shared_ptr<void> OsWebView::associatedValue(std::string const& key) const
+{
+    auto found = m_impl->associatedValues.find(key);
+    return found == m_impl->associatedValues.end() ? nullptr : found->second;
+}
+
+void OsWebView::setAssociatedValue(std::string const& key, std::shared_ptr<void> value)
+{
+    if (value)
+        m_impl->associatedValues[key] = std::move(value);
+    else
+        m_impl->associatedValues.erase(key);
+}
+
+OsStatus OsWebView::setUp(std::shared_ptr<OsWebView> const& webView, OsRect frame, OsWebViewConfiguration configuration)
+{
     OS_ASSERT_MAIN_THREAD();
     if (!OsWebEngineEnsureToolkit())
         return OsWebMakeError(OsWebError::DisplayUnavailable, "web views need a display");
     if (!std::isfinite(frame.size.width) || !std::isfinite(frame.size.height) || frame.size.width < 0 || frame.size.height < 0
         || frame.size.width > 100000 || frame.size.height > 100000)
         return OsWebMakeError(OsWebError::InvalidArgument, "invalid web view frame");
+    if (!webView || webView->m_impl->view)
+        return OsWebMakeError(OsWebError::InvalidArgument, "a web view is set up once");
 
-    auto webView = std::shared_ptr<OsWebView>(new OsWebView);
     auto& impl = *webView->m_impl;
     impl.owner = webView.get();
     impl.weakSelf = webView;
@@ -916,7 +923,7 @@ OsResult<std::shared_ptr<OsWebView>> OsWebView::create(OsRect frame, OsWebViewCo
     gtk_widget_set_size_request(GTK_WIDGET(impl.view), width, height);
     gtk_container_add(GTK_CONTAINER(impl.offscreen), GTK_WIDGET(impl.view));
     gtk_widget_show_all(impl.offscreen);
-    return webView;
+    return {};
 }
 
 OsWebView::~OsWebView()

@@ -86,12 +86,13 @@ public:
     void setUIDelegate(std::weak_ptr<OsWebUIDelegate>);
     std::shared_ptr<OsWebUIDelegate> uiDelegate() const;
 
-    // Loading. Each call ends the previous load.
-    void loadURL(std::string const& url);
-    void loadHTMLString(std::string const& html, std::string const& baseURL);
-    void loadData(OsData const& data, std::string const& mimeType, std::string const& encoding, std::string const& baseURL);
+    // Loading. Each call ends the previous load. Subclasses may hold loads
+    // back or refuse some forms of load.
+    virtual void loadURL(std::string const& url);
+    virtual void loadHTMLString(std::string const& html, std::string const& baseURL);
+    virtual void loadData(OsData const& data, std::string const& mimeType, std::string const& encoding, std::string const& baseURL);
     // A file URL; fails (NotPermitted) unless it lies inside readAccessFolder.
-    OsStatus loadFileURL(std::string const& fileURL, std::string const& readAccessFolder);
+    virtual OsStatus loadFileURL(std::string const& fileURL, std::string const& readAccessFolder);
     void reload();
     void reloadFromOrigin();
     void stopLoading();
@@ -165,11 +166,21 @@ public:
     void updateContributedSnapshot(std::function<void()> done) override;
     std::string className() const override { return "OsWebView"; }
 
+    // Values that other layers attach to a view for its lifetime (held
+    // strongly, released with the view). Empty when nothing is stored.
+    std::shared_ptr<void> associatedValue(std::string const& key) const;
+    void setAssociatedValue(std::string const& key, std::shared_ptr<void> value);
+
     struct Impl;
     Impl& impl() { return *m_impl; }
 
-private:
+protected:
+    // For subclasses: construct the object, hold it in a shared_ptr, then
+    // call setUp once (create() does both for this class).
     OsWebView();
+    static OsStatus setUp(std::shared_ptr<OsWebView> const&, OsRect frame, OsWebViewConfiguration);
+
+private:
     void engineWidgetFollowsBounds();
     std::unique_ptr<Impl> m_impl;
 };

@@ -29,6 +29,14 @@
 #include "PLAssetEngine.h"
 #include "PLRenderingCaches.h"
 #include "RDAppAccountActionHandler.h"
+#include "HXJSConfiguration.h"
+#include "RDLastOpenBookManager.h"
+#include "RDBookProgressController.h"
+#include "RDCoverResourceProvider.h"
+#include "RDLibraryAssetIsNewManager.h"
+#include "RDLibraryItemStateProvider.h"
+#include "MWUILibraryItemStateCenter.h"
+#include "ReadingActivityService.h"
 #include "RDAppLaunchHarness.h"
 #include "RDLibrary.h"
 #include "RDLibraryOperationObserver.h"
@@ -63,6 +71,15 @@ void launchFully(RDAppLaunchHarness& harness)
     ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionExtendedLaunchComplete));
     ASSERT_EVENTUALLY(harness.delegate->startupQueue() == nullptr);
     ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidFinishReloading));
+}
+
+size_t NewFlagPassCount()
+{
+    size_t count = 0;
+    for (auto const& record : OsSignpost::records())
+        if (record.kind == OsSignpostRecord::Kind::TracePoint && record.code == 725353716 && record.arguments[0] == 12)
+            ++count;
+    return count;
 }
 
 // Makes a cache folder with one file in it, as the cache would.
@@ -148,6 +165,28 @@ TEST(RDAppLaunchSteps, EachStepDoesItsWork)
     EXPECT_TRUE(SCAMetricsController::shared()->isSubmitting());
     ASSERT_TRUE(delegate.networkMonitor());
     ASSERT_EVENTUALLY(delegate.networkMonitor()->isStarted());
+
+    // The script start registers the library items' states and covers for
+    // the template views.
+    auto templates = MWUITemplate::manager();
+    EXPECT_EQ(templates->stateProviderForKind("libraryItem"), delegate.libraryItemStateProvider()->stateCenter());
+    EXPECT_EQ(templates->imageProviderForKind("libraryItem"),
+        std::static_pointer_cast<LYUImageResourceProviding>(RDCoverResourceProvider::sharedInstance()));
+
+    // Upgrading made the new-item manager over the library, answered by the
+    // delegate; after the reload its whole-library new-flag pass ran, and the
+    // progress texts are ready.
+    auto isNew = delegate.libraryAssetIsNewManager();
+    ASSERT_TRUE(isNew);
+    EXPECT_EQ(isNew->library(), library);
+    EXPECT_EQ(isNew->annotationProvider(), provider);
+    EXPECT_EVENTUALLY(NewFlagPassCount() >= 1);
+    EXPECT_TRUE(RDBookProgressController::sharedController());
+    ASSERT_TRUE(isNew->delegate());
+    isNew->delegate()->willMarkAssetFinished("book-1", true, OsDate { 1000 });
+    auto marks = OsUserDefaults::standardUserDefaults()->objectForKey(ReadingActivityService::finishedMarksKey);
+    ASSERT_TRUE(marks.isDictionary());
+    EXPECT_EQ(marks.dictionaryValue()["book-1"], OsValue(OsDictionary { { "finished", true }, { "date", OsDate { 1000 } } }));
 
     // Becoming frontmost brings the menus to the key window.
     auto updates = delegate.menuController()->keyWindowUpdateCount();
@@ -363,4 +402,51 @@ TEST(RDAppDelegateNetwork, HearsWhenTheNetworkBecomesReachable)
     EXPECT_EVENTUALLY(reachable() == 1u);
     ASSERT_EVENTUALLY(harness.delegate->networkMonitor()->isSatisfied());
     OsNetworkMonitor::setStateForTesting(std::nullopt);
+}
+
+namespace RDAppLaunchStepsTestsDetail {
+// A book confirmed open when the application last went away, days ago.
+void leaveLastBook(double daysAway)
+{
+    auto defaults = OsUserDefaults::standardUserDefaults();
+    defaults->setObject("book-9", RDLastOpenBookManager::lastBookKey);
+    defaults->setBool(true, RDLastOpenBookManager::successfullyOpenedBookKey);
+    defaults->setObject(OsValue(OsDictionary { { "book-9", true } }), RDLastOpenBookManager::mappingsKey);
+    defaults->setObject(OsDate::now().addingTimeInterval(-daysAway * 86400), RDLastOpenBookManager::backgroundTimeKey);
+}
+}
+
+// Another display about to show a book of its own keeps the launch from
+// reopening the last one; the book stays remembered.
+TEST(RDAppLaunchSteps, SuppressedLaunchLeavesTheLastBookClosed)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    leaveLastBook(0.1);
+    RDAppLaunchHarness harness;
+    harness.start([](RDAppDelegate& delegate) { delegate.setSuppressOpenLastBook(true); });
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
+    OsTestRunMainLoopUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(OsLogStore::find("Open Last Known Book").empty());
+    EXPECT_EQ(OsUserDefaults::standardUserDefaults()->stringForKey(RDLastOpenBookManager::lastBookKey), std::optional<std::string>("book-9"));
+}
+
+// How long the application may be away before the last book is forgotten
+// comes from the scripts' configuration: five days away is within a
+// configured ten-day window, so the launch goes on to reopen it; beyond
+// it, upgrading forgets the book before the first window shows.
+TEST(RDAppLaunchSteps, LastBookIsReopenedWithinTheConfiguredTimeAway)
+{
+    using namespace RDAppLaunchStepsTestsDetail;
+    leaveLastBook(5);
+    HXJSConfiguration::sharedInstance()->updateConfiguration(OsDictionary { { "openBookClosedSpreadBehaviorOverride", 10.0 } });
+    RDAppLaunchHarness harness;
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
+    EXPECT_EQ(RDLastOpenBookManager::sharedInstance()->config().openBookClosedSpreadBehaviorOverride, 10.0);
+    EXPECT_EVENTUALLY(!OsLogStore::find("Open Last Known Book").empty());
+
+    // The scripts shorten the window: the book is forgotten at once.
+    leaveLastBook(5);
+    HXJSConfiguration::sharedInstance()->updateConfiguration(OsDictionary { { "openBookClosedSpreadBehaviorOverride", 2.0 } });
+    EXPECT_EVENTUALLY(OsUserDefaults::standardUserDefaults()->objectForKey(RDLastOpenBookManager::lastBookKey).isNull());
 }

@@ -1,4 +1,6 @@
 #include "HXBackgroundTaskAssertion.h"
+#include "HXCacheManager.h"
+#include "RDCoverCacheURLSchemeHandler.h"
 #include "MWUIWelcomeScreenItem.h"
 #include "PLAnnotationProvider.h"
 #include "PLEPubPictureBookPlugin.h"
@@ -18,6 +20,7 @@
 
 #include "OsButton.h"
 #include "OsDevice.h"
+#include "OsGraphicsContext.h"
 #include "OsLog.h"
 #include "OsTestSupport.h"
 #include "OsUITestHooks.h"
@@ -71,6 +74,48 @@ public:
         return screen;
     }
     void welcomeScreenViewControllerDidDismiss() override { dismissed = true; }
+};
+
+// A data source that has the cover of each of its books.
+class LaunchCoverSource : public RDLibraryDataSource {
+public:
+    static std::shared_ptr<LaunchCoverSource> create() { return std::shared_ptr<LaunchCoverSource>(new LaunchCoverSource); }
+    void hold(std::vector<RDLibraryAsset> assets) { setAssets(std::move(assets)); }
+    void bookCoverForLibraryAssetProperties(OsDictionary const& properties, OsSize, RDCoverCompletion completion) override
+    {
+        {
+            std::lock_guard guard(lock);
+            asked.push_back(properties["assetID"].stringValue());
+        }
+        OsImageContext context({ 30, 45 }, 1, true);
+        context.context().setFillColor(OsColor::colorWithRGBA(0, 1, 0));
+        context.context().fillRect({ { 0, 0 }, { 30, 45 } });
+        completion(*context.image().pngData(), std::nullopt);
+    }
+    std::mutex lock;
+    std::vector<std::string> asked;
+
+private:
+    LaunchCoverSource() : RDLibraryDataSource("com.kestrane.folira.test.launchcovers") { }
+};
+
+struct LaunchCoverResult {
+    std::mutex lock;
+    int calls { 0 };
+    std::optional<BICDescribedImage> last;
+    HXCacheManager::FetchCompletion completion()
+    {
+        return [this](std::optional<BICDescribedImage> image) {
+            std::lock_guard guard(lock);
+            ++calls;
+            last = std::move(image);
+        };
+    }
+    int count()
+    {
+        std::lock_guard guard(lock);
+        return calls;
+    }
 };
 }
 
@@ -216,4 +261,48 @@ TEST(RDLibraryBuild, DataSourcesRanksAndOrder)
         EXPECT_EQ(built.library->dataSources().size(), row.count);
         EXPECT_EQ(built.untetheredPlistDataSource->identifier(), "com.kestrane.folira.plist.untethered");
     }
+}
+
+// The launch's cover cache asks the data source named in a book's cover
+// address, and draws a generic cover from the library's record of a book
+// that nobody has a cover for.
+TEST(RDLibraryBuild, CoverCacheFetchesThroughTheLibrary)
+{
+    using namespace RDAppLaunchTestsDetail;
+    auto source = LaunchCoverSource::create();
+    RDLibraryAsset covered, plain;
+    covered.assetID = "COVERED";
+    plain.assetID = "PLAIN";
+    plain.title = "A Plain Book";
+    plain.author = "Someone";
+    for (auto* asset : { &covered, &plain }) {
+        asset->state = 1;
+        asset->contentType = 1;
+    }
+    source->hold({ covered, plain });
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return library->isLoaded(); }));
+    RDLibraryBuild::setUpCoverCache(library);
+    auto cache = HXCacheManager::defaultCacheManager();
+    cache->addURLs({ { "COVERED", RDCoverCacheURLSchemeHandler::urlStringForAssetID("COVERED", source->identifier()) } }, 3, 206, std::nullopt);
+
+    LaunchCoverResult fetched, generic, unknown;
+    auto request = BICDescribedImage::describedImageWithIdentifier("COVERED", { 0, 0 }, 0);
+    cache->fetchCGImageFor(request, request, 5, true, fetched.completion());
+    auto plainRequest = BICDescribedImage::describedImageWithIdentifier("PLAIN", { 100, 150 }, 0);
+    cache->fetchCGImageFor(plainRequest, plainRequest, 5, true, generic.completion());
+    auto unknownRequest = BICDescribedImage::describedImageWithIdentifier("NOBODY", { 100, 150 }, 0);
+    cache->fetchCGImageFor(unknownRequest, unknownRequest, 5, true, unknown.completion());
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return fetched.count() == 1 && generic.count() == 1 && unknown.count() == 1; }));
+
+    ASSERT_TRUE(fetched.last && fetched.last->image);
+    EXPECT_FALSE(fetched.last->isGeneric);
+    EXPECT_EQ(fetched.last->image->pixelWidth(), 30);
+    {
+        std::lock_guard guard(source->lock);
+        EXPECT_EQ(source->asked, (std::vector<std::string> { "COVERED" }));
+    }
+    ASSERT_TRUE(generic.last && generic.last->image);
+    EXPECT_TRUE(generic.last->isGeneric);
+    EXPECT_FALSE(unknown.last && unknown.last->image) << "no record, no generic cover";
 }

@@ -238,3 +238,22 @@ TEST(RDLibraryAssetIsNewManager, AudiobooksComingToRest)
     std::lock_guard guard(fixture.delegate->lock);
     EXPECT_EQ(fixture.delegate->finished, (std::vector<std::string> { "AB" }));
 }
+
+// Listening to a store's preview to its end leaves the book new and unfinished.
+TEST(RDLibraryAssetIsNewManager, AudiobookPreviewsAreLeftAlone)
+{
+    auto preview = newItemBook("PV");
+    preview.contentType = 6;
+    preview.isAudiobookPreview = true;
+    NewItemFixture fixture({ preview });
+    RDAudiobookPersistenceController::sharedInstance()->setBookmarkTime("PV", 3595);
+    fixture.player->setCurrentAudiobook(RDAudiobook { "PV", 3600 }, 3595);
+    fixture.player->setState(2);
+    fixture.player->setState(4);
+    fixture.settle();
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(fixture.asset("PV").isNew);
+    EXPECT_FALSE(fixture.asset("PV").isFinished);
+    std::lock_guard guard(fixture.delegate->lock);
+    EXPECT_TRUE(fixture.delegate->finished.empty());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+struct BookThemeEntity;
+
+// The reading events the engine reports.
+struct ReadingAnalyticsEvent {
+    struct ChangedBaseTheme { std::shared_ptr<BookThemeEntity const> theme; };
+    struct FontChanged { std::string fontFamily; };
+    struct TextSizeChanged { double size; };
+    struct SetAutoNightEnabledState { bool enabled; };
+    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState> event;
+};
+
+// Reading analytics of one open book.
+class ReadingAnalyticsEventSubmitting {
+public:
+    virtual ~ReadingAnalyticsEventSubmitting() = default;
+    virtual void submit(ReadingAnalyticsEvent const&) = 0;
+    // Starting values of the open book, recorded without a report.
+    virtual void setInitial(std::optional<std::string> scrollViewState, BookThemeEntity const* theme,
+        std::optional<std::string> fontFamily, std::optional<double> fontSize) = 0;
+};
