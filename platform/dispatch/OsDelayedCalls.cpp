@@ -61,8 +61,9 @@ int64_t OsDelayedCalls::count(std::optional<OsTimePoint>* earliest, std::optiona
     }
     int64_t count = 0;
     std::optional<OsTimePoint> first;
+    auto now = OsClock::now();
     for (auto const& entry : m_heap) {
-        if (entry.delay > *scheduledWithin)
+        if (entry.delay > *scheduledWithin && entry.due > now)
             continue;
         ++count;
         if (!first || entry.due < *first)
