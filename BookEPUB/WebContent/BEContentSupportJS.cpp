@@ -3,7 +3,7 @@
 #include "BEContentScriptSources.h"
 #include "BEFeatures.h"
 #include "BEStringUtilities.h"
-#include "BEWebViewFactoryUtilities.h"
+#include "BEWebViewUtilities.h"
 #include "OsJSON.h"
 
 std::shared_ptr<BEContentSupportJS> BEContentSupportJS::create(std::optional<uint64_t> mode, bool forDisplay, OsDictionary attributes)

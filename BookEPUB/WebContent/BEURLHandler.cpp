@@ -3,7 +3,7 @@
 #include "BEFontUnmangler.h"
 #include "BEProtocolCache.h"
 #include "BEStringUtilities.h"
-#include "BEWebViewFactoryUtilities.h"
+#include "BEWebViewUtilities.h"
 #include "BookEPUBBundle.h"
 #include "BookEPUBLog.h"
 #include "OsAtomicFile.h"
