@@ -227,11 +227,9 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::buildReadingView(OsRect
         finish(*webView);
         return webView;
     }
-    std::weak_ptr<BEWKWebView> weakView = webView;
-    webView->be_configureFontWithStyleManager(styleManager, [weakView, finish, completion](BEWKFontRegistrationResult result) {
-        auto view = weakView.lock();
-        if (!view)
-            return;
+    // The view is complete only once this completion has run, so the
+    // completion keeps it until then.
+    webView->be_configureFontWithStyleManager(styleManager, [view = webView, finish, completion](BEWKFontRegistrationResult result) {
         finish(*view);
         if (completion)
             completion(view, result);
