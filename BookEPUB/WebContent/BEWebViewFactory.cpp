@@ -124,7 +124,7 @@ void BEWebViewFactory::configureNavigationForCoalescingLoadEvents(std::shared_pt
     // cannot reach the handler.
     auto world = BEEngineContentWorld();
     controller.removeScriptMessageHandler(BENavigationHandler::loadCompleteMessageName, world);
-    be_addScriptMessageHandler(controller, handler, BENavigationHandler::loadCompleteMessageName, world);
+    (void)be_addScriptMessageHandler(controller, handler, BENavigationHandler::loadCompleteMessageName, world);
 }
 
 std::vector<std::shared_ptr<BEJavascriptProvider>> BEWebViewFactory::javascriptProvidersWithPaginationOptions(

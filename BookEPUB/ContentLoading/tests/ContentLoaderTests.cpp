@@ -218,7 +218,7 @@ TEST(ContentLoader, MovesToARequestedPageAndThatPageLooksDifferent)
     auto thirdPNG = third.pngData();
     ASSERT_TRUE(firstPNG && thirdPNG);
     EXPECT_NE(*firstPNG, *thirdPNG);
-    third.writePNGToFile((OsTestDeviceFolder() / "page3.png").string());
+    (void)third.writePNGToFile((OsTestDeviceFolder() / "page3.png").string());
 
     // A point of another document is refused.
     std::optional<bool> refused;

@@ -81,3 +81,27 @@ TEST(BEWebViewFactory, PoolsAndContentSupportModes)
         EXPECT_EQ(BEWebViewFactory::contentSupportModeForOptions(options.get()), row.supportMode);
     }
 }
+
+TEST(BEWebViewFactoryPaginationOptions, EngineModesLengthsAndEquality)
+{
+    struct Row { uint64_t mode; bool horizontal; int64_t engineMode; bool paginated; double scrollLength; };
+    Row const rows[] = { { 0, false, 0, false, 800 }, { 0, true, 0, false, 600 }, { 1, false, 0, false, 0 }, { 2, false, 1, true, 0 },
+        { 3, false, 2, true, 0 }, { 4, false, 3, true, 0 } };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.mode);
+        auto options = BEWebViewFactoryPaginationOptions::create();
+        options->setMode(row.mode);
+        options->setIsHorizontalScroll(row.horizontal);
+        options->setContentLayoutSize({ 600, 800 });
+        EXPECT_EQ(options->wkPaginationMode(), row.engineMode);
+        EXPECT_EQ(options->isPaginated(), row.paginated);
+        EXPECT_EQ(options->scrollPageLength(), row.scrollLength);
+    }
+    auto a = BEWebViewFactoryPaginationOptions::create();
+    auto b = BEWebViewFactoryPaginationOptions::create();
+    b->setDeveloperExtrasEnabled(true);
+    EXPECT_TRUE(a->isEqual(*b));
+    b->setGapBetweenPages(10);
+    EXPECT_FALSE(a->isEqual(*b));
+    EXPECT_EQ(a->dictionaryRepresentation(), (OsDictionary { { "pageLength", 0.0 }, { "gapBetweenPages", 0.0 }, { "mode", 0 } }));
+}
