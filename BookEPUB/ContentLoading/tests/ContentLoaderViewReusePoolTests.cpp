@@ -163,3 +163,22 @@ TEST(ContentLoaderViewReusePool, FontTimeoutHandsOverOnceAndRefusedBuildsReachTh
     EXPECT_EQ(refused->delivered[0], nullptr);
     EXPECT_EQ(refusing.pool->poolCount(), 0);
 }
+
+TEST(ContentLoaderWebView, AResetWithoutNavigationHandlerGivesUpInsteadOfHanging)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    auto made = BEWKWebView::create(OsRect { { 0, 0 }, { 200, 200 } }, OsWebViewConfiguration {});
+    ASSERT_TRUE(made);
+    auto view = ContentLoaderWebView::forWebView(*made);
+    EXPECT_EQ(ContentLoaderWebView::forWebView(*made), view) << "one interface object per web view";
+    OsVirtualClockScope clock;
+    std::vector<bool> results;
+    view->prepareForReuse([&](bool ready) { results.push_back(ready); });
+    EXPECT_TRUE(results.empty());
+    clock.advance(ContentLoaderWebView::resetTimeoutSeconds + 0.1);
+    ASSERT_EVENTUALLY(results.size() == 1u);
+    EXPECT_FALSE(results[0]);
+    clock.advance(30);
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_EQ(results.size(), 1u);
+}
