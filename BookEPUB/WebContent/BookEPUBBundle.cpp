@@ -1,5 +1,6 @@
 #include "BookEPUBBundle.h"
 
+#include "BEResources.h"
 #include "BookEPUBLog.h"
 
 #include <map>
@@ -23,13 +24,11 @@ std::string const& BookEPUBScriptSource(std::string const& fileName)
     std::lock_guard guard(lock);
     if (auto found = sources->find(fileName); found != sources->end())
         return found->second;
-    auto dot = fileName.rfind('.');
-    std::string name = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-    std::string type = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    // The installed copy beside the program, else the one compiled in.
     std::string text;
-    if (auto data = BookEPUBBundle()->dataForResource("scripts/" + name, type))
-        text.assign(data->begin(), data->end());
+    if (auto found = BEResourceText(fileName))
+        text = std::move(*found);
     else
-        BookEPUBLog().fault("Missing engine script {}: {}", OsPublic(fileName), OsPublic(data.error().description()));
+        BookEPUBLog().fault("Missing engine script {}", OsPublic(fileName));
     return sources->emplace(fileName, std::move(text)).first->second;
 }

@@ -20,6 +20,10 @@ public:
     // The book asks to open a link outside itself; the flag says whether a
     // person's gesture started it.
     virtual bool assetViewControllerOpenURL(PLAssetViewController&, OsURL const&, bool likelyUserInitiated) = 0;
+    // The reader's "mark as finished"; nothing happens without an asset ID.
+    virtual void setFinishedForAssetID(std::string const& /*assetID*/) { }
+    // The same, then the book closes.
+    virtual void assetViewControllerSetFinishedAndClose(PLAssetViewController&, std::string const& /*assetID*/) { }
 };
 
 // The view controller of a reader plug-in that shows one book.

@@ -687,7 +687,7 @@ std::shared_ptr<RDLibraryManagedObjectContext> RDLibrary::newManagedObjectContex
     return std::make_shared<RDLibraryManagedObjectContext>(weakAs<RDLibrary>());
 }
 
-bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context)
+bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context, std::optional<OsError>* storeError)
 {
     OsArray updated;
     std::unique_lock storeLock(m_derivedStoreLock);
@@ -711,8 +711,11 @@ bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context)
     // Written in the order of the saves; a failed write keeps the values in
     // memory for this run.
     if (!rows.empty())
-        if (auto written = m_derivedStore->write(rows); !written)
+        if (auto written = m_derivedStore->write(rows); !written) {
             RDLibraryDetail::log().error("Could not store the library's derived attributes: {}", written.error().description());
+            if (storeError)
+                *storeError = written.error();
+        }
     storeLock.unlock();
     context.clearChanges();
     if (updated.empty())

@@ -124,8 +124,9 @@ public:
     // Makes the context's edits the library's (only those that change a
     // book), then posts RDLibraryDidSaveNotification with the context's
     // session type and the assets-changed notification. Answers whether
-    // anything changed.
-    bool saveManagedObjectContext(RDLibraryManagedObjectContext&);
+    // anything changed. A failed write of the kept values leaves them for
+    // this run only and is reported through `storeError` when given.
+    bool saveManagedObjectContext(RDLibraryManagedObjectContext&, std::optional<OsError>* storeError = nullptr);
     // Runs the block on the model's background queue with a new context
     // and saves it afterwards when it has changes.
     void performBlockOnWorkerQueue(std::function<void(RDLibraryManagedObjectContext&)> block);

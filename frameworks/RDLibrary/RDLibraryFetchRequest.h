@@ -14,6 +14,9 @@ inline constexpr char const* kRDCollectionDefaultIDBooks = "Books";
 inline constexpr char const* kRDCollectionDefaultIDAudiobooks = "Audiobooks";
 inline constexpr char const* kRDCollectionDefaultIDSamples = "Samples";
 inline constexpr char const* kRDCollectionDefaultIDWantToRead = "WantToRead";
+inline constexpr char const* kRDCollectionDefaultIDFinished = "Finished";
+inline constexpr char const* kRDCollectionDefaultIDPDFs = "PDFs";
+inline constexpr char const* kRDCollectionDefaultIDDownloaded = "Downloaded";
 
 using RDLibraryPredicate = std::function<bool(RDLibraryAsset const&)>;
 

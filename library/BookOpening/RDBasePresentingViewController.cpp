@@ -5,8 +5,14 @@
 #include "RDAppSceneManager.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDLastOpenBookManager.h"
+#include "RDLibrary.h"
+#include "RDLibraryManagedObjectContext.h"
+#include "ReadingActivityService.h"
+#include "ServiceCenter.h"
+#include "YTEventReporter.h"
 
 #include "OsColor.h"
+#include "OsDispatch.h"
 #include "OsEvent.h"
 #include "OsLog.h"
 #include "OsMenu.h"
@@ -183,6 +189,67 @@ bool RDBasePresentingViewController::assetViewControllerWillHideAnimated(PLAsset
     else
         RDBasePresentingDetail::currentBookLog().notice("Don't need to close asset view controller because it is already disconnected from its scene controller");
     return true;
+}
+
+void RDBasePresentingViewController::setFinishedForAssetID(std::string const& assetID, MarkFinishedCompletion completion)
+{
+    auto finish = [completion = std::move(completion)](MarkFinishedResult result) {
+        if (completion)
+            completion(result);
+    };
+    if (assetID.empty())
+        return;
+    auto library = m_libraryWasSet ? m_library.lock() : RDLibrary::defaultLibrary();
+    if (!library) {
+        RDBasePresentingDetail::currentBookLog().error("Cannot mark {} finished: no library", OsPublic(assetID));
+        OsDispatchQueue::main()->async([finish] { finish(MarkFinishedResult::SaveFailed); });
+        return;
+    }
+    auto service = m_readingActivityService;
+    if (!service)
+        if (auto delegate = RDAppDelegate::delegate())
+            if (auto center = delegate->serviceCenter())
+                service = center->registeredService<ReadingActivityService>(ReadingActivityService::serviceIdentifier);
+    // The fetch, the change and its save all happen on the worker queue that
+    // owns the context; only what follows a kept change goes to the main queue.
+    library->performBlockOnWorkerQueue([weakLibrary = std::weak_ptr(library), assetID, service, finish](RDLibraryManagedObjectContext& context) {
+        auto asset = context.existingAssetWithID(assetID);
+        auto result = MarkFinishedResult::Marked;
+        if (!asset)
+            result = MarkFinishedResult::NotFound;
+        else if (asset->isFinished)
+            result = MarkFinishedResult::AlreadyFinished;
+        else {
+            context.setFinishedStateUserSetsFinished(assetID, OsDate::now());
+            auto saving = weakLibrary.lock();
+            std::optional<OsError> storeError;
+            if (!saving || !saving->saveManagedObjectContext(context, &storeError) || storeError)
+                result = MarkFinishedResult::SaveFailed;
+            else
+                asset = context.existingAssetWithID(assetID);
+        }
+        OsDispatchQueue::main()->async([assetID, asset, result, service, finish] {
+            if (result == MarkFinishedResult::SaveFailed)
+                RDBasePresentingDetail::currentBookLog().error("Marking {} finished was not saved", OsPublic(assetID));
+            if (result == MarkFinishedResult::Marked) {
+                if (service)
+                    service->willMarkAssetFinished(assetID, true, asset->dateFinished);
+                bool owned = !asset->isSample && !asset->isStoreItem;
+                int64_t acquisition = owned ? (asset->storeID.empty() ? 2 : 1) : 0;
+                YTEventReporter::sharedInstance()->emitMarkAsFinishedEvent(std::nullopt, assetID, acquisition,
+                    YTContentTypeFromAssetType(asset->contentType), 0, asset->seriesType, 0);
+            }
+            finish(result);
+        });
+    });
+}
+
+void RDBasePresentingViewController::assetViewControllerSetFinishedAndClose(PLAssetViewController& reader, std::string const& assetID)
+{
+    if (assetID.empty())
+        return;
+    setFinishedForAssetID(assetID);
+    assetViewControllerWillHideAnimated(reader, true, false, std::nullopt);
 }
 
 bool RDBasePresentingViewController::isAllowedBookURL(OsURL const& url)

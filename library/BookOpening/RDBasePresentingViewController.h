@@ -17,10 +17,14 @@
 
 class PLHelper;
 class RDAssetLookup;
+class RDLibrary;
+class ReadingActivityService;
 class RDBasePresentingViewController;
 
 inline constexpr char const* RDAssetPresentingBookOpenCompleteNotification = "RDAssetPresentingBookOpenComplete";
 inline constexpr char const* RDBookDidCloseNotificationName = "RDBookDidCloseNotificationName";
+inline constexpr char const* RDLibraryAssetMarkedLocation = "RDLibraryAssetMarkedLocation";
+inline constexpr char const* RDLibraryAssetIDKey = "RDLibraryAssetIDKey";
 inline constexpr char const* RDPresentedAssetVCDidChangeNotificationName = "RDPresentedAssetVCDidChangeNotificationName";
 
 enum RDAssetPresentingState : int64_t {
@@ -78,6 +82,24 @@ public:
     // Schemes that a book may ask the program to open.
     static bool isAllowedBookURL(OsURL const&);
 
+    // Where the finished state is kept (the default library unless set) and
+    // who records it for the reading statistics (the service center's).
+    void setLibrary(std::weak_ptr<RDLibrary> library)
+    {
+        m_library = std::move(library);
+        m_libraryWasSet = true;
+    }
+    void setReadingActivityService(std::shared_ptr<ReadingActivityService> service) { m_readingActivityService = std::move(service); }
+
+    // What became of a request to mark a book finished.
+    enum class MarkFinishedResult { Marked, AlreadyFinished, NotFound, SaveFailed };
+    using MarkFinishedCompletion = std::function<void(MarkFinishedResult)>;
+    // The completion runs once, on the main queue; reading statistics and
+    // analytics hear of the mark only once the library has kept it.
+    void setFinishedForAssetID(std::string const& assetID, MarkFinishedCompletion completion);
+    void setFinishedForAssetID(std::string const& assetID) override { setFinishedForAssetID(assetID, {}); }
+    void assetViewControllerSetFinishedAndClose(PLAssetViewController&, std::string const& assetID) override;
+
     // Asks the reader's own close path, as its close control does.
     void requestClose(bool animated);
 
@@ -126,4 +148,7 @@ private:
     std::shared_ptr<OsTimer> m_successfullyOpenedTimer;
     std::weak_ptr<RDAssetPresentingCloseHandling> m_closeHandler;
     URLOpener m_urlOpener;
+    std::weak_ptr<RDLibrary> m_library;
+    bool m_libraryWasSet { false };
+    std::shared_ptr<ReadingActivityService> m_readingActivityService;
 };

@@ -5,6 +5,7 @@
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppSceneManager.h"
 #include "RDAppURLHandlingDelegate.h"
+#include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDReachability.h"
 #include "RDSceneController.h"
 
@@ -13,6 +14,7 @@
 #include "OsFont.h"
 #include "OsLabel.h"
 #include "OsLog.h"
+#include "OsNavigationController.h"
 #include "OsView.h"
 
 #include <algorithm>
@@ -31,13 +33,53 @@ constexpr double gridTitleHeight = 26;
 constexpr double listRowHeight = 96;
 }
 
+std::shared_ptr<RDLibraryBookshelfCollectionViewController> RDLibraryBookshelfController::setupBookshelfWithConfig(
+    std::shared_ptr<RDLibraryBookshelfViewConfiguration> const& configuration)
+{
+    if (!configuration)
+        return nullptr;
+    auto const& collection = configuration->collection();
+    bool editable = collection && !collection->isDefaultCollection && !collection->isSeriesCollection;
+    uint64_t sortMode = collection ? collection->resolvedSortMode : configuration->initialSortMode();
+    // A series shelf keeps its chosen mode per series.
+    auto identity = configuration->seriesID() ? "series:" + *configuration->seriesID() : configuration->collectionID();
+    auto supplementary = RDLibraryBookshelfSupplementaryDataSource::create(identity, configuration->viewTitle().value_or(std::string()),
+        configuration->sortControlConfig(), sortMode);
+    supplementary->applyConfiguration(configuration);
+    auto books = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(supplementary, supplementary->seriesID().has_value());
+    auto adaptor = RDLibraryDataSourceAdaptor::create(books, supplementary);
+    auto controller = RDLibraryBookshelfCollectionViewController::create(configuration->collectionID(), adaptor);
+    controller->setEditableCollection(editable);
+    return controller;
+}
+
+std::shared_ptr<RDLibraryBookshelfCollectionViewController> RDLibraryBookshelfController::libraryViewControllerWithIdentifier(
+    std::optional<std::string> const& identifier)
+{
+    auto configuration = RDLibraryBookshelfConfigurationForItemIdentifier(identifier);
+    auto controller = setupBookshelfWithConfig(configuration);
+    if (controller && identifier && RDRootBarItemsProvider::customCollectionIDFromItemIdentifier(*identifier))
+        controller->setTitle(configuration->viewTitle().value_or(std::string()));
+    return controller;
+}
+
+std::shared_ptr<OsNavigationController> RDLibraryBookshelfController::supplementalContentPDFPickerWithPlaylistID(std::string const& playlistID,
+    bool fromActionMenu)
+{
+    auto configuration = RDLibraryBookshelfSupplementalPDFPickerCollectionViewConfiguration::initWithCollection(
+        RDCollection::defaultCollectionWithID(kRDCollectionDefaultIDPDFs), playlistID, fromActionMenu);
+    return OsNavigationController::create(setupBookshelfWithConfig(configuration));
+}
+
+void RDLibraryBookshelfController::reconfigureBookshelfCollectionViewControllerForEditModeState(RDLibraryBookshelfCollectionViewController& controller,
+    bool editing)
+{
+    controller.setEditing(editing, true);
+}
+
 std::shared_ptr<RDLibraryBookshelfCollectionViewController> RDLibraryBookshelfController::allBooksViewController()
 {
-    auto supplementary = RDLibraryBookshelfSupplementaryDataSource::create(kRDCollectionDefaultAll, "Library",
-        RDLibrarySortByMode::librarySortModes(), RDLibrarySortModeRecent);
-    auto books = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(supplementary, false);
-    auto adaptor = RDLibraryDataSourceAdaptor::create(books, supplementary);
-    return RDLibraryBookshelfCollectionViewController::create(kRDCollectionDefaultAll, adaptor);
+    return libraryViewControllerWithIdentifier(std::string(RDRootBarItemsProvider::LibraryAllIdentifier));
 }
 
 std::shared_ptr<RDLibraryBookshelfCollectionViewController> RDLibraryBookshelfCollectionViewController::create(std::string collectionID,
@@ -194,6 +236,16 @@ void RDLibraryBookshelfCollectionViewController::changeViewModeTo(int64_t viewMo
     updateSwitches();
     updateLayoutForWidth(view()->bounds().size.width);
     m_collectionView->reloadData();
+}
+
+void RDLibraryBookshelfCollectionViewController::setEditing(bool editing, bool)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    RDLibraryBookshelfDetail::log().notice("setEditing: {}", OsPublic(editing));
+    if (isViewLoaded())
+        updateSwitches();
 }
 
 void RDLibraryBookshelfCollectionViewController::reloadData()

@@ -27,6 +27,10 @@ public:
     std::shared_ptr<RDLibraryDataSourceAdaptor> dataSourceAdaptor() const { return m_dataSourceAdaptor; }
     std::shared_ptr<OsCollectionView> collectionView() const { return m_collectionView; }
     bool isEditing() const { return m_editing; }
+    void setEditing(bool editing, bool animated);
+    // A user's own collection, whose books can be added, removed and reordered.
+    bool isEditableCollection() const { return m_editableCollection; }
+    void setEditableCollection(bool value) { m_editableCollection = value; }
 
     // Where a tap on a local book goes (the scene manager's book flow by
     // default), and the transaction it carries.
@@ -72,13 +76,23 @@ private:
     TransactionFactory m_transactionFactory;
     std::function<bool()> m_isOffline;
     bool m_editing { false };
+    bool m_editableCollection { false };
     double m_layoutWidth { 0 };
     std::optional<RDLibraryBookshelfTapAction> m_lastTapAction;
 };
 
+class OsNavigationController;
+class RDLibraryBookshelfViewConfiguration;
+
 // Builds the shelves of the library from their configurations.
 class RDLibraryBookshelfController {
 public:
+    static std::shared_ptr<RDLibraryBookshelfCollectionViewController> setupBookshelfWithConfig(
+        std::shared_ptr<RDLibraryBookshelfViewConfiguration> const&);
+    // The shelf of a root-bar item; nothing for an item that names none.
+    static std::shared_ptr<RDLibraryBookshelfCollectionViewController> libraryViewControllerWithIdentifier(std::optional<std::string> const&);
+    static std::shared_ptr<OsNavigationController> supplementalContentPDFPickerWithPlaylistID(std::string const& playlistID, bool fromActionMenu);
+    static void reconfigureBookshelfCollectionViewControllerForEditModeState(RDLibraryBookshelfCollectionViewController&, bool editing);
     // The whole library: Recent, Title, Author and Manually, Recent first.
     static std::shared_ptr<RDLibraryBookshelfCollectionViewController> allBooksViewController();
 };

@@ -1,5 +1,7 @@
 #include "RDLibraryBookshelfSupplementaryDataSource.h"
 
+#include "RDLibraryBookshelfViewConfiguration.h"
+
 #include "OsUserDefaults.h"
 
 std::string RDLibraryBookshelfSupplementaryDataSource::sortModeDefaultsKey(std::string const& collectionID)
@@ -64,4 +66,19 @@ void RDLibraryBookshelfSupplementaryDataSource::setViewMode(int64_t viewMode)
     auto defaults = OsUserDefaults::standardUserDefaults();
     defaults->setInteger(viewMode, viewModeDefaultsKey(m_collectionID));
     defaults->synchronize();
+}
+
+void RDLibraryBookshelfSupplementaryDataSource::applyConfiguration(std::shared_ptr<RDLibraryBookshelfViewConfiguration> const& configuration)
+{
+    m_configuration = configuration;
+    if (!configuration)
+        return;
+    m_canChangeViewMode = configuration->canChangeViewMode();
+    m_showsSortControl = configuration->showsSortControl();
+    m_seriesID = configuration->seriesID();
+    m_noBooksDescriptionHeader = configuration->noBooksDescriptionHeader();
+    m_noBooksDescription = configuration->noBooksDescription();
+    auto viewMode = configuration->initialViewMode();
+    if (viewMode == RDLibraryViewModeGrid || viewMode == RDLibraryViewModeList)
+        m_viewMode = viewMode;
 }

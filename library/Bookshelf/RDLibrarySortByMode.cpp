@@ -35,8 +35,10 @@ int compareKey(RDLibrarySortDescriptor const& descriptor, RDLibraryShelfItem con
     int order = 0;
     if (descriptor.key == "lastOpenDate")
         order = compareDates(a.asset.lastOpenDate ? a.asset.lastOpenDate : a.asset.purchaseDate, b.asset.lastOpenDate ? b.asset.lastOpenDate : b.asset.purchaseDate);
-    else if (descriptor.key == "finishedDate")
-        order = compareDates(a.finishedDate, b.finishedDate);
+    else if (descriptor.key == "finishedDate" || descriptor.key == "dateFinished")
+        order = compareDates(a.finishedDate ? a.finishedDate : a.asset.dateFinished, b.finishedDate ? b.finishedDate : b.asset.dateFinished);
+    else if (descriptor.key == "assetID")
+        order = a.asset.assetID < b.asset.assetID ? -1 : (b.asset.assetID < a.asset.assetID ? 1 : 0);
     else if (descriptor.key == "sortTitle")
         order = RDLibraryCompareStrings(sortTitle(a.asset), sortTitle(b.asset));
     else if (descriptor.key == "sortAuthor")

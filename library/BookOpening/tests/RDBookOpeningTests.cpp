@@ -10,7 +10,11 @@
 #include "RDBookFlowController.h"
 #include "RDBookPresentingOptions.h"
 #include "RDLastOpenBookManager.h"
+#include "RDLibrary.h"
+#include "RDLibraryDataSource.h"
 #include "RDOpenPipelineDecision.h"
+#include "ReadingActivityService.h"
+#include "YTEventReporter.h"
 
 #include "OsAlertController.h"
 #include "OsDispatch.h"
@@ -167,6 +171,14 @@ struct Stage {
     {
         return std::dynamic_pointer_cast<RDBasePresentingViewController>(root->presentedViewController());
     }
+};
+class HeldBooks : public RDLibraryDataSource {
+public:
+    static std::shared_ptr<HeldBooks> create() { return std::shared_ptr<HeldBooks>(new HeldBooks); }
+    void hold(std::vector<RDLibraryAsset> assets) { setAssets(std::move(assets)); }
+
+private:
+    HeldBooks() : RDLibraryDataSource("com.kestrane.folira.test.bookopening") { }
 };
 } // namespace RDBookOpeningTestsDetail
 
@@ -504,4 +516,67 @@ TEST(RDBookFlowController, ReopensTheLastConfirmedBookOnce)
         EXPECT_EQ(stage.top() ? stage.top()->assetPresenterAssetID() : std::string(), c.opened);
         EXPECT_FALSE(RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID()) << "the record is used up";
     }
+}
+
+TEST(RDBasePresentingViewController, MarkFinishedKeepsTheStateBeforeReportingIt)
+{
+    auto source = HeldBooks::create();
+    RDLibraryAsset unread;
+    unread.assetID = "READING";
+    unread.state = 1;
+    unread.contentType = 1;
+    unread.storeID = "123";
+    auto done = unread;
+    done.assetID = "DONE";
+    done.isFinished = true;
+    source->hold({ unread, done });
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    auto history = OsUserDefaults::create("activity");
+    auto activity = ReadingActivityService::create(nullptr, history);
+    YTEventReporter::sharedInstance()->removeAllReportedEvents();
+
+    using Result = RDBasePresentingViewController::MarkFinishedResult;
+    struct Case {
+        char const* assetID;
+        bool withLibrary;
+        Result result;
+        bool reported;
+    };
+    for (auto const& c : std::vector<Case> { { "READING", true, Result::Marked, true }, { "READING", true, Result::AlreadyFinished, false },
+             { "DONE", true, Result::AlreadyFinished, false }, { "NOPE", true, Result::NotFound, false },
+             { "READING", false, Result::SaveFailed, false } }) {
+        SCOPED_TRACE(std::string(c.assetID) + (c.withLibrary ? "" : " without a library"));
+        auto presenter = RDAssetPresentingViewController::initWithAssetIdentifier(c.assetID, nullptr, nullptr, nullptr);
+        presenter->setLibrary(c.withLibrary ? library : std::shared_ptr<RDLibrary>());
+        presenter->setReadingActivityService(activity);
+        auto before = YTEventReporter::sharedInstance()->reportedEvents().size();
+        std::optional<Result> result;
+        int calls = 0;
+        presenter->setFinishedForAssetID(c.assetID, [&](Result r) {
+            EXPECT_TRUE(OsDispatchQueue::main()->isCurrent());
+            result = r;
+            ++calls;
+        });
+        ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return result.has_value(); }));
+        OsTestRunMainLoopUntil([] { return false; }, 0.05);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(*result, c.result);
+        auto events = YTEventReporter::sharedInstance()->reportedEvents();
+        EXPECT_EQ(events.size() - before, c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(events.back().name, "markAsFinished");
+            EXPECT_EQ(events.back().contentIDs, std::vector<std::string> { c.assetID });
+            EXPECT_EQ(events.back().contentAcquisitionType, 1) << "owned, with a store ID";
+        }
+    }
+    auto kept = library->libraryAssetWithAssetID("READING");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isFinished);
+    ASSERT_TRUE(kept->dateFinished);
+    auto marks = history->dictionaryForKey(ReadingActivityService::finishedMarksKey).value_or(OsDictionary {});
+    auto const* recorded = marks.find("READING");
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE((*recorded)["finished"].boolValue());
+    EXPECT_EQ((*recorded)["date"].dateValue(), *kept->dateFinished);
+    EXPECT_FALSE(marks.find("DONE"));
 }

@@ -2,7 +2,9 @@
 // batches of the books data source, and the chosen sort mode across runs.
 #include "RDLibraryBookshelfBooksDataSource.h"
 #include "RDLibraryBookshelfSupplementaryDataSource.h"
+#include "RDLibraryBookshelfCollectionViewController.h"
 #include "RDLibraryBookshelfTapDecision.h"
+#include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDLibrarySortByMode.h"
 
 #include "OsTestSupport.h"
@@ -183,4 +185,94 @@ TEST(RDLibraryBookshelfSupplementaryDataSource, SortAndViewModesSurviveARelaunch
     EXPECT_EQ(second->sortMode(), uint64_t(RDLibrarySortModeAuthor));
     EXPECT_EQ(second->viewMode(), RDLibraryViewModeList);
     EXPECT_EQ(second->currentSortMode()->title(), "Author");
+}
+
+TEST(RDLibraryBookshelfViewConfiguration, EachShelfKindAnswersItsOwnValues)
+{
+    RDLibraryBookshelfSetCollectionLookup([](std::string const& id) -> std::optional<RDCollection> {
+        if (id != "mine")
+            return std::nullopt;
+        return RDCollection { "mine", "Beach Reads", "For the summer", false, false, RDLibrarySortModeTitle, RDLibraryViewModeList };
+    });
+    struct Case {
+        char const* item;
+        char const* title;
+        int64_t collectionType;
+        bool readingListsButton;
+        bool editable;
+        bool showsSortControl;
+        std::vector<uint64_t> modes;
+        char const* emptyHeader;
+    };
+    using R = RDRootBarItemsProvider;
+    for (auto const& c : std::vector<Case> {
+             { R::LibraryAllIdentifier, "Library", 0, true, false, true, { 1, 2, 3, 6 }, "Library is Empty" },
+             { R::LibraryBooksIdentifier, "Books", 0, false, false, true, { 1, 2, 3, 6 }, "No Books" },
+             { R::LibraryPDFIdentifier, "PDFs", 0, false, false, true, { 1, 2, 3, 6 }, "No PDFs" },
+             { R::LibraryDownloadedIdentifier, "Downloaded", 0, false, false, true, { 1, 2, 3, 6 }, "No Downloaded Books" },
+             { R::LibraryWantToReadIdentifier, "Want to Read", 1, false, false, false, { 6 }, "No Books" },
+             { R::LibraryFinishedIdentifier, "Finished", 2, false, false, false, { 8 }, "No Books" },
+             { R::LibraryMySamplesIdentifier, "Samples", 3, false, false, false, { 6 }, "No Samples" },
+             { "custom:mine", "Beach Reads", 0, false, true, true, { 1, 2, 3, 6 }, "No Books" },
+         }) {
+        SCOPED_TRACE(c.item);
+        auto configuration = RDLibraryBookshelfConfigurationForItemIdentifier(std::string(c.item));
+        ASSERT_TRUE(configuration);
+        EXPECT_EQ(configuration->viewTitle().value_or(""), c.title);
+        EXPECT_EQ(configuration->collectionType(), c.collectionType);
+        EXPECT_EQ(configuration->supportsReadingListsButton(), c.readingListsButton);
+        EXPECT_EQ(configuration->showsSortControl(), c.showsSortControl);
+        EXPECT_EQ(configuration->noBooksDescriptionHeader(), c.emptyHeader);
+        std::vector<uint64_t> modes;
+        for (auto const& mode : configuration->sortControlConfig())
+            modes.push_back(mode->sortMode());
+        EXPECT_EQ(modes, c.modes);
+        auto shelf = RDLibraryBookshelfController::libraryViewControllerWithIdentifier(std::string(c.item));
+        ASSERT_TRUE(shelf);
+        EXPECT_EQ(shelf->isEditableCollection(), c.editable);
+        EXPECT_EQ(shelf->title(), c.title);
+    }
+    EXPECT_FALSE(RDLibraryBookshelfConfigurationForItemIdentifier(std::nullopt));
+    EXPECT_FALSE(RDLibraryBookshelfConfigurationForItemIdentifier(std::string("readingNow")));
+
+    // The custom collection opens as it was last shown; its description shows.
+    auto mine = RDLibraryBookshelfConfigurationForItemIdentifier(std::string("custom:mine"));
+    EXPECT_EQ(mine->viewDescription(), "For the summer");
+    auto shelf = RDLibraryBookshelfController::setupBookshelfWithConfig(mine);
+    EXPECT_EQ(shelf->dataSourceAdaptor()->supplementaryDataSource()->sortMode(), RDLibrarySortModeTitle);
+    EXPECT_FALSE(RDLibraryBookshelfConfigurationForItemIdentifier(std::string(R::LibraryAllIdentifier))->viewDescription())
+        << "default collections show no description";
+}
+
+TEST(RDLibraryBookshelfViewConfiguration, MembershipOrdersAndExplicitFiltering)
+{
+    auto order = [](std::shared_ptr<RDLibraryBookshelfViewConfiguration> const& configuration) {
+        auto mode = configuration->sortControlConfig().back();
+        RDLibraryShelfItem a { book("A", "A"), 5, std::nullopt };
+        RDLibraryShelfItem b { book("B", "B"), 5, std::nullopt };
+        return std::pair { mode->itemPrecedes(a, b), mode->allowsReordering() };
+    };
+    // Equal keys: Samples by asset ascending, Want to Read descending.
+    EXPECT_EQ(order(RDLibraryBookshelfLibrarySamplesViewConfiguration::init()), std::pair(true, false));
+    EXPECT_EQ(order(RDLibraryBookshelfLibraryWantToReadViewConfiguration::init()), std::pair(false, true));
+
+    auto explicitBook = book("X", "Explicit");
+    explicitBook.isExplicit = true;
+    RDLibraryShelfItem item { explicitBook, 0, std::nullopt };
+    for (auto const& mode : RDLibraryBookshelfLibraryCollectionViewConfiguration::initWithCollection(
+             RDCollection::defaultCollectionWithID(kRDCollectionDefaultAll))->sortControlConfig()) {
+        SCOPED_TRACE(mode->sortMode());
+        EXPECT_TRUE(mode->predicate(true)(item));
+        EXPECT_FALSE(mode->predicate(false)(item)) << "hidden when the library disallows explicit material";
+    }
+
+    struct DeviceCase {
+        int64_t deviceClass;
+        char const* names;
+    };
+    auto downloaded = RDLibraryBookshelfConfigurationForItemIdentifier(std::string(RDRootBarItemsProvider::LibraryDownloadedIdentifier));
+    for (auto const& c : std::vector<DeviceCase> { { 1, "this Pelion" }, { 3, "this Slaten" }, { 7, "this device" }, { 0, "this device" } }) {
+        RDLibraryBookshelfViewConfiguration::setDeviceClass(c.deviceClass);
+        EXPECT_NE(downloaded->noBooksDescription().find(c.names), std::string::npos) << c.deviceClass;
+    }
 }
