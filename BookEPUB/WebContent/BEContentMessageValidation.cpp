@@ -2,6 +2,7 @@
 
 #include "BEJavascriptProvider.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cctype>
 #include <functional>
