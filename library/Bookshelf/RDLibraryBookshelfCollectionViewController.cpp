@@ -6,6 +6,7 @@
 #include "RDAppSceneManager.h"
 #include "RDAppURLHandlingDelegate.h"
 #include "RDLibrary.h"
+#include "RDLibraryBookshelfSectionHeader.h"
 #include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDReachability.h"
 #include "RDSceneController.h"
@@ -201,6 +202,7 @@ void RDLibraryBookshelfCollectionViewController::updateLayoutForWidth(double wid
     m_layoutWidth = width;
     bool list = m_dataSourceAdaptor->supplementaryDataSource()->viewMode() == RDLibraryViewModeList;
     m_layout->sectionInset = OsEdgeInsets { 16, margin, 32, margin };
+    m_layout->headerReferenceSize = m_dataSourceAdaptor->hasSectionHeaders() ? OsSize { width, RDLibraryBookshelfSectionHeader::height } : OsSize {};
     double available = std::max(1.0, width - 2 * margin);
     if (list) {
         m_layout->itemSize = { available, listRowHeight };
@@ -223,8 +225,10 @@ void RDLibraryBookshelfCollectionViewController::changeSortModeTo(uint64_t sortM
         return;
     RDLibraryBookshelfDetail::log().notice("changeSortModeTo: {}", OsPublic(int64_t(sortMode)));
     m_dataSourceAdaptor->resetForSortModeChange();
-    if (isViewLoaded())
+    if (isViewLoaded()) {
         updateSwitches();
+        updateLayoutForWidth(view()->bounds().size.width);
+    }
 }
 
 void RDLibraryBookshelfCollectionViewController::changeViewModeTo(int64_t viewMode)

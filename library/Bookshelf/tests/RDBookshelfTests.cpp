@@ -3,6 +3,7 @@
 #include "RDLibraryBookshelfBooksDataSource.h"
 #include "RDLibraryBookshelfSupplementaryDataSource.h"
 #include "RDLibraryBookshelfCollectionViewController.h"
+#include "RDLibraryBookshelfSectionHeader.h"
 #include "RDLibraryBookshelfTapDecision.h"
 #include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDLibrarySortByMode.h"
@@ -381,4 +382,37 @@ TEST(RDLibraryBookshelfTapDecision, StorePagesOfASectionComeInWindowsOfAHundred)
         SCOPED_TRACE(std::to_string(c.count) + "@" + std::to_string(c.focused));
         EXPECT_EQ(RDLibraryBookshelfStoreWindowFor(c.count, c.focused), c.window);
     }
+}
+
+TEST(RDLibraryDataSourceAdaptor, AuthorSectionsGetNamedHeaders)
+{
+    std::vector<RDLibraryShelfItem> items { { book("A", "Alpha", "ruth ames"), 0, std::nullopt }, { book("B", "Beta", ""), 0, std::nullopt },
+        { book("C", "Gamma", "ruth ames"), 0, std::nullopt } };
+    auto supplementary = RDLibraryBookshelfSupplementaryDataSource::create("HeaderShelf", "Shelf", RDLibrarySortByMode::librarySortModes(),
+        RDLibrarySortModeTitle);
+    auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(supplementary, false, [&] { return items; });
+    auto adaptor = RDLibraryDataSourceAdaptor::create(source, supplementary);
+    auto shelf = RDLibraryBookshelfCollectionViewController::create("HeaderShelf", adaptor);
+    auto window = OsWindow::create(OsRect(0, 0, 800, 600));
+    window->setRootViewController(shelf);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    auto collection = shelf->collectionView();
+    EXPECT_FALSE(adaptor->collectionViewViewForSupplementaryElementOfKind(*collection, OsCollectionElementKindSectionHeader, { 0, 0 }))
+        << "a shelf by title has no sections to name";
+
+    shelf->changeSortModeTo(RDLibrarySortModeAuthor);
+    window->layoutIfNeeded();
+    ASSERT_EQ(collection->numberOfSections(), 2);
+    std::vector<std::string> names;
+    for (int64_t section = 0; section < 2; ++section) {
+        auto header = std::dynamic_pointer_cast<RDLibraryBookshelfSectionHeader>(
+            adaptor->collectionViewViewForSupplementaryElementOfKind(*collection, OsCollectionElementKindSectionHeader, { section, 0 }));
+        ASSERT_TRUE(header);
+        names.push_back(header->text());
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "UNKNOWN", "RUTH AMES" }));
+    auto attributes = collection->collectionViewLayout()->layoutAttributesForSupplementaryViewOfKind(OsCollectionElementKindSectionHeader, { 1, 0 });
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->frame.size.height, RDLibraryBookshelfSectionHeader::height);
 }
