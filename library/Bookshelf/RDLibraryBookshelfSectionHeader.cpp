@@ -4,6 +4,7 @@
 #include "OsFont.h"
 #include "OsLabel.h"
 
+#include <algorithm>
 #include <cctype>
 
 std::shared_ptr<RDLibraryBookshelfSectionHeader> RDLibraryBookshelfSectionHeader::create()
@@ -36,5 +37,7 @@ std::string RDLibraryBookshelfSectionHeader::text() const
 void RDLibraryBookshelfSectionHeader::layoutSubviews()
 {
     auto size = bounds().size;
-    m_label->setFrame(OsRect(0, size.height - 28, size.width, 20));
+    // Aligned with the shelf's covers.
+    constexpr double inset = 32;
+    m_label->setFrame(OsRect(inset, size.height - 28, std::max(0.0, size.width - 2 * inset), 20));
 }
