@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsObject.h"
+#include "OsValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,12 @@ public:
     void setChapterIndex(uint64_t value) { m_chapterIndex = value; }
     uint64_t spineIndex() const { return m_spineIndex; }
     void setSpineIndex(uint64_t value) { m_spineIndex = value; }
+
+    // "manifestId" and "assetId" only when not empty, both indexes always.
+    OsDictionary _dictionaryRepresentation() const;
+    // Compact JSON of that dictionary; empty when serialising fails.
+    std::optional<std::string> jsonRepresentation() const;
+    std::string description() const;
 
 private:
     BECFIUtilitiesJSOptions() = default;

@@ -2,6 +2,7 @@
 
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,11 @@ struct RDFlowingBookLayoutConfiguration;
 // Options of the content clean-up script of one document.
 class BEContentCleanupJSOptions : public OsObject {
 public:
-    enum Mode : uint64_t { Reflowable = 2, FixedLayout = 3 };
+    enum Mode : uint64_t { Expanded = 1, Reflowable = 2, FixedLayout = 3 };
+    enum Justification : uint64_t { JustificationUnset = 0, FullJustification = 1, NoJustification = 2 };
+    enum FontWeight : uint64_t { FontWeightUnset = 0, FontWeightLight = 1, FontWeightHeavy = 2 };
+    enum ReadingMode : uint64_t { ReadingModeReserved = 0, ReadingModePaged = 1, ReadingModeVerticalScroll = 2,
+        ReadingModeHorizontalScroll = 3 };
 
     static std::shared_ptr<BEContentCleanupJSOptions> create();
     static std::shared_ptr<BEContentCleanupJSOptions> cleanupJSOptionsForBookInfoSnapshot(PLBookInfoSnapshot const&,
@@ -34,6 +39,15 @@ public:
     void setFontSize(OsFloat value) { m_fontSize = value; }
     std::optional<std::string> const& language() const { return m_language; }
     void setLanguage(std::optional<std::string> value) { m_language = std::move(value); }
+    uint64_t fontWeight() const { return m_fontWeight; }
+    void setFontWeight(uint64_t value) { m_fontWeight = value; }
+    uint64_t readingMode() const { return m_readingMode; }
+    void setReadingMode(uint64_t value) { m_readingMode = value; }
+
+    // What the cleanup script is configured with (the font size stays native).
+    OsDictionary _dictionaryRepresentation() const;
+    std::optional<std::string> jsonRepresentation() const;
+    std::string description() const;
 
 private:
     BEContentCleanupJSOptions() = default;
@@ -45,4 +59,6 @@ private:
     std::optional<std::string> m_fontFamily;
     OsFloat m_fontSize { 0 };
     std::optional<std::string> m_language;
+    uint64_t m_fontWeight { 0 };
+    uint64_t m_readingMode { 0 };
 };

@@ -1,5 +1,7 @@
 #include "BEWebViewFactoryPaginationOptions.h"
 
+#include "OsJSON.h"
+
 #include "PLBookInfoSnapshot.h"
 #include "RDFlowingBookLayoutConfiguration.h"
 
@@ -39,4 +41,13 @@ std::shared_ptr<BEWebViewFactoryPaginationOptions> BEWebViewFactoryPaginationOpt
     options->setIsHorizontalScroll(configuration.layout == RDFlowingBookLayoutConfiguration::HorizontalScrollLayout);
     options->setContentLayoutSize(contentLayoutSize);
     return options;
+}
+
+std::optional<std::string> BEWebViewFactoryPaginationOptions::jsonRepresentation() const
+{
+    auto json = OsJSONSerialize(OsValue(OsDictionary { { "pageLength", OsValue(m_pageLength) },
+        { "gapBetweenPages", OsValue(m_gapBetweenPages) }, { "mode", OsValue(m_mode) } }));
+    if (!json || json->empty())
+        return std::nullopt;
+    return *json;
 }

@@ -3,6 +3,9 @@
 #include "OsGeometry.h"
 #include "OsObject.h"
 
+#include <optional>
+#include <string>
+
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +47,10 @@ public:
 
     // Fixed size: no pages or gap, page breaks ignored, the viewport as wide as the page.
     void configureForFixedSize(OsSize size);
+
+    // {"pageLength", "gapBetweenPages", "mode"} as compact JSON, for the
+    // page scripts; empty when serialising fails.
+    std::optional<std::string> jsonRepresentation() const;
 
 private:
     BEWebViewFactoryPaginationOptions() = default;

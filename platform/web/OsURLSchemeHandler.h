@@ -12,6 +12,18 @@
 
 class OsWebView;
 
+// The URL-loading error domain and the codes that scheme handlers answer with.
+inline constexpr char const* OsURLErrorDomain = "OsURLErrorDomain";
+enum class OsURLError : int64_t {
+    Cancelled = -999,
+    BadURL = -1000,
+    CannotFindHost = -1003,
+    ZeroByteResource = -1014,
+    FileDoesNotExist = -1100,
+    NoPermissionsToReadFile = -1102,
+    CannotOpenFile = -3001,
+};
+
 // A request as the page made it. Header names keep their spelling; look-ups
 // ignore case.
 struct OsURLRequest {
