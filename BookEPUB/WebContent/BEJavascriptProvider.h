@@ -38,7 +38,10 @@ std::string BEJavascriptProviderUniqueURLForFilename(std::string const& fileName
 
 // Installs the providers' scripts in four passes (start any frame, start top
 // frame, end any frame, end top frame), each over the whole list in order,
-// limited to the book URL patterns.
+// limited to the book URL patterns. The handlers of the engine's messages
+// belong in BEEngineContentWorld() too (a page-world handler would be open to
+// the book's scripts), script calls are evaluated there, and receivers check
+// each body with BEValidatedContentMessageBody.
 void BEInstallJavascriptProviders(OsUserContentController&, std::vector<std::shared_ptr<BEJavascriptProvider>> const&);
 
 // Fills "[[__key__]]" placeholders in one pass over the script: each

@@ -4,6 +4,9 @@
 #include "BEContentCleanupJSOptions.h"
 #include "BEContentLayoutInfo.h"
 #include "BEContentLoadJS.h"
+#include "BEContentMessageValidation.h"
+#include "BEEvaluateJavaScriptContext.h"
+#include "BEJavascriptUtilities.h"
 #include "BEContentSupportJS.h"
 #include "BEExternalIframeJS.h"
 #include "BEFoliraObjectJS.h"
@@ -321,10 +324,39 @@ TEST(BEPageScripts, LayoutFactsSupportAndCleanupMarkTheShownDocument)
     EXPECT_EQ((*facts)["wideZoom"], OsValue("0.5"));
     EXPECT_EQ((*facts)["zoomMark"], OsValue("true"));
 
+    // The layout facts as one batch with keyed, transformed results.
+    auto batch = BEEvaluateJavaScriptContext::create();
+    for (auto const& [key, script] : BEContentLayoutInfo::scriptsForContentOptions(0xFFFF)) {
+        bool frames = key.find("Frames") != std::string::npos;
+        batch->addScriptToEvaluate(script, key, frames ? BEEvaluateJavaScriptContext::Transform([](OsValue const& value, std::optional<OsError> const&) {
+            return BEEvaluateJavaScriptResultValue(BEJavascriptUtilities::keyedRectsFromKeyedDOMRects(value));
+        }) : nullptr);
+    }
+    auto evaluated = t.web.call("return " + batch->batchScript() + ";", BEEngineContentWorld());
+    ASSERT_TRUE(evaluated) << evaluated.error();
+    auto results = batch->_transformResults(evaluated->dictionaryValue(), std::nullopt);
+    EXPECT_EQ(results->stringResultForKey(BEContentLayoutInfoTextDirectionKey), "textDirectionRTL");
+    EXPECT_EQ(results->stringResultForKey(BEContentLayoutInfoWritingModeKey), "horizontal-tb");
+    EXPECT_GT(BEJavascriptUtilities::sizeFromJSON(OsValue(OsArray { (*results->dictionaryResultForKey(BEContentLayoutInfoContentSizeKey))["width"],
+        (*results->dictionaryResultForKey(BEContentLayoutInfoContentSizeKey))["height"] })).height, 20000);
+    auto expandable = results->valueResultForKey(BEContentLayoutInfoExpandableContentFramesKey);
+    ASSERT_TRUE(expandable);
+    auto const& rects = std::get<std::map<std::string, std::vector<OsRect>>>(*expandable);
+    ASSERT_EQ(rects.at("far").size(), 1u);
+    EXPECT_GT(rects.at("far")[0].minY(), 20000);
+
     // A tap on the note reference asks for the pop-up with the note's markup.
     auto tapped = t.page("document.querySelector('a').click(); return true;");
     ASSERT_TRUE(tapped);
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !t.messages["showAside"]->received.empty(); }));
     EXPECT_EQ(t.messages["showAside"]->received[0].body["html"], OsValue("A note"));
     EXPECT_EQ(t.messages["showAside"]->received[0].body["title"], OsValue("1"));
+    // What the scripts post passes the receivers' checks unchanged.
+    for (auto const& [name, recorder] : t.messages) {
+        for (auto const& message : recorder->received) {
+            SCOPED_TRACE(name);
+            auto validated = BEValidatedContentMessageBody(message);
+            ASSERT_TRUE(validated) << validated.error();
+        }
+    }
 }
