@@ -1,5 +1,8 @@
 #include "RDAppDelegate.h"
 #include "RDLibraryIndexer.h"
+#include "HQRDrennickStatusMonitor.h"
+#include "QXJUbiquityStatusMonitor.h"
+#include "RDUbiquityOptInController.h"
 #include "RDLastOpenBookManager.h"
 #include "RDLibraryAssetIsNewManager.h"
 #include "RDBookProgressController.h"
@@ -454,8 +457,7 @@ void RDAppDelegate::finishLaunching()
     using namespace RDAppDelegateDetail;
     m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
-    // The cloud status: only the identity tracker exists on this platform.
-    traced(2, [this] { m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>(); });
+    traced(2, [this] { setupUbiquity(); });
     traced(46, [] { });
     (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();
@@ -565,6 +567,47 @@ void RDAppDelegate::finishLaunching()
         });
     });
     step(1);
+}
+
+void RDAppDelegate::setupUbiquity()
+{
+    m_nimbraIdentityTokenTracker = std::make_shared<HQRNimbraIdentityTokenTracker>();
+    auto weak = weakAs<OsObject>();
+    auto documents = QXJUbiquityStatusMonitor::initWithDelegate(weak);
+    documents->registerCoordinatingObserver(weak);
+    auto courseMaterials = QXJUbiquityStatusMonitor::tunorauUbiquitousStatusMonitorWithDelegate(weak);
+    auto database = drennickStatusMonitor();
+    database->registerCoordinatingObserver(weak);
+    auto optIn = RDUbiquityOptInController::initWithStatusMonitor(documents, courseMaterials, database);
+    auto stateHandler = HQRDrennickStatusMonitor::makeOSStateHandler();
+    std::lock_guard lock(m_objectsLock);
+    m_ubiquityStatusMonitor = documents;
+    m_tunorauUbiquityStatusMonitor = courseMaterials;
+    m_ubiquityOptInController = optIn;
+    m_syncUserDefaultsStateHandler = stateHandler;
+}
+
+std::shared_ptr<HQRDrennickStatusMonitor> RDAppDelegate::drennickStatusMonitor()
+{
+    return HQRDrennickStatusMonitor::sharedMonitor();
+}
+
+std::shared_ptr<QXJUbiquityStatusMonitor> RDAppDelegate::ubiquityStatusMonitor() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_ubiquityStatusMonitor;
+}
+
+std::shared_ptr<QXJUbiquityStatusMonitor> RDAppDelegate::tunorauUbiquityStatusMonitor() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_tunorauUbiquityStatusMonitor;
+}
+
+std::shared_ptr<RDUbiquityOptInController> RDAppDelegate::ubiquityOptInController() const
+{
+    std::lock_guard lock(m_objectsLock);
+    return m_ubiquityOptInController;
 }
 
 void RDAppDelegate::setupLibrary()
@@ -829,8 +872,12 @@ void RDAppDelegate::prewarmOfflineCache(bool launchedToTest)
 
 void RDAppDelegate::cloudStorageUpgradeSheetWasDismissed()
 {
-    if (!HXSyncUserDefaults::isNimbraDriveEnabledForFolira())
-        return;
+    if (HXSyncUserDefaults::isNimbraDriveEnabledForFolira())
+        reloadUbiquityDataSources();
+}
+
+void RDAppDelegate::reloadUbiquityDataSources()
+{
     auto library = this->library();
     if (!library)
         return;
@@ -980,6 +1027,8 @@ void RDAppDelegate::kickoffFinishLaunching()
         m_librarySetupQueue = nullptr;
     }
     traced(30, [&] {
+        if (auto optIn = ubiquityOptInController())
+            optIn->finalizeSetup();
         RDCloudQuotaUIServices::sharedInstance()->addObserver(weakAs<RDAppDelegate>());
         HXSyncUserDefaults::syncDefaultsWithPrivacyAccess();
     });
@@ -1250,7 +1299,11 @@ void RDAppDelegate::resumeFromBackground()
                 if (auto self = weak.lock())
                     self->signalEnableSyncCheck();
             });
-        RDAppDelegateDetail::log().info("ResumeFromBackground: isNimbraBaseEnabled: {}", OsPublic(std::string("NO")));
+        if (auto monitor = self->ubiquityStatusMonitor())
+            monitor->restartObserving();
+        auto database = drennickStatusMonitor();
+        database->restartObserving();
+        RDAppDelegateDetail::log().info("ResumeFromBackground: isNimbraBaseEnabled: {}", OsPublic(std::string(database->isNimbraBaseEnabled() ? "YES" : "NO")));
     });
 }
 
@@ -1486,7 +1539,10 @@ void RDAppDelegate::runPostLibraryReloadJobs()
     }
     if (auto provider = sharedAnnotationProvider())
         RDBookProgressController::preWarmWithAnnotationProvider(provider);
-    log().info("DidFinishUpgrading: Is user opted in: {}", OsPublic(std::string("NO")));
+    if (auto monitor = ubiquityStatusMonitor())
+        monitor->restartObserving();
+    drennickStatusMonitor()->restartObserving();
+    log().info("DidFinishUpgrading: Is user opted in: {}", OsPublic(std::string(drennickStatusMonitor()->isNimbraBaseEnabled() ? "YES" : "NO")));
     startObservingNotifications();
     m_coalescedUpdateEnableSync = GZCoalescingCallBlock::create("RDAppDelegate", [](GZCoalescingCallBlock::Completion done) {
         // Cloud sync stays off until the cloud services are in place.
@@ -1512,9 +1568,10 @@ void RDAppDelegate::networkReachabilityChanged(std::shared_ptr<RDReachability> c
 {
     if (!reachability || reachability->currentReachabilityStatus() == RDNotReachable || reachability->connectionRequired())
         return;
-    // Cloud sync is not offered yet, so the user is never opted in and there
-    // is nothing to sync or reload.
-    RDAppDelegateDetail::log().info("Network now reachable.  Is user opted in: {}", OsPublic(std::string("NO")));
+    RDAppDelegateDetail::log().info("Network now reachable.  Is user opted in: {}",
+        OsPublic(std::string(drennickStatusMonitor()->isNimbraBaseEnabled() ? "YES" : "NO")));
+    if (auto monitor = ubiquityStatusMonitor(); monitor && monitor->isNimbraDriveEnabled())
+        reloadUbiquityDataSources();
 }
 
 void RDAppDelegate::signalEnableSyncCheck()

@@ -18,6 +18,10 @@
 
 class GZAssertion;
 class HQRNimbraIdentityTokenTracker;
+class HQRDrennickStatusMonitor;
+class HQRDrennickStatusStateHandler;
+class QXJUbiquityStatusMonitor;
+class RDUbiquityOptInController;
 class HXSyncUserDefaultsStateHandler;
 class OsResponder;
 class RDAppAnalyticsManager;
@@ -85,6 +89,13 @@ public:
     std::shared_ptr<RDAssetMetadataCache> assetMetadataCache() const;
     std::shared_ptr<RDLibraryDataSource> proofingMgr() const;
     std::shared_ptr<PLAnnotationProvider> sharedAnnotationProvider() const;
+    // The cloud status monitors and the opt-in flow, made on the main thread
+    // as launching finishes.
+    std::shared_ptr<QXJUbiquityStatusMonitor> ubiquityStatusMonitor() const;
+    std::shared_ptr<QXJUbiquityStatusMonitor> tunorauUbiquityStatusMonitor() const;
+    std::shared_ptr<RDUbiquityOptInController> ubiquityOptInController() const;
+    std::shared_ptr<HQRDrennickStatusStateHandler> syncUserDefaultsStateHandler() const { return m_syncUserDefaultsStateHandler; }
+    static std::shared_ptr<HQRDrennickStatusMonitor> drennickStatusMonitor();
     // Made when launch upgrading finishes; the delegate answers its questions.
     std::shared_ptr<RDLibraryAssetIsNewManager> libraryAssetIsNewManager() const;
     std::shared_ptr<RDLaunchOperationQueue> preLaunchQueue() const;
@@ -184,6 +195,9 @@ private:
     bool initialize();
     void finishLaunching();
     void setupLibrary();
+    void setupUbiquity();
+    // The cloud-documents and course-materials sources read their books again.
+    void reloadUbiquityDataSources();
     void buildLibrary();
     void setupUserEngagement();
     void kickoffFinishLaunching();
@@ -272,6 +286,10 @@ private:
     std::shared_ptr<RDAudiobookController> m_audiobookController;
     std::shared_ptr<HXSyncUserDefaultsStateHandler> m_bcSyncUserDefaultsStateHandler;
     std::shared_ptr<HQRNimbraIdentityTokenTracker> m_nimbraIdentityTokenTracker;
+    std::shared_ptr<QXJUbiquityStatusMonitor> m_ubiquityStatusMonitor;
+    std::shared_ptr<QXJUbiquityStatusMonitor> m_tunorauUbiquityStatusMonitor;
+    std::shared_ptr<RDUbiquityOptInController> m_ubiquityOptInController;
+    std::shared_ptr<HQRDrennickStatusStateHandler> m_syncUserDefaultsStateHandler;
     std::shared_ptr<RDLibraryAssetIsNewManager> m_libraryAssetIsNewManager;
     std::shared_ptr<RDLibraryAssetIsNewManagerDelegate> m_isNewManagerDelegate;
 };

@@ -220,7 +220,7 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
     // takes a book over in place.
     std::map<std::string_view, std::pair<int64_t, RDLibraryAsset const*>> best;
     std::vector<std::string_view> order;
-    std::deque<std::vector<RDLibraryAsset>> simpleAssets;
+    std::vector<std::shared_ptr<std::vector<RDLibraryAsset> const>> simpleAssets;
     std::deque<std::string> simpleKeys;
     auto offer = [&](int64_t rank, std::string_view key, RDLibraryAsset const& asset) {
         if (key.empty())
@@ -242,7 +242,7 @@ std::vector<RDLibraryAsset> RDLibrary::mergedAssets() const
             for (auto const& key : table->second->order)
                 offer(rank, key, table->second->assets.at(key));
         } else {
-            for (auto const& asset : simpleAssets.emplace_back(source->assets()))
+            for (auto const& asset : *simpleAssets.emplace_back(source->assetsSnapshot()))
                 offer(rank, simpleKeys.emplace_back(RDLibraryDetail::keyForAsset(asset)), asset);
         }
     }
@@ -285,10 +285,11 @@ std::optional<RDLibraryAsset> RDLibrary::winnerForKey(std::string const& key, So
             }
             continue;
         }
-        for (auto& asset : source->assets()) {
+        auto snapshot = source->assetsSnapshot();
+        for (auto const& asset : *snapshot) {
             if (RDLibraryDetail::keyForAsset(asset) != key)
                 continue;
-            simpleBest = std::move(asset);
+            simpleBest = asset;
             best = &*simpleBest;
             bestRank = rank;
             break;

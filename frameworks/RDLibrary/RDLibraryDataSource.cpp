@@ -60,6 +60,11 @@ void RDLibraryDataSource::setLibrary(std::weak_ptr<RDLibrary> library)
 
 std::vector<RDLibraryAsset> RDLibraryDataSource::assets() const
 {
+    return *assetsSnapshot();
+}
+
+std::shared_ptr<std::vector<RDLibraryAsset> const> RDLibraryDataSource::assetsSnapshot() const
+{
     std::lock_guard lock(m_lock);
     return m_assets;
 }
@@ -68,8 +73,9 @@ void RDLibraryDataSource::setAssets(std::vector<RDLibraryAsset> assets)
 {
     for (auto& asset : assets)
         asset.dataSourceIdentifier = m_identifier;
+    auto list = std::make_shared<std::vector<RDLibraryAsset> const>(std::move(assets));
     std::lock_guard lock(m_lock);
-    m_assets = std::move(assets);
+    m_assets = std::move(list);
 }
 
 void RDLibraryDataSource::reloadWithCompletion(std::function<void()> completion)

@@ -85,6 +85,9 @@ public:
 
     // The books of a simple source.
     std::vector<RDLibraryAsset> assets() const;
+    // The same without a copy: the list stays as it is while it is held
+    // (setAssets puts a new one in its place).
+    std::shared_ptr<std::vector<RDLibraryAsset> const> assetsSnapshot() const;
 
     // Re-reads the source. The default counts the reload, asks the model (when
     // there is one) to fetch a fetching source again, and then runs the
@@ -150,7 +153,7 @@ private:
     std::atomic<int64_t> m_rank { 0 };
     std::atomic<int64_t> m_reloadCount { 0 };
     mutable std::mutex m_lock;
-    std::vector<RDLibraryAsset> m_assets;
+    std::shared_ptr<std::vector<RDLibraryAsset> const> m_assets { std::make_shared<std::vector<RDLibraryAsset> const>() };
     std::weak_ptr<RDLibrary> m_library;
 };
 

@@ -302,7 +302,11 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
     }
     auto index = *opened;
     auto self = std::static_pointer_cast<RDLibraryIndexer>(shared_from_this());
-    index->fetchLastClientState([self, index, done](std::optional<OsData> state, std::optional<OsError>) {
+    // The client state's "assetIDs" list is kept as the index's client-state
+    // set, so that a batch writes only how the list changed.
+    auto storedSet = std::make_shared<std::vector<std::string>>();
+    index->fetchLastClientStateSet([storedSet](std::vector<std::string> members, std::optional<OsError>) { *storedSet = std::move(members); });
+    index->fetchLastClientState([self, index, done, storedSet](std::optional<OsData> state, std::optional<OsError>) {
         std::optional<std::string> pendingAssertion;
         {
             std::lock_guard lock(self->m_indexLock);
@@ -311,7 +315,7 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
         }
         if (pendingAssertion)
             HXBackgroundTaskAssertion::sharedInstance()->claimAssertionForIdentifier(*pendingAssertion, "RDLibraryIndexer delayed");
-        self->m_workQueue->async([self, index, state, done] {
+        self->m_workQueue->async([self, index, state, done, storedSet] {
             auto finish = [done] {
                 if (done)
                     done(std::nullopt);
@@ -328,16 +332,24 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
                 }
             }
             if (decoded && (*decoded)["hash"].stringValue() == indexFingerprint()) {
-                std::set<std::string> retry;
-                if (auto const* array = (*decoded)["assetIDs"].ifArray())
+                std::set<std::string> retry(storedSet->begin(), storedSet->end());
+                // A state written with the list inline: the next batch moves
+                // the list into the set.
+                bool inline_ = false;
+                if (auto const* array = (*decoded)["assetIDs"].ifArray()) {
+                    inline_ = true;
                     for (auto const& element : *array)
                         if (auto const* text = element.ifString())
                             retry.insert(*text);
+                }
                 RDLibraryIndexerDetail::log().debug("Restored retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(retry));
                 auto const* date = decoded->find("date");
                 std::optional<double> lastDate;
                 self->m_indexSync->sync([&] {
                     self->m_retryAssetIDs = retry;
+                    self->m_retryAdded.clear();
+                    self->m_retryRemoved.clear();
+                    self->m_retryReplace = inline_;
                     if (date || !retry.empty()) {
                         self->m_lastBatchDate = date ? date->realValue() : 0;
                         lastDate = self->m_lastBatchDate;
@@ -351,6 +363,9 @@ void RDLibraryIndexer::continueIndexing(std::function<void(std::optional<OsError
             if (state) {
                 self->m_indexSync->sync([&] {
                     self->waitForIndex("deleting all items", [index](OsSearchableIndex::Completion c) { index->deleteAllSearchableItems(std::move(c)); });
+                    self->m_retryAdded.clear();
+                    self->m_retryRemoved.clear();
+                    self->m_retryReplace = !self->m_retryAssetIDs.empty();
                 });
             }
             self->indexStartingAtLastDateAdded(std::nullopt, finish);
@@ -368,16 +383,18 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
         return;
     }
     library->performBackgroundReadOnlyBlock([self, library, date, completion] {
-        std::vector<RDLibraryAsset> assets;
-        for (auto& asset : library->assets())
-            if (admitsAsset(asset) && (!date || RDLibraryIndexerDetail::creationSeconds(asset) > *date))
-                assets.push_back(std::move(asset));
-        std::stable_sort(assets.begin(), assets.end(), [](auto const& a, auto const& b) {
-            return RDLibraryIndexerDetail::creationSeconds(a) < RDLibraryIndexerDetail::creationSeconds(b);
-        });
+        // One read of the library serves the whole run.
+        auto admitted = std::make_shared<std::vector<RDLibraryAsset>>(library->assets());
+        std::erase_if(*admitted, [](RDLibraryAsset const& asset) { return !admitsAsset(asset); });
+        std::vector<std::pair<double, std::string const*>> dated;
+        for (auto const& asset : *admitted)
+            if (!date || RDLibraryIndexerDetail::creationSeconds(asset) > *date)
+                dated.emplace_back(RDLibraryIndexerDetail::creationSeconds(asset), &asset.assetID);
+        std::stable_sort(dated.begin(), dated.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
         std::vector<std::string> identifiers;
-        for (auto const& asset : assets)
-            identifiers.push_back(asset.assetID);
+        identifiers.reserve(dated.size());
+        for (auto const& [seconds, identifier] : dated)
+            identifiers.push_back(*identifier);
         std::set<std::string> unindexed;
         if (date) {
             // A resume also takes every admitted book the index does not hold
@@ -386,12 +403,12 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
             auto stored = index ? index->allIdentifiers() : OsResult<std::vector<std::string>>(std::vector<std::string> {});
             if (stored) {
                 std::set<std::string> held(stored->begin(), stored->end());
-                for (auto const& asset : library->assets())
-                    if (admitsAsset(asset) && !held.count(asset.assetID) && !(asset.storeID.size() && held.count(asset.storeID)))
+                for (auto const& asset : *admitted)
+                    if (!held.count(asset.assetID) && !(asset.storeID.size() && held.count(asset.storeID)))
                         unindexed.insert(asset.assetID);
             }
         }
-        self->m_indexSync->async([self, identifiers, unindexed, completion]() mutable {
+        self->m_indexSync->async([self, identifiers, unindexed, completion, admitted]() mutable {
             std::set<std::string> seen(identifiers.begin(), identifiers.end());
             if (!self->m_retryAssetIDs.empty())
                 RDLibraryIndexerDetail::log().debug("Retrying retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(self->m_retryAssetIDs));
@@ -403,19 +420,26 @@ void RDLibraryIndexer::indexStartingAtLastDateAdded(std::optional<double> date, 
                 self->waitForIndex("the coming changes", [index, identifiers](OsSearchableIndex::Completion c) {
                     index->willModifySearchableItemsWithIdentifiers(identifiers, std::move(c));
                 });
-            self->reindexBooksWithAssetIDs(std::move(identifiers), true, std::move(completion));
+            self->reindexBooksWithAssetIDs(std::move(identifiers), true, std::move(completion), admitted);
         });
     });
 }
 
-void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion)
+void RDLibraryIndexer::reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion,
+    std::shared_ptr<std::vector<RDLibraryAsset>> admitted)
 {
     auto const& log = RDLibraryIndexerDetail::log();
     log.debug("Request to reindex books. shouldBatch:{}. {}", shouldBatch ? "YES" : "NO", RDLibraryIndexerDetail::listText(assetIDs));
     auto library = this->library();
     std::vector<RDLibraryAsset> assets;
-    if (library) {
-        std::set<std::string> wanted(assetIDs.begin(), assetIDs.end());
+    std::set<std::string> wanted(assetIDs.begin(), assetIDs.end());
+    if (admitted) {
+        assets.reserve(std::min(admitted->size(), wanted.size()));
+        for (auto& asset : *admitted)
+            if (wanted.count(asset.assetID))
+                assets.push_back(std::move(asset));
+        admitted->clear();
+    } else if (library) {
         for (auto& asset : library->assets())
             if (wanted.count(asset.assetID) && admitsAsset(asset))
                 assets.push_back(std::move(asset));
@@ -600,21 +624,40 @@ OsData RDLibraryIndexer::clientStateFromLastItem(std::optional<OsSearchableItem>
     if (item && item->attributeSet.addedDate)
         date = item->attributeSet.addedDate->timeIntervalSince1970();
     RDLibraryIndexerDetail::log().debug("Archived retryAssetIDs:{}.", RDLibraryIndexerDetail::listText(m_retryAssetIDs));
-    // {"hash", "date", "assetIDs"}: the identifier array is written directly,
-    // since it can hold a whole library and goes out with every batch.
-    OsDictionary head { { "hash", m_fingerprint }, { "date", date } };
-    auto json = OsJSONSerialize(OsValue(head));
-    std::string text = json && json->size() >= 2 && json->back() == '}' ? json->substr(0, json->size() - 1) : std::string("{");
-    text += text.size() > 1 ? ",\"assetIDs\":[" : "\"assetIDs\":[";
-    bool first = true;
-    for (auto const& identifier : m_retryAssetIDs) {
-        if (!first)
-            text += ',';
-        first = false;
-        RDLibraryIndexerDetail::appendJSONString(text, identifier);
-    }
-    text += "]}";
+    // {"hash", "date"}; the "assetIDs" list goes with it as the index's
+    // client-state set (see retryChangeForBatchEnd): a whole library of
+    // books without covers would otherwise be written out with every batch.
+    auto json = OsJSONSerialize(OsValue(OsDictionary { { "hash", m_fingerprint }, { "date", date } }));
+    std::string text = json ? *json : std::string("{}");
     return OsData(text.begin(), text.end());
+}
+
+OsSearchableIndex::ClientStateSetChange RDLibraryIndexer::retryChangeForBatchEnd()
+{
+    OsSearchableIndex::ClientStateSetChange change;
+    change.replace = std::exchange(m_retryReplace, false);
+    if (change.replace) {
+        change.added.assign(m_retryAssetIDs.begin(), m_retryAssetIDs.end());
+    } else {
+        change.added.assign(m_retryAdded.begin(), m_retryAdded.end());
+        change.removed.assign(m_retryRemoved.begin(), m_retryRemoved.end());
+    }
+    m_retryAdded.clear();
+    m_retryRemoved.clear();
+    return change;
+}
+
+void RDLibraryIndexer::noteRetry(std::string const& assetID, bool withoutThumbnail)
+{
+    if (withoutThumbnail) {
+        if (m_retryAssetIDs.insert(assetID).second) {
+            m_retryRemoved.erase(assetID);
+            m_retryAdded.insert(assetID);
+        }
+    } else if (m_retryAssetIDs.erase(assetID)) {
+        m_retryAdded.erase(assetID);
+        m_retryRemoved.insert(assetID);
+    }
 }
 
 void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std::vector<OsSearchableItemAttributeSet> sets, bool)
@@ -625,10 +668,7 @@ void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std:
         for (auto const& set : sets) {
             if (!set.identifier)
                 continue;
-            if (set.thumbnailURL)
-                self->m_retryAssetIDs.erase(*set.identifier);
-            else
-                self->m_retryAssetIDs.insert(*set.identifier);
+            self->noteRetry(*set.identifier, !set.thumbnailURL);
         }
         auto index = self->index();
         if (!index)
@@ -651,7 +691,15 @@ void RDLibraryIndexer::commitAttributeSets(std::shared_ptr<Run> const& run, std:
             index->beginIndexBatch();
         index->indexSearchableItems(items, indexCompletion(batching, false));
         if (batching) {
-            index->endIndexBatchWithClientState(self->clientStateFromLastItem(items.back()), indexCompletion(batching, true));
+            auto ended = indexCompletion(batching, true);
+            index->endIndexBatchWithClientState(self->clientStateFromLastItem(items.back()), self->retryChangeForBatchEnd(),
+                [self, ended](std::optional<OsError> error) {
+                    // A batch that kept nothing lost its change of the set too:
+                    // the next one writes the whole set.
+                    if (error)
+                        self->m_indexSync->async([self] { self->m_retryReplace = true; });
+                    ended(error);
+                });
             // The date of the last book this batch committed: a resume never
             // passes a book that is not stored.
             if (items.back().attributeSet.addedDate)

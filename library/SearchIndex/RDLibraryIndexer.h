@@ -98,10 +98,16 @@ private:
     struct Run;
     void setUp();
     void indexStartingAtLastDateAdded(std::optional<double> date, Completion completion);
-    void reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion);
+    // `admitted`: the library's admitted books as the caller already read
+    // them in this context (read again when absent).
+    void reindexBooksWithAssetIDs(std::vector<std::string> assetIDs, bool shouldBatch, Completion completion,
+        std::shared_ptr<std::vector<RDLibraryAsset>> admitted = nullptr);
     void commitAttributeSets(std::shared_ptr<Run> const& run, std::vector<OsSearchableItemAttributeSet> sets, bool runEnd);
     std::vector<OsSearchableItem> searchableItemsWithStoreURLs(std::vector<OsSearchableItemAttributeSet> sets);
     OsData clientStateFromLastItem(std::optional<OsSearchableItem> const& item);
+    // On the index queue: how the retry list changed since the last batch end.
+    OsSearchableIndex::ClientStateSetChange retryChangeForBatchEnd();
+    void noteRetry(std::string const& assetID, bool withoutThumbnail);
     void processChangedBooks(Completion completion);
     bool waitForIndex(std::string const& what, std::function<void(OsSearchableIndex::Completion)> call);
     void deleteFromIndex(std::vector<std::string> identifiers);
@@ -120,6 +126,11 @@ private:
     std::shared_ptr<GZCoalescingCallBlock> m_coalescingProcessChangedBooks;
     std::optional<std::string> m_assetIDNeedingProcessAssertion;
     std::set<std::string> m_retryAssetIDs;
+    // How m_retryAssetIDs differs from the set the index keeps beside the
+    // last committed client state: the next batch's end writes only this.
+    std::set<std::string> m_retryAdded;
+    std::set<std::string> m_retryRemoved;
+    bool m_retryReplace { false };
     mutable std::mutex m_indexLock;
     enum class LaunchState { NotStarted, Running, Finished };
     LaunchState m_launchState { LaunchState::NotStarted };

@@ -202,7 +202,8 @@ OsStatus OsSearchableIndex::setUpSchema()
         "added REAL, attributes TEXT NOT NULL);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS items_text USING fts5(title, displayName, contributors, genre, containerTitle, "
         "contentDescription, tokenize = 'unicode61 remove_diacritics 2');"
-        "CREATE TABLE IF NOT EXISTS client_state(id INTEGER PRIMARY KEY CHECK (id = 1), data BLOB);");
+        "CREATE TABLE IF NOT EXISTS client_state(id INTEGER PRIMARY KEY CHECK (id = 1), data BLOB);"
+        "CREATE TABLE IF NOT EXISTS client_state_set(member TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID;");
 }
 
 OsStatus OsSearchableIndex::remove(std::string const& uniqueIdentifier)
@@ -299,7 +300,7 @@ void OsSearchableIndex::deleteSearchableItemsWithIdentifiers(std::vector<std::st
 void OsSearchableIndex::deleteAllSearchableItems(Completion completion)
 {
     runWrite([this]() -> OsStatus {
-        return m_database->execute("DELETE FROM items; DELETE FROM items_text; DELETE FROM client_state;");
+        return m_database->execute("DELETE FROM items; DELETE FROM items_text; DELETE FROM client_state; DELETE FROM client_state_set;");
     }, std::move(completion));
 }
 
@@ -327,8 +328,49 @@ void OsSearchableIndex::beginIndexBatch()
 
 void OsSearchableIndex::endIndexBatchWithClientState(OsData clientState, Completion completion)
 {
+    endIndexBatchWithClientState(std::move(clientState), ClientStateSetChange {}, std::move(completion));
+}
+
+OsStatus OsSearchableIndex::applyClientStateSetChange(ClientStateSetChange const& change)
+{
+    if (change.replace)
+        TRY(m_database->execute("DELETE FROM client_state_set;"));
+    for (auto const& member : change.removed) {
+        auto* statement = TRY(m_database->prepare("DELETE FROM client_state_set WHERE member = ?"));
+        statement->bind(1, OsValue(member));
+        TRY(statement->run());
+    }
+    for (auto const& member : change.added) {
+        auto* statement = TRY(m_database->prepare("INSERT OR IGNORE INTO client_state_set(member) VALUES (?)"));
+        statement->bind(1, OsValue(member));
+        TRY(statement->run());
+    }
+    return {};
+}
+
+void OsSearchableIndex::fetchLastClientStateSet(std::function<void(std::vector<std::string>, std::optional<OsError>)> completion)
+{
+    m_queue->async([self = std::static_pointer_cast<OsSearchableIndex>(shared_from_this()), completion = std::move(completion)] {
+        auto members = [&]() -> OsResult<std::vector<std::string>> {
+            std::vector<std::string> found;
+            auto* statement = TRY(self->m_database->prepare("SELECT member FROM client_state_set ORDER BY member"));
+            while (TRY(statement->step()))
+                found.push_back(statement->text(0));
+            return found;
+        }();
+        if (!completion)
+            return;
+        if (!members)
+            completion({}, members.error());
+        else
+            completion(std::move(*members), std::nullopt);
+    });
+}
+
+void OsSearchableIndex::endIndexBatchWithClientState(OsData clientState, ClientStateSetChange change, Completion completion)
+{
     m_queue->async([self = std::static_pointer_cast<OsSearchableIndex>(shared_from_this()), clientState = std::move(clientState),
-                       completion = std::move(completion)] {
+                       change = std::move(change), completion = std::move(completion)] {
         std::optional<OsError> error = self->m_batchError;
         if (!self->m_batchOpen) {
             if (!error)
@@ -338,6 +380,7 @@ void OsSearchableIndex::endIndexBatchWithClientState(OsData clientState, Complet
                 auto* statement = TRY(self->m_database->prepare("INSERT OR REPLACE INTO client_state(id, data) VALUES (1, ?)"));
                 statement->bind(1, OsValue(clientState));
                 TRY(statement->run());
+                TRY(self->applyClientStateSetChange(change));
                 return self->m_database->commit();
             }();
             if (!status)

@@ -93,7 +93,19 @@ public:
     void willModifySearchableItemsWithIdentifiers(std::vector<std::string> identifiers, Completion completion = {});
     void beginIndexBatch();
     void endIndexBatchWithClientState(OsData clientState, Completion completion = {});
+    // A set of strings kept beside the client state and changed in the same
+    // transaction as the batch it ends, for a client whose state holds a long
+    // list that changes a little per batch: each batch writes only the change.
+    struct ClientStateSetChange {
+        bool replace { false }; // every member goes before the change applies
+        std::vector<std::string> added;
+        std::vector<std::string> removed;
+        bool isEmpty() const { return !replace && added.empty() && removed.empty(); }
+    };
+    void endIndexBatchWithClientState(OsData clientState, ClientStateSetChange change, Completion completion = {});
     void fetchLastClientState(std::function<void(std::optional<OsData>, std::optional<OsError>)> completion);
+    // The client-state set as the last batch to end left it (sorted).
+    void fetchLastClientStateSet(std::function<void(std::vector<std::string>, std::optional<OsError>)> completion);
 
     // Look-ups, from any thread (they wait for the writes queued before them).
     // A term is matched as text: each word is a prefix of a word of the
@@ -118,6 +130,7 @@ private:
     OsStatus setUpSchema();
     OsStatus put(OsSearchableItem const&);
     OsStatus remove(std::string const& uniqueIdentifier);
+    OsStatus applyClientStateSetChange(ClientStateSetChange const&);
     void runWrite(std::function<OsStatus()> work, Completion completion);
 
     std::string m_name;

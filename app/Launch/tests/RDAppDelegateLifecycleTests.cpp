@@ -1,6 +1,12 @@
 #include "GZAppGroup.h"
 #include "HQRLocalCloudData.h"
 #include "HXBackgroundTaskAssertion.h"
+#include "HQRDrennickStatusMonitor.h"
+#include "HXSyncUserDefaults.h"
+#include "QXJUbiquityStatusMonitor.h"
+#include "RDLibrary.h"
+#include "RDLibraryDataSourceUbiquityVos.h"
+#include "RDUbiquityOptInController.h"
 #include "MWUIFeedNotifications.h"
 #include "RDAppDelegate.h"
 #include "RDAppLaunchCoordinator.h"
@@ -87,6 +93,47 @@ TEST(RDAppDelegateLifecycle, ResumeChecksForACloudSignOutFirst)
             std::exit(resumed ? 1 : 0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
+}
+
+// The cloud status monitors answer from the sync switches: the launch reads
+// them, finishes the opt-in flow's set-up over the cloud-documents source,
+// and every resume reads them again.
+TEST(RDAppDelegateLifecycle, CloudStatusFollowsTheSyncSwitches)
+{
+    auto group = GZAppGroup::folira()->userDefaults();
+    for (auto key : { HXSyncUserDefaults::signedIntoNimbraKey, HXSyncUserDefaults::nimbraBaseSyncKey, HXSyncUserDefaults::globalNimbraDriveSyncKey })
+        group->setBool(true, key);
+    RDAppLaunchHarness harness;
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLibraryDidFinishReloading));
+    auto& delegate = *harness.delegate;
+
+    auto documents = delegate.ubiquityStatusMonitor();
+    auto courseMaterials = delegate.tunorauUbiquityStatusMonitor();
+    ASSERT_TRUE(documents && courseMaterials);
+    EXPECT_FALSE(documents->isNimbraDriveEnabled()) << "cloud documents are off for this program";
+    EXPECT_TRUE(courseMaterials->isNimbraDriveEnabled());
+    EXPECT_EQ(documents->coordinatingObservers(), std::vector<std::shared_ptr<OsObject>> { harness.delegate });
+    EXPECT_EQ(RDAppDelegate::drennickStatusMonitor()->coordinatingObservers(), std::vector<std::shared_ptr<OsObject>> { harness.delegate });
+    EXPECT_EVENTUALLY(!OsLogStore::find("DidFinishUpgrading: Is user opted in: YES").empty());
+    EXPECT_EQ(delegate.syncUserDefaultsStateHandler()->stateDictionary()["isNimbraBaseEnabled"], OsValue(true));
+    auto optIn = delegate.ubiquityOptInController();
+    ASSERT_TRUE(optIn);
+    EXPECT_EQ(optIn->drennickStatusMonitor(), RDAppDelegate::drennickStatusMonitor());
+    ASSERT_TRUE(optIn->cloudEligibilityManager());
+    EXPECT_EQ(optIn->cloudEligibilityManager()->statusMonitor(), documents);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RDLibraryDataSourceUbiquityVos>(optIn->cloudEligibilityManager()->eligibleBooksProvider()));
+
+    // Switched on for this program and signed out of the cloud database while away.
+    group->setBool(true, HXSyncUserDefaults::nimbraDriveForFoliraKey);
+    group->setBool(false, HXSyncUserDefaults::nimbraBaseSyncKey);
+    auto& application = *harness.application;
+    application.enterBackground();
+    ASSERT_EVENTUALLY(delegate.analyticsApplicationState() == 0);
+    application.enterForeground();
+    ASSERT_EVENTUALLY(!OsLogStore::find("ResumeFromBackground: isNimbraBaseEnabled: NO").empty());
+    EXPECT_TRUE(documents->isNimbraDriveEnabled());
+    EXPECT_FALSE(RDAppDelegate::drennickStatusMonitor()->isNimbraBaseEnabled());
 }
 
 TEST(RDAppDelegateLifecycle, ExtendedLaunchWaitsForWindowLibraryAndScriptsWhenAScreenLeavesFirst)

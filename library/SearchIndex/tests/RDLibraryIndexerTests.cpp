@@ -85,15 +85,27 @@ struct IndexerFixture {
         OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryAssetsDidChangeNotification, library);
     }
 
+    // The last client state, with its "assetIDs" list from the index's
+    // client-state set, where each batch writes only its change.
     OsDictionary clientState(std::shared_ptr<OsSearchableIndex> const& index)
     {
         std::optional<OsData> data;
+        std::vector<std::string> members;
         index->fetchLastClientState([&](std::optional<OsData> state, std::optional<OsError>) { data = state; });
+        index->fetchLastClientStateSet([&](std::vector<std::string> found, std::optional<OsError>) { members = std::move(found); });
         index->waitUntilIdle();
         if (!data)
             return {};
         auto parsed = OsJSONParse(std::string(data->begin(), data->end()));
-        return parsed && parsed->isDictionary() ? parsed->dictionaryValue() : OsDictionary {};
+        if (!parsed || !parsed->isDictionary())
+            return {};
+        auto state = parsed->dictionaryValue();
+        EXPECT_FALSE(state.find("assetIDs")) << "the list is not written inline";
+        OsArray list;
+        for (auto const& member : members)
+            list.push_back(OsValue(member));
+        state["assetIDs"] = OsValue(std::move(list));
+        return state;
     }
 };
 
@@ -214,6 +226,38 @@ TEST(RDLibraryIndexer, BooksWithoutCachedCoversAreRetriedAtTheNextLaunch)
     indexer = fixture.launch();
     EXPECT_EQ((*indexer->index()->itemWithIdentifier("asset-2"))->attributeSet.thumbnailURL, "file:///covers/asset-2.png");
     EXPECT_TRUE(fixture.clientState(indexer->index())["assetIDs"].arrayValue().empty());
+}
+
+// A client state that carries its retry list inline (as every batch once
+// wrote it) is taken over: its books are retried and the list moves into
+// the index's client-state set.
+TEST(RDLibraryIndexer, AnInlineRetryListIsTakenOver)
+{
+    IndexerFixture fixture({ indexedBook(1, 10), indexedBook(2, 20) });
+    {
+        auto index = *OsSearchableIndex::open("Library", fixture.folder.string());
+        std::vector<OsSearchableItem> committed;
+        for (auto const& book : fixture.assets) {
+            OsSearchableItem item;
+            item.uniqueIdentifier = book.assetID;
+            item.attributeSet.title = "Old " + book.title;
+            committed.push_back(item);
+        }
+        index->beginIndexBatch();
+        index->indexSearchableItems(committed);
+        auto json = *OsJSONSerialize(OsValue(OsDictionary { { "hash", RDLibraryIndexer::indexFingerprint() }, { "date", 20.0 },
+            { "assetIDs", OsArray { OsValue("asset-1") } } }));
+        index->endIndexBatchWithClientState(OsData(json.begin(), json.end()));
+        index->waitUntilIdle();
+    }
+    fixture.coversCached = { "asset-2" };
+    auto indexer = fixture.launch();
+    auto index = indexer->index();
+    EXPECT_EQ((*index->itemWithIdentifier("asset-1"))->attributeSet.title, fixture.assets[0].title) << "retried";
+    EXPECT_EQ((*index->itemWithIdentifier("asset-2"))->attributeSet.title, "Old " + fixture.assets[1].title) << "not older than the date";
+    auto state = fixture.clientState(index);
+    ASSERT_EQ(state["assetIDs"].arrayValue().size(), 1u);
+    EXPECT_EQ(state["assetIDs"].arrayValue()[0].stringValue(), "asset-1");
 }
 
 TEST(RDLibraryIndexer, ChangesAndReindexRequestsReachTheIndex)

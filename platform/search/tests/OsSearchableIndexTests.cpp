@@ -61,6 +61,45 @@ TEST(OsSearchableIndex, TermsAreMatchedAsText)
     EXPECT_EQ(OsSearchableIndex::likePatternForTerm("5%_\\"), "%5\\%\\_\\\\%");
 }
 
+// The set beside the client state changes with each batch's end, and only
+// when the batch is kept.
+TEST(OsSearchableIndex, ClientStateSetChangesWithItsBatch)
+{
+    auto folder = OsTestMakeTemporaryFolder("search-set");
+    auto index = openIndex(folder);
+    auto members = [&] {
+        std::vector<std::string> found;
+        index->fetchLastClientStateSet([&](std::vector<std::string> set, std::optional<OsError>) { found = std::move(set); });
+        index->waitUntilIdle();
+        return found;
+    };
+    using Change = OsSearchableIndex::ClientStateSetChange;
+    struct Step {
+        Change change;
+        bool endsBatch;
+        std::vector<std::string> expected;
+    };
+    std::vector<Step> steps {
+        { Change { false, { "b", "a" }, {} }, true, { "a", "b" } },
+        { Change { false, { "c" }, { "a" } }, true, { "b", "c" } },
+        { Change { false, { "d" }, {} }, false, { "b", "c" } },   // no batch open: nothing kept
+        { Change { true, { "z" }, {} }, true, { "z" } },
+    };
+    for (auto const& step : steps) {
+        if (step.endsBatch) {
+            index->beginIndexBatch();
+            index->indexSearchableItems({ searchItem("1", "One", "A", 10) });
+        }
+        std::optional<OsError> error;
+        index->endIndexBatchWithClientState(OsData { 's' }, step.change, [&](std::optional<OsError> e) { error = e; });
+        index->waitUntilIdle();
+        EXPECT_EQ(error.has_value(), !step.endsBatch);
+        EXPECT_EQ(members(), step.expected);
+    }
+    index->deleteAllSearchableItems();
+    EXPECT_TRUE(members().empty());
+}
+
 TEST(OsSearchableIndex, BatchesKeepTheirItemsAndClientStateTogether)
 {
     auto folder = OsTestMakeTemporaryFolder("search");

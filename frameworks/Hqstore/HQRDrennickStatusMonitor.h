@@ -1,0 +1,45 @@
+#pragma once
+
+#include "OsObject.h"
+#include "OsValue.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Posted (object: the monitor) when the cloud-database status changed.
+inline constexpr char const* HQRDrennickStatusDidChangeNotification = "HQRDrennickStatusDidChangeNotification";
+
+class HQRDrennickStatusStateHandler;
+
+// The cloud-database status of the process: enabled while the user is
+// signed in to the cloud service and has the cloud database on. One monitor
+// per process; the status is read when it is made and at every
+// restartObserving, and a change is posted.
+class HQRDrennickStatusMonitor : public OsObject {
+public:
+    static std::shared_ptr<HQRDrennickStatusMonitor> sharedMonitor();
+    bool isNimbraBaseEnabled() const;
+    void registerCoordinatingObserver(std::weak_ptr<OsObject> observer);
+    std::vector<std::shared_ptr<OsObject>> coordinatingObservers() const;
+    // Reads the status again; answers whether it changed.
+    bool restartObserving();
+    int64_t restartCount() const;
+    // Reports the status when the system gathers the program's state.
+    static std::shared_ptr<HQRDrennickStatusStateHandler> makeOSStateHandler();
+    std::string className() const override { return "HQRDrennickStatusMonitor"; }
+
+private:
+    HQRDrennickStatusMonitor() = default;
+    static bool readStatus();
+    mutable std::mutex m_lock;
+    bool m_enabled { false };
+    int64_t m_restarts { 0 };
+    std::vector<std::weak_ptr<OsObject>> m_observers;
+};
+
+class HQRDrennickStatusStateHandler : public OsObject {
+public:
+    OsDictionary stateDictionary() const;
+    std::string className() const override { return "HQRDrennickStatusStateHandler"; }
+};
