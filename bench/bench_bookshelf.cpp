@@ -12,6 +12,8 @@
 #include "OsRunLoop.h"
 #include "OsWindow.h"
 
+#include "BenchProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,13 +28,6 @@
 #include <vector>
 
 namespace BenchBookshelfDetail {
-std::filesystem::path programPath()
-{
-    if (char const* path = std::getenv("FOLIRA_PROGRAM"))
-        return path;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "folira";
-}
-
 // A device folder whose imported-books list names `count` books.
 void writeLibrary(std::filesystem::path const& home, int count)
 {
@@ -53,31 +48,14 @@ void writeLibrary(std::filesystem::path const& home, int count)
 // Seconds from spawning a headless run that pictures the shelf to its end.
 double launchToPicture(std::filesystem::path const& home)
 {
-    std::string program = programPath().string();
     std::string picture = (home / "shelf.png").string();
-    std::vector<std::string> args { program, "--headless", "--screenshot", picture };
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
-            environment.emplace_back(*entry);
-    }
-    environment.push_back("FOLIRA_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = BenchProgram::spawn({ BenchProgram::foliraPath().string(), "--headless", "--screenshot", picture }, { "FOLIRA_HOME=" + home.string() }, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (pid < 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);

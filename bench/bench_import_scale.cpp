@@ -17,6 +17,7 @@
 // FOLIRA_BENCH_IMPORT_BOOKS and FOLIRA_BENCH_IMPORT_RUN set the number of
 // books and the books per run; FOLIRA_PROGRAM the program to run.
 #include "BenchBookGenerator.h"
+#include "BenchProgram.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,8 +34,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace BenchImportScale {
 namespace fs = std::filesystem;
 
@@ -43,13 +42,6 @@ int setting(char const* name, int fallback)
     char const* text = std::getenv(name);
     int value = text ? std::atoi(text) : 0;
     return value > 0 ? value : fallback;
-}
-
-fs::path programPath()
-{
-    if (char const* path = std::getenv("FOLIRA_PROGRAM"))
-        return path;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "folira";
 }
 
 std::optional<fs::path> peerPath()
@@ -80,34 +72,15 @@ struct Outcome {
 // the child's own (and its children's) write accounting.
 Outcome run(std::vector<std::string> const& arguments, std::vector<std::string> const& extraEnvironment, fs::path const& log)
 {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text(*entry);
-        bool replaced = false;
-        for (auto const& extra : extraEnvironment)
-            replaced = replaced || text.substr(0, extra.find('=') + 1) == std::string_view(extra).substr(0, extra.find('=') + 1);
-        if (!replaced)
-            environment.emplace_back(text);
-    }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> argv, envp;
-    std::vector<std::string> argumentCopies = arguments;
-    for (auto& argument : argumentCopies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     Outcome outcome;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = BenchProgram::spawn(arguments, extraEnvironment, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (pid < 0)
         return outcome;
     int status = 0;
     struct rusage usage {};
@@ -137,7 +110,7 @@ int main()
     using namespace BenchImportScale;
     int const total = setting("FOLIRA_BENCH_IMPORT_BOOKS", 10000);
     int const perRun = std::min(total, setting("FOLIRA_BENCH_IMPORT_RUN", 1000));
-    auto const program = programPath();
+    auto const program = BenchProgram::foliraPath();
     if (::access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_import_scale: no program at %s\n", program.c_str());
         return 1;

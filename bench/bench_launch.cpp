@@ -3,6 +3,7 @@
 // program is started as a person starts it, and the clock stops when it logs
 // that Launched is satisfied.
 #include "BenchImportSupport.h"
+#include "BenchProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,43 +19,22 @@
 #include <vector>
 
 namespace BenchLaunchDetail {
-std::filesystem::path programPath()
-{
-    if (char const* path = std::getenv("FOLIRA_PROGRAM"))
-        return path;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "folira";
-}
-
 // Seconds from spawning to the Launched line; negative when it never came.
 double launchOnce(std::filesystem::path const& home)
 {
     int pipeFDs[2];
     if (pipe(pipeFDs) != 0)
         return -1;
-    std::string program = programPath().string();
-    std::string headless = "--headless";
-    std::vector<char*> argv { program.data(), headless.data(), nullptr };
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string_view(*entry).substr(0, 12) != "FOLIRA_HOME=")
-            environment.emplace_back(*entry);
-    }
-    environment.push_back("FOLIRA_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFDs[0]);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = BenchProgram::spawn({ BenchProgram::foliraPath().string(), "--headless" }, { "FOLIRA_HOME=" + home.string() }, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFDs[1]);
     double seconds = -1;
-    if (spawned == 0) {
+    if (pid >= 0) {
         std::string buffer;
         char chunk[4096];
         ssize_t count;

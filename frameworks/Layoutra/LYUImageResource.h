@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class LYUImageResource;
 
@@ -17,6 +18,35 @@ public:
     virtual ~LYUImageResourceObserving() = default;
     virtual void imageResourceDidChangeImage(LYUImageResource&) { }
     virtual void imageResourceDidChangeIntrinsicSize(LYUImageResource&) { }
+};
+
+// The observers of one resource, held weakly and each once. Unlocked: a
+// resource keeps it on its own queue.
+class LYUImageResourceObserverList {
+public:
+    void add(std::shared_ptr<LYUImageResourceObserving> const& observer)
+    {
+        for (auto const& existing : m_observers)
+            if (existing.lock() == observer)
+                return;
+        m_observers.push_back(observer);
+    }
+    // Also forgets observers that went away.
+    void remove(std::shared_ptr<LYUImageResourceObserving> const& observer)
+    {
+        std::erase_if(m_observers, [&](auto const& existing) { return existing.expired() || existing.lock() == observer; });
+    }
+    std::vector<std::shared_ptr<LYUImageResourceObserving>> snapshot() const
+    {
+        std::vector<std::shared_ptr<LYUImageResourceObserving>> observers;
+        for (auto const& weak : m_observers)
+            if (auto observer = weak.lock())
+                observers.push_back(std::move(observer));
+        return observers;
+    }
+
+private:
+    std::vector<std::weak_ptr<LYUImageResourceObserving>> m_observers;
 };
 
 // What a template view draws for a resource: an image with its insets and

@@ -111,28 +111,14 @@ void RDCoverResource::addObserver(std::shared_ptr<LYUImageResourceObserving> con
 {
     if (!observer)
         return;
-    m_queue->sync([&] {
-        for (auto const& existing : m_observers)
-            if (existing.lock() == observer)
-                return;
-        m_observers.push_back(observer);
-    });
+    m_queue->sync([&] { m_observers.add(observer); });
 }
 
 void RDCoverResource::removeObserver(std::shared_ptr<LYUImageResourceObserving> const& observer)
 {
     if (!observer)
         return;
-    m_queue->sync([&] { std::erase_if(m_observers, [&](auto const& weak) { return weak.expired() || weak.lock() == observer; }); });
-}
-
-std::vector<std::shared_ptr<LYUImageResourceObserving>> RDCoverResource::observersSnapshot() const
-{
-    std::vector<std::shared_ptr<LYUImageResourceObserving>> observers;
-    for (auto const& weak : m_observers)
-        if (auto observer = weak.lock())
-            observers.push_back(std::move(observer));
-    return observers;
+    m_queue->sync([&] { m_observers.remove(observer); });
 }
 
 std::shared_ptr<LYUImageResource> RDCoverResource::newImageResourceWithSize(OsSize size)
@@ -240,7 +226,7 @@ void RDCoverResource::loadedImage(OsImage image)
     std::vector<std::shared_ptr<LYUImageResourceObserving>> observers;
     m_queue->sync([&] {
         m_coverImage = image;
-        observers = observersSnapshot();
+        observers = m_observers.snapshot();
         if (!(m_hasIntrinsic && m_intrinsicSize == newSize)) {
             m_intrinsicSize = newSize;
             m_hasIntrinsic = true;

@@ -51,12 +51,11 @@ private:
     RDCoverResource() = default;
     void loadIfNeeded();
     std::optional<LYUImageContent> imageContent() const;
-    std::vector<std::shared_ptr<LYUImageResourceObserving>> observersSnapshot() const;
 
     OsDispatchQueueRef m_queue;
     OsDispatchQueueRef m_notifyQueue;
     std::shared_ptr<HXCacheManager> m_cache;
-    std::vector<std::weak_ptr<LYUImageResourceObserving>> m_observers;
+    LYUImageResourceObserverList m_observers;
     int64_t m_interestCount { 0 };
     OsSize m_intrinsicSize { 100, 150 };
     bool m_hasIntrinsic { false };

@@ -110,30 +110,14 @@ void RDCurrentBookImageResource::addObserver(std::shared_ptr<LYUImageResourceObs
 {
     if (!observer)
         return;
-    m_queue->sync([&] {
-        for (auto const& existing : m_observers)
-            if (existing.lock() == observer)
-                return;
-        m_observers.push_back(observer);
-    });
+    m_queue->sync([&] { m_observers.add(observer); });
 }
 
 void RDCurrentBookImageResource::removeObserver(std::shared_ptr<LYUImageResourceObserving> const& observer)
 {
     if (!observer)
         return;
-    m_queue->sync([&] {
-        std::erase_if(m_observers, [&](auto const& existing) { return existing.expired() || existing.lock() == observer; });
-    });
-}
-
-std::vector<std::shared_ptr<LYUImageResourceObserving>> RDCurrentBookImageResource::observersSnapshot() const
-{
-    std::vector<std::shared_ptr<LYUImageResourceObserving>> observers;
-    for (auto const& weak : m_observers)
-        if (auto observer = weak.lock())
-            observers.push_back(std::move(observer));
-    return observers;
+    m_queue->sync([&] { m_observers.remove(observer); });
 }
 
 std::shared_ptr<LYUImageResource> RDCurrentBookImageResource::newImageResourceWithSize(OsSize)
@@ -201,7 +185,7 @@ void RDCurrentBookImageResource::loadedImage(std::optional<OsImage> image, OsEdg
     m_queue->sync([&] {
         m_insets = insets;
         m_currentImage = image;
-        observers = observersSnapshot();
+        observers = m_observers.snapshot();
         m_options.set(RDOpenSnapshotEffectsOptionCoverColor, colorValue(coverColor));
         m_options.set(RDOpenSnapshotEffectsOptionSnapshotTreatment, OsValue(snapshotTreatment));
         m_options.set(RDOpenSnapshotEffectsOptionsPageColor, colorValue(pageColor));

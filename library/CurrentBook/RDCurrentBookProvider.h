@@ -55,10 +55,9 @@ public:
 
 private:
     RDCurrentBookImageResource() = default;
-    std::vector<std::shared_ptr<LYUImageResourceObserving>> observersSnapshot() const;
 
     OsDispatchQueueRef m_queue;
-    std::vector<std::weak_ptr<LYUImageResourceObserving>> m_observers;
+    LYUImageResourceObserverList m_observers;
     int64_t m_interestCount { 0 };
     std::optional<OsImage> m_currentImage;
     OsSize m_intrinsicSize;

@@ -545,10 +545,7 @@ void OsApplication::endBackgroundTask(OsBackgroundTaskIdentifier identifier)
                     self->cancelBackgroundExpiration();
             }
         };
-        if (OsDispatchQueue::isMainThread())
-            cancelTimer();
-        else
-            OsDispatchQueue::main()->async(cancelTimer);
+        OsDispatchQueue::performOnMain(std::move(cancelTimer));
     }
 }
 

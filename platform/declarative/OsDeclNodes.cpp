@@ -2083,27 +2083,27 @@ OsDeclView OsDeclView::modified(std::shared_ptr<OsDeclNode const> modifierNode) 
     return OsDeclView(std::move(modifierNode));
 }
 
+// A modifier wraps the view in a node of its kind and sets the node's values.
+template<class Node, class Setup> OsDeclView osDeclModified(OsDeclView const& content, Setup setup)
+{
+    auto node = std::make_shared<Node>(content);
+    setup(*node);
+    return OsDeclView(node);
+}
+
 OsDeclView OsDeclView::alignmentGuide(OsDeclHorizontalAlignment alignment, std::function<OsFloat(OsDeclViewDimensions const&)> compute) const
 {
-    auto node = std::make_shared<OsDeclAlignmentGuideNode>(*this);
-    node->guide = alignment.id;
-    node->compute = std::move(compute);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclAlignmentGuideNode>(*this, [&](OsDeclAlignmentGuideNode& n) { n.guide = alignment.id; n.compute = std::move(compute); });
 }
 
 OsDeclView OsDeclView::alignmentGuide(OsDeclVerticalAlignment alignment, std::function<OsFloat(OsDeclViewDimensions const&)> compute) const
 {
-    auto node = std::make_shared<OsDeclAlignmentGuideNode>(*this);
-    node->guide = alignment.id;
-    node->compute = std::move(compute);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclAlignmentGuideNode>(*this, [&](OsDeclAlignmentGuideNode& n) { n.guide = alignment.id; n.compute = std::move(compute); });
 }
 
 OsDeclView OsDeclView::id(std::string identifier) const
 {
-    auto node = std::make_shared<OsDeclIdentityNode>(*this);
-    node->identifier = std::move(identifier);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclIdentityNode>(*this, [&](OsDeclIdentityNode& n) { n.identifier = std::move(identifier); });
 }
 
 OsDeclView OsDeclView::padding(OsFloat length) const { return padding(OsDeclEdgeInsets::uniform(length)); }
@@ -2111,55 +2111,37 @@ OsDeclView OsDeclView::padding(OsDeclEdgeSet edges, OsFloat length) const { retu
 
 OsDeclView OsDeclView::padding(OsDeclEdgeInsets insets) const
 {
-    auto node = std::make_shared<OsDeclPaddingNode>(*this);
-    node->insets = insets;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclPaddingNode>(*this, [&](OsDeclPaddingNode& n) { n.insets = insets; });
 }
 
 OsDeclView OsDeclView::frame(std::optional<OsFloat> width, std::optional<OsFloat> height, OsDeclAlignment alignment) const
 {
-    auto node = std::make_shared<OsDeclFixedFrameNode>(*this);
-    node->width = width;
-    node->height = height;
-    node->alignment = alignment;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclFixedFrameNode>(*this, [&](OsDeclFixedFrameNode& n) { n.width = width; n.height = height; n.alignment = alignment; });
 }
 
 OsDeclView OsDeclView::frame(FlexibleFrame f) const
 {
-    auto node = std::make_shared<OsDeclFlexibleFrameNode>(*this);
-    node->f = f;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclFlexibleFrameNode>(*this, [&](OsDeclFlexibleFrameNode& n) { n.f = f; });
 }
 
 OsDeclView OsDeclView::fixedSize(bool horizontal, bool vertical) const
 {
-    auto node = std::make_shared<OsDeclFixedSizeNode>(*this);
-    node->horizontal = horizontal;
-    node->vertical = vertical;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclFixedSizeNode>(*this, [&](OsDeclFixedSizeNode& n) { n.horizontal = horizontal; n.vertical = vertical; });
 }
 
 OsDeclView OsDeclView::layoutPriority(double priority) const
 {
-    auto node = std::make_shared<OsDeclPriorityNode>(*this);
-    node->priority = priority;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclPriorityNode>(*this, [&](OsDeclPriorityNode& n) { n.priority = priority; });
 }
 
 OsDeclView OsDeclView::offset(OsFloat x, OsFloat y) const
 {
-    auto node = std::make_shared<OsDeclOffsetNode>(*this);
-    node->x = x;
-    node->y = y;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclOffsetNode>(*this, [&](OsDeclOffsetNode& n) { n.x = x; n.y = y; });
 }
 
 OsDeclView OsDeclView::zIndex(double value) const
 {
-    auto node = std::make_shared<OsDeclZIndexNode>(*this);
-    node->value = value;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclZIndexNode>(*this, [&](OsDeclZIndexNode& n) { n.value = value; });
 }
 
 OsDeclView OsDeclView::background(OsDeclView secondary, OsDeclAlignment alignment) const
@@ -2196,26 +2178,17 @@ OsDeclView OsDeclView::ignoresSafeArea() const
 
 OsDeclView OsDeclView::aspectRatio(std::optional<OsFloat> ratio, bool fill) const
 {
-    auto node = std::make_shared<OsDeclAspectRatioNode>(*this);
-    node->ratio = ratio;
-    node->fill = fill;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclAspectRatioNode>(*this, [&](OsDeclAspectRatioNode& n) { n.ratio = ratio; n.fill = fill; });
 }
 
 OsDeclView OsDeclView::environmentBox(void const* key, std::shared_ptr<OsDeclBoxBase const> value) const
 {
-    auto node = std::make_shared<OsDeclEnvironmentNode>(*this);
-    node->key = key;
-    node->value = std::move(value);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclEnvironmentNode>(*this, [&](OsDeclEnvironmentNode& n) { n.key = key; n.value = std::move(value); });
 }
 
 OsDeclView OsDeclView::environmentObjectOfType(std::type_index type, std::shared_ptr<void> object) const
 {
-    auto node = std::make_shared<OsDeclEnvironmentNode>(*this);
-    node->objectType = type;
-    node->object = std::move(object);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclEnvironmentNode>(*this, [&](OsDeclEnvironmentNode& n) { n.objectType = type; n.object = std::move(object); });
 }
 
 OsDeclView OsDeclView::foregroundColor(std::optional<OsColor> color) const { return environment(OsDeclEnvForegroundColor, color); }
@@ -2234,53 +2207,33 @@ OsDeclView OsDeclView::layoutDirection(OsDeclLayoutDirection direction) const { 
 OsDeclView OsDeclView::preferenceBox(void const* key, std::shared_ptr<OsDeclBoxBase const> value, std::shared_ptr<OsDeclBoxBase const> defaultValue,
     Reducer reduce) const
 {
-    auto node = std::make_shared<OsDeclPreferenceNode>(*this);
-    node->key = key;
-    node->value = std::move(value);
-    node->defaultValue = std::move(defaultValue);
-    node->reduce = std::move(reduce);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclPreferenceNode>(*this, [&](OsDeclPreferenceNode& n) { n.key = key; n.value = std::move(value); n.defaultValue = std::move(defaultValue); n.reduce = std::move(reduce); });
 }
 
 OsDeclView OsDeclView::onPreferenceChangeBox(void const* key, std::shared_ptr<OsDeclBoxBase const> defaultValue, Reducer reduce,
     std::function<void(OsDeclBoxBase const&)> action) const
 {
-    auto node = std::make_shared<OsDeclPreferenceObserverNode>(*this);
-    node->key = key;
-    node->defaultValue = std::move(defaultValue);
-    node->reduce = std::move(reduce);
-    node->action = std::move(action);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclPreferenceObserverNode>(*this, [&](OsDeclPreferenceObserverNode& n) { n.key = key; n.defaultValue = std::move(defaultValue); n.reduce = std::move(reduce); n.action = std::move(action); });
 }
 
 OsDeclView OsDeclView::onAppear(std::function<void()> action) const
 {
-    auto node = std::make_shared<OsDeclLifecycleNode>(*this);
-    node->onAppear = std::move(action);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclLifecycleNode>(*this, [&](OsDeclLifecycleNode& n) { n.onAppear = std::move(action); });
 }
 
 OsDeclView OsDeclView::onDisappear(std::function<void()> action) const
 {
-    auto node = std::make_shared<OsDeclLifecycleNode>(*this);
-    node->onDisappear = std::move(action);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclLifecycleNode>(*this, [&](OsDeclLifecycleNode& n) { n.onDisappear = std::move(action); });
 }
 
 OsDeclView OsDeclView::onChangeBox(std::shared_ptr<OsDeclBoxBase const> value, std::function<void(OsDeclBoxBase const&, OsDeclBoxBase const&)> action) const
 {
-    auto node = std::make_shared<OsDeclLifecycleNode>(*this);
-    node->observed = std::move(value);
-    node->onChange = std::move(action);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclLifecycleNode>(*this, [&](OsDeclLifecycleNode& n) { n.observed = std::move(value); n.onChange = std::move(action); });
 }
 
 OsDeclView OsDeclView::task(std::function<void(TaskCancelled)> work, std::string identifier) const
 {
-    auto node = std::make_shared<OsDeclLifecycleNode>(*this);
-    node->task = std::move(work);
-    node->taskIdentifier = std::move(identifier);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclLifecycleNode>(*this, [&](OsDeclLifecycleNode& n) { n.task = std::move(work); n.taskIdentifier = std::move(identifier); });
 }
 
 namespace {
@@ -2388,25 +2341,17 @@ OsDeclView OsDeclView::rotationEffect(double radians) const
 
 OsDeclView OsDeclView::onTapGesture(std::function<void()> action, int count) const
 {
-    auto node = std::make_shared<OsDeclTapNode>(*this);
-    node->action = std::move(action);
-    node->count = count;
-    return OsDeclView(node);
+    return osDeclModified<OsDeclTapNode>(*this, [&](OsDeclTapNode& n) { n.action = std::move(action); n.count = count; });
 }
 
 OsDeclView OsDeclView::animationBox(std::optional<OsDeclAnimation> anim, std::shared_ptr<OsDeclBoxBase const> value) const
 {
-    auto node = std::make_shared<OsDeclAnimationNode>(*this);
-    node->animation = anim;
-    node->value = std::move(value);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclAnimationNode>(*this, [&](OsDeclAnimationNode& n) { n.animation = anim; n.value = std::move(value); });
 }
 
 OsDeclView OsDeclView::transition(OsDeclTransition t) const
 {
-    auto node = std::make_shared<OsDeclTransitionNode>(*this);
-    node->value = std::move(t);
-    return OsDeclView(node);
+    return osDeclModified<OsDeclTransitionNode>(*this, [&](OsDeclTransitionNode& n) { n.value = std::move(t); });
 }
 
 OsDeclView OsDeclView::accessibilityLabel(std::string label) const

@@ -63,6 +63,10 @@ public:
     // True on the process's main thread (the thread that first used the main
     // queue or run loop, normally the one that entered main()).
     static bool isMainThread();
+    // Runs the block now when called on the main thread, else queues it on the
+    // main queue: for answers that must reach the main thread but should not
+    // wait a turn when they are already there.
+    static void performOnMain(OsBlock);
     // The queue whose block is running on this thread, if any (the innermost
     // for nested sync calls).
     static OsDispatchQueueRef current();

@@ -300,6 +300,14 @@ bool OsDispatchQueue::isMainThread()
     return OsDispatchInternal::isMainThread();
 }
 
+void OsDispatchQueue::performOnMain(OsBlock block)
+{
+    if (OsDispatchInternal::isMainThread())
+        block();
+    else
+        main()->async(std::move(block));
+}
+
 OsDispatchQueueRef OsDispatchQueue::current()
 {
     if (auto* frame = OsDispatchInternal::t_currentFrame)

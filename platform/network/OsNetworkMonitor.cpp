@@ -81,13 +81,6 @@ void systemChanged()
     OsDispatchQueue::main()->async([] { postIfChanged(); });
 }
 
-void onMain(std::function<void()> block)
-{
-    if (OsDispatchQueue::isMainThread())
-        block();
-    else
-        OsDispatchQueue::main()->async(std::move(block));
-}
 }
 
 OsNetworkState OsNetworkMonitor::currentState()
@@ -113,7 +106,7 @@ void OsNetworkMonitor::startMonitoring()
     // The system monitor emits its signals in the main context it was first
     // used from: connect from the main thread.
     // The handler identifiers are only touched on the main thread.
-    onMain([] {
+    OsDispatchQueue::performOnMain([] {
         auto& s = state();
         {
             std::lock_guard lock(s.mutex);
@@ -145,7 +138,7 @@ void OsNetworkMonitor::stopMonitoring()
             return;
         s.lastPosted.reset();
     }
-    onMain([] {
+    OsDispatchQueue::performOnMain([] {
         auto& s = state();
         gulong changed = 0;
         gulong connectivity = 0;
@@ -180,5 +173,5 @@ void OsNetworkMonitor::setStateForTesting(std::optional<OsNetworkState> override
         std::lock_guard lock(s.mutex);
         s.override = override;
     }
-    OsNetworkMonitorImpl::onMain([] { OsNetworkMonitorImpl::postIfChanged(); });
+    OsDispatchQueue::performOnMain([] { OsNetworkMonitorImpl::postIfChanged(); });
 }

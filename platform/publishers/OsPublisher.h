@@ -353,6 +353,48 @@ OsPublisher<std::tuple<Inputs...>> combineLatest(std::tuple<OsPublisher<Inputs>.
     });
 }
 
+// Debounce and throttle hold back at most one value behind a timer. On
+// completion the held value goes out first; a cancel drops it.
+template<class State, class Output>
+std::function<void(OsPublisherCompletion const&)> completeAfterHeldValue(std::shared_ptr<State> state, OsPublisherScheduler scheduler,
+    std::function<void(Output const&)> receiveValue, std::function<void(OsPublisherCompletion const&)> receiveCompletion)
+{
+    return [state, scheduler, receiveValue, receiveCompletion](OsPublisherCompletion const& completion) {
+        std::optional<Output> pending;
+        OsAnyCancellable timer;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            if (state->terminated)
+                return;
+            state->terminated = true;
+            pending = std::move(state->pending);
+            state->pending.reset();
+            timer = std::move(state->timer);
+        }
+        timer.cancel();
+        scheduler.schedule([pending, completion, receiveValue, receiveCompletion] {
+            if (pending)
+                receiveValue(*pending);
+            receiveCompletion(completion);
+        });
+    };
+}
+
+template<class State> OsAnyCancellable cancelDroppingHeldValue(std::shared_ptr<State> state, OsAnyCancellable upstreamCancellable)
+{
+    return OsAnyCancellable([state, upstreamCancellable] {
+        upstreamCancellable.cancel();
+        OsAnyCancellable timer;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->terminated = true;
+            state->pending.reset();
+            timer = std::move(state->timer);
+        }
+        timer.cancel();
+    });
+}
+
 } // namespace OsPublisherDetail
 
 // combineLatest of any number of publishers, as a free function.
@@ -430,37 +472,9 @@ template<class Output> OsPublisher<Output> OsPublisher<Output>::debounce(OsDurat
                         receiveValue(*due);
                 });
             },
-            [state, scheduler, receiveValue, receiveCompletion](OsPublisherCompletion const& completion) {
-                std::optional<Output> pending;
-                OsAnyCancellable timer;
-                {
-                    std::lock_guard<std::mutex> guard(state->lock);
-                    if (state->terminated)
-                        return;
-                    state->terminated = true;
-                    pending = std::move(state->pending);
-                    state->pending.reset();
-                    timer = std::move(state->timer);
-                }
-                timer.cancel();
-                scheduler.schedule([pending, completion, receiveValue, receiveCompletion] {
-                    if (pending)
-                        receiveValue(*pending);
-                    receiveCompletion(completion);
-                });
-            },
+            OsPublisherDetail::completeAfterHeldValue(state, scheduler, receiveValue, receiveCompletion),
         });
-        return OsAnyCancellable([state, upstreamCancellable] {
-            upstreamCancellable.cancel();
-            OsAnyCancellable timer;
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                state->terminated = true;
-                state->pending.reset();
-                timer = std::move(state->timer);
-            }
-            timer.cancel();
-        });
+        return OsPublisherDetail::cancelDroppingHeldValue(state, std::move(upstreamCancellable));
     });
 }
 
@@ -518,36 +532,8 @@ OsPublisher<Output> OsPublisher<Output>::throttle(OsDuration interval, OsPublish
                     receiveValue(*due);
                 });
             },
-            [state, scheduler, receiveValue, receiveCompletion](OsPublisherCompletion const& completion) {
-                std::optional<Output> pending;
-                OsAnyCancellable timer;
-                {
-                    std::lock_guard<std::mutex> guard(state->lock);
-                    if (state->terminated)
-                        return;
-                    state->terminated = true;
-                    pending = std::move(state->pending);
-                    state->pending.reset();
-                    timer = std::move(state->timer);
-                }
-                timer.cancel();
-                scheduler.schedule([pending, completion, receiveValue, receiveCompletion] {
-                    if (pending)
-                        receiveValue(*pending);
-                    receiveCompletion(completion);
-                });
-            },
+            OsPublisherDetail::completeAfterHeldValue(state, scheduler, receiveValue, receiveCompletion),
         });
-        return OsAnyCancellable([state, upstreamCancellable] {
-            upstreamCancellable.cancel();
-            OsAnyCancellable timer;
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                state->terminated = true;
-                state->pending.reset();
-                timer = std::move(state->timer);
-            }
-            timer.cancel();
-        });
+        return OsPublisherDetail::cancelDroppingHeldValue(state, std::move(upstreamCancellable));
     });
 }

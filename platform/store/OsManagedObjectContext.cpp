@@ -785,34 +785,19 @@ std::vector<std::shared_ptr<OsManagedObject>> OsManagedObjectContext::registered
 std::vector<std::shared_ptr<OsManagedObject>> OsManagedObjectContext::insertedObjects() const
 {
     m_impl->checkQueue(__func__);
-    std::vector<std::shared_ptr<OsManagedObject>> objects;
-    for (auto const& object : m_impl->changed) {
-        if (object->m_inChangedSet && object->m_inserted && !object->m_deleted)
-            objects.push_back(object);
-    }
-    return objects;
+    return m_impl->changedWhere([](OsManagedObject const& object) { return object.m_inserted && !object.m_deleted; });
 }
 
 std::vector<std::shared_ptr<OsManagedObject>> OsManagedObjectContext::updatedObjects() const
 {
     m_impl->checkQueue(__func__);
-    std::vector<std::shared_ptr<OsManagedObject>> objects;
-    for (auto const& object : m_impl->changed) {
-        if (object->m_inChangedSet && object->isUpdated())
-            objects.push_back(object);
-    }
-    return objects;
+    return m_impl->changedWhere([](OsManagedObject const& object) { return object.isUpdated(); });
 }
 
 std::vector<std::shared_ptr<OsManagedObject>> OsManagedObjectContext::deletedObjects() const
 {
     m_impl->checkQueue(__func__);
-    std::vector<std::shared_ptr<OsManagedObject>> objects;
-    for (auto const& object : m_impl->changed) {
-        if (object->m_inChangedSet && object->m_deleted && !object->m_inserted)
-            objects.push_back(object);
-    }
-    return objects;
+    return m_impl->changedWhere([](OsManagedObject const& object) { return object.m_deleted && !object.m_inserted; });
 }
 
 bool OsManagedObjectContext::hasChanges() const

@@ -59,6 +59,17 @@ struct OsManagedObjectContext::Impl {
     bool isOnQueue() const;
     bool checkQueue(char const* function) const;
 
+    // The objects of the changed set that the predicate accepts.
+    template<class Predicate> std::vector<std::shared_ptr<OsManagedObject>> changedWhere(Predicate accept) const
+    {
+        std::vector<std::shared_ptr<OsManagedObject>> objects;
+        for (auto const& object : changed) {
+            if (object->m_inChangedSet && accept(*object))
+                objects.push_back(object);
+        }
+        return objects;
+    }
+
     // Store access.
     std::shared_ptr<OsPersistentStore> store() const;
     OsResult<std::shared_ptr<OsPersistentStore>> requireStore() const;

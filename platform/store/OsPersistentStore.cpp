@@ -641,6 +641,22 @@ OsError fetchError(OsError error)
     return error;
 }
 
+// The first column of every row, the statement stepped to its end.
+OsResult<std::vector<int64_t>> collectKeys(OsStoreDatabase::Statement& statement)
+{
+    std::vector<int64_t> keys;
+    while (true) {
+        auto step = statement.step();
+        if (!step)
+            return fetchError(step.error());
+        if (!*step)
+            break;
+        keys.push_back(statement.integer(0));
+    }
+    statement.reset();
+    return keys;
+}
+
 } // namespace OsPersistentStoreDetail
 
 OsResult<std::vector<std::shared_ptr<OsStoreRow const>>> OsPersistentStore::Impl::fetchRows(OsEntityDescription const& entity,
@@ -675,17 +691,7 @@ OsResult<std::vector<int64_t>> OsPersistentStore::Impl::fetchKeys(OsEntityDescri
     if (!statement)
         return fetchError(statement.error());
     bindAll(**statement, query.bindings);
-    std::vector<int64_t> keys;
-    while (true) {
-        auto step = (*statement)->step();
-        if (!step)
-            return fetchError(step.error());
-        if (!*step)
-            break;
-        keys.push_back((*statement)->integer(0));
-    }
-    (*statement)->reset();
-    return keys;
+    return collectKeys(**statement);
 }
 
 OsResult<int64_t> OsPersistentStore::Impl::count(OsEntityDescription const& entity, OsStoreQuery const& query, int64_t limit, int64_t offset)
@@ -791,17 +797,7 @@ OsResult<std::vector<int64_t>> OsPersistentStore::Impl::fetchRelationshipKeys(Os
     if (!statement)
         return fetchError(statement.error());
     (*statement)->bindInteger(1, primaryKey);
-    std::vector<int64_t> keys;
-    while (true) {
-        auto step = (*statement)->step();
-        if (!step)
-            return fetchError(step.error());
-        if (!*step)
-            break;
-        keys.push_back((*statement)->integer(0));
-    }
-    (*statement)->reset();
-    return keys;
+    return collectKeys(**statement);
 }
 
 // ---- Writing ----------------------------------------------------------------------

@@ -163,31 +163,19 @@ void OsTableView::setSectionFooterHeight(double height)
 
 void OsTableView::setTableHeaderView(std::shared_ptr<OsView> view)
 {
-    if (m_tableHeaderView)
-        m_tableHeaderView->removeFromSuperview();
-    m_tableHeaderView = std::move(view);
-    if (m_tableHeaderView)
-        addSubview(m_tableHeaderView);
+    replaceSlotSubview(m_tableHeaderView, std::move(view), false);
     invalidateGeometry();
 }
 
 void OsTableView::setTableFooterView(std::shared_ptr<OsView> view)
 {
-    if (m_tableFooterView)
-        m_tableFooterView->removeFromSuperview();
-    m_tableFooterView = std::move(view);
-    if (m_tableFooterView)
-        addSubview(m_tableFooterView);
+    replaceSlotSubview(m_tableFooterView, std::move(view), false);
     invalidateGeometry();
 }
 
 void OsTableView::setBackgroundView(std::shared_ptr<OsView> view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubviewAtIndex(m_backgroundView, 0);
+    replaceSlotSubview(m_backgroundView, std::move(view), true);
     setNeedsLayout();
 }
 

@@ -155,11 +155,7 @@ void OsTableViewCell::setAccessoryView(std::shared_ptr<OsView> view)
 
 void OsTableViewCell::setBackgroundView(std::shared_ptr<OsView> view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubviewAtIndex(m_backgroundView, 0);
+    replaceSlotSubview(m_backgroundView, std::move(view), true);
     setNeedsLayout();
 }
 
@@ -416,11 +412,7 @@ std::shared_ptr<OsLabel> OsTableViewHeaderFooterView::textLabel()
 
 void OsTableViewHeaderFooterView::setBackgroundView(std::shared_ptr<OsView> view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView)
-        insertSubviewAtIndex(m_backgroundView, 0);
+    replaceSlotSubview(m_backgroundView, std::move(view), true);
     setNeedsLayout();
 }
 

@@ -157,6 +157,19 @@ std::shared_ptr<OsView> OsView::superview() const
     return m_superview ? m_superview->sharedAs<OsView>() : nullptr;
 }
 
+void OsView::replaceSlotSubview(std::shared_ptr<OsView>& slot, std::shared_ptr<OsView> view, bool atBack)
+{
+    if (slot)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (!slot)
+        return;
+    if (atBack)
+        insertSubviewAtIndex(slot, 0);
+    else
+        addSubview(slot);
+}
+
 OsView* OsView::rootAncestor() const
 {
     auto* view = const_cast<OsView*>(this);

@@ -375,6 +375,9 @@ protected:
     explicit OsView(OsRect frame);
     // The topmost ancestor (the view itself when it has no superview).
     OsView* rootAncestor() const;
+    // Swaps a view kept in a member slot (background, header, footer): the old
+    // one leaves the tree, the new one is added at the back (atBack) or on top.
+    void replaceSlotSubview(std::shared_ptr<OsView>& slot, std::shared_ptr<OsView> view, bool atBack);
 private:
     friend class OsViewController;
     friend class OsWindow;

@@ -73,10 +73,10 @@ struct OsScriptContext::Impl {
         return converted->value_or(OsValue());
     }
 
-    OsResult<OsValue> evaluate(std::string const& source, std::string const& sourceURL, JSCValue** rawOut)
+    // The answer of a finished evaluation or call: its exception, the raw value
+    // for a caller that wants to wait on it, or its platform form.
+    OsResult<OsValue> finish(JSCContext* ctx, JSCValue* value, JSCValue** rawOut)
     {
-        JSCContext* ctx = ensureContext();
-        JSCValue* value = jsc_context_evaluate_with_source_uri(ctx, source.c_str(), gssize(source.size()), sourceURL.c_str(), 1);
         if (jsc_context_get_exception(ctx)) {
             if (value)
                 g_object_unref(value);
@@ -90,6 +90,13 @@ struct OsScriptContext::Impl {
         if (value)
             g_object_unref(value);
         return result;
+    }
+
+    OsResult<OsValue> evaluate(std::string const& source, std::string const& sourceURL, JSCValue** rawOut)
+    {
+        JSCContext* ctx = ensureContext();
+        JSCValue* value = jsc_context_evaluate_with_source_uri(ctx, source.c_str(), gssize(source.size()), sourceURL.c_str(), 1);
+        return finish(ctx, value, rawOut);
     }
 
     OsResult<OsValue> call(std::string const& name, OsArray const& arguments, JSCValue** rawOut)
@@ -108,19 +115,7 @@ struct OsScriptContext::Impl {
         for (auto* v : values)
             g_object_unref(v);
         g_object_unref(function);
-        if (jsc_context_get_exception(ctx)) {
-            if (value)
-                g_object_unref(value);
-            return takeException();
-        }
-        if (rawOut) {
-            *rawOut = value;
-            return OsValue();
-        }
-        auto result = convert(value);
-        if (value)
-            g_object_unref(value);
-        return result;
+        return finish(ctx, value, rawOut);
     }
 
     // Completes with the value, or once the promise it is settles.

@@ -349,10 +349,7 @@ void OsURLSchemeTask::setCancellationHandler(std::function<void()> handler)
             return handler ? handler() : void();
         self->m_impl->cancellationHandler = std::move(handler);
     };
-    if (OsDispatchQueue::isMainThread())
-        apply();
-    else
-        OsDispatchQueue::main()->async(std::move(apply));
+    OsDispatchQueue::performOnMain(std::move(apply));
 }
 
 void OsURLSchemeTask::setDataConsumedHandler(std::function<void()> handler)

@@ -237,10 +237,7 @@ struct OsUserContentController::Impl {
                     webkit_script_message_reply_return_error_message(state->reply, result.error().localizedDescription().c_str());
                 }
             };
-            if (OsDispatchQueue::isMainThread())
-                send();
-            else
-                OsDispatchQueue::main()->async(send);
+            OsDispatchQueue::performOnMain(std::move(send));
         };
         auto handler = entry->replyHandler;
         handler->userContentControllerDidReceiveScriptMessage(target.view, *message, std::move(answer));

@@ -371,6 +371,16 @@ struct OsWebView::Impl {
         void use() { if (!std::exchange(answered, true)) webkit_policy_decision_use(decision); }
         void ignore() { if (!std::exchange(answered, true)) webkit_policy_decision_ignore(decision); }
         void download() { if (!std::exchange(answered, true)) webkit_policy_decision_download(decision); }
+        // Both policy enums share Allow, Download and Cancel; a view that went
+        // away is answered with Cancel by the caller.
+        template<typename Policy> void apply(Policy policy)
+        {
+            switch (policy) {
+            case Policy::Allow: return use();
+            case Policy::Download: return download();
+            case Policy::Cancel: return ignore();
+            }
+        }
     };
 
     gboolean decideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow)
@@ -414,18 +424,9 @@ struct OsWebView::Impl {
                     }
                     return;
                 }
-                if (!weak.lock())
-                    return guard->ignore();
-                switch (policy) {
-                case OsWebNavigationActionPolicy::Allow: return guard->use();
-                case OsWebNavigationActionPolicy::Download: return guard->download();
-                case OsWebNavigationActionPolicy::Cancel: return guard->ignore();
-                }
+                guard->apply(weak.lock() ? policy : decltype(policy)::Cancel);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         };
         if (delegate)
             delegate->decidePolicyForNavigationAction(*owner, action, std::move(finish));
@@ -453,18 +454,9 @@ struct OsWebView::Impl {
         std::weak_ptr<OsWebView> weak = weakSelf;
         auto finish = [guard, weak](OsWebNavigationResponsePolicy policy) {
             auto apply = [guard, weak, policy] {
-                if (!weak.lock())
-                    return guard->ignore();
-                switch (policy) {
-                case OsWebNavigationResponsePolicy::Allow: return guard->use();
-                case OsWebNavigationResponsePolicy::Download: return guard->download();
-                case OsWebNavigationResponsePolicy::Cancel: return guard->ignore();
-                }
+                guard->apply(weak.lock() ? policy : decltype(policy)::Cancel);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         };
         if (auto delegate = navDelegate())
             delegate->decidePolicyForNavigationResponse(*owner, response, std::move(finish));
@@ -595,17 +587,11 @@ struct OsWebView::Impl {
             }
         };
         auto guard = std::make_shared<DialogGuard>(dialog);
-        auto onMain = [](std::function<void()> f) {
-            if (OsDispatchQueue::isMainThread())
-                f();
-            else
-                OsDispatchQueue::main()->async(std::move(f));
-        };
         auto ui = keep ? self->ui() : nullptr;
         std::string message = webkit_script_dialog_get_message(dialog) ? webkit_script_dialog_get_message(dialog) : "";
         switch (webkit_script_dialog_get_dialog_type(dialog)) {
         case WEBKIT_SCRIPT_DIALOG_ALERT: {
-            auto done = [guard, onMain] { onMain([guard] { guard->answer([](WebKitScriptDialog*) { }); }); };
+            auto done = [guard] { OsDispatchQueue::performOnMain([guard] { guard->answer([](WebKitScriptDialog*) { }); }); };
             if (ui)
                 ui->runJavaScriptAlertPanel(*self->owner, message, done);
             else
@@ -615,8 +601,8 @@ struct OsWebView::Impl {
         case WEBKIT_SCRIPT_DIALOG_CONFIRM:
         case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
             bool beforeUnload = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
-            auto done = [guard, onMain](bool confirmed) {
-                onMain([guard, confirmed] {
+            auto done = [guard](bool confirmed) {
+                OsDispatchQueue::performOnMain([guard, confirmed] {
                     guard->answer([confirmed](WebKitScriptDialog* d) { webkit_script_dialog_confirm_set_confirmed(d, confirmed); });
                 });
             };
@@ -631,8 +617,8 @@ struct OsWebView::Impl {
         case WEBKIT_SCRIPT_DIALOG_PROMPT: {
             std::string defaultText = webkit_script_dialog_prompt_get_default_text(dialog)
                 ? webkit_script_dialog_prompt_get_default_text(dialog) : "";
-            auto done = [guard, onMain](std::optional<std::string> text) {
-                onMain([guard, text] {
+            auto done = [guard](std::optional<std::string> text) {
+                OsDispatchQueue::performOnMain([guard, text] {
                     guard->answer([text](WebKitScriptDialog* d) {
                         if (text)
                             webkit_script_dialog_prompt_set_text(d, text->c_str());
@@ -687,10 +673,7 @@ struct OsWebView::Impl {
                 else
                     webkit_permission_request_deny(guard->request);
             };
-            if (OsDispatchQueue::isMainThread())
-                apply();
-            else
-                OsDispatchQueue::main()->async(apply);
+            OsDispatchQueue::performOnMain(std::move(apply));
         });
         return TRUE;
     }

@@ -1,4 +1,12 @@
 #include "OsTestChildProcess.h"
+#include "OsTestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -60,4 +68,44 @@ int OsTestWaitForChild(pid_t pid)
     if (::waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::filesystem::path OsTestBuiltProgramPath(std::string const& name)
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+std::string OsTestReadTextFile(std::filesystem::path const& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+OsTestProgramRun OsTestRunFoliraHeadless(std::filesystem::path const& home, std::vector<std::string> arguments, int limitSeconds)
+{
+    auto logs = OsTestMakeTemporaryFolder("run");
+    OsTestSpawnOptions options;
+    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
+    options.standardOutputPath = (logs / "out").string();
+    options.standardErrorPath = (logs / "err").string();
+    arguments.insert(arguments.begin(), "--headless");
+    OsTestProgramRun run;
+    pid_t pid = OsTestSpawnProgram(OsTestBuiltProgramPath("folira").string(), arguments, options);
+    if (pid < 0)
+        return run;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    while (::waitpid(pid, &run.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &run.status, 0);
+            run.status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.out = OsTestReadTextFile(options.standardOutputPath);
+    run.err = OsTestReadTextFile(options.standardErrorPath);
+    return run;
 }

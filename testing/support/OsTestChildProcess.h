@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,3 +29,21 @@ pid_t OsTestSpawnProgram(std::string const& program, std::vector<std::string> co
 
 // Waits for a child and answers its exit status (128 + signal when killed).
 int OsTestWaitForChild(pid_t);
+
+// A run of the built program: its raw wait status (-1 when it could not start
+// or was killed at its time limit) and what it wrote.
+struct OsTestProgramRun {
+    int status { -1 };
+    std::string out;
+    std::string err;
+};
+
+// A program built beside this test executable (they share one build folder).
+std::filesystem::path OsTestBuiltProgramPath(std::string const& name);
+
+// A file's whole text; empty when it cannot be read.
+std::string OsTestReadTextFile(std::filesystem::path const& path);
+
+// Runs "folira --headless ARGUMENTS" on the device folder `home` and waits for
+// it; a run that outlasts `limitSeconds` is killed and fails.
+OsTestProgramRun OsTestRunFoliraHeadless(std::filesystem::path const& home, std::vector<std::string> arguments, int limitSeconds = 180);

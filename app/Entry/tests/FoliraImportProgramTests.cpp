@@ -18,48 +18,10 @@
 #include <unistd.h>
 
 namespace FoliraImportProgramTestsDetail {
-struct Run {
-    int status { -1 };
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(std::filesystem::path const& path)
+// The program on the device folder; a run that outlasts 2 minutes is killed and fails.
+OsTestProgramRun runProgram(std::filesystem::path const& home, std::vector<std::string> arguments)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program beside this test executable; a run that does not end in
-// two minutes is killed and fails.
-Run runProgram(std::filesystem::path const& home, std::vector<std::string> arguments)
-{
-    auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
-    auto logs = OsTestMakeTemporaryFolder("run");
-    OsTestSpawnOptions options;
-    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
-    options.standardOutputPath = (logs / "out").string();
-    options.standardErrorPath = (logs / "err").string();
-    arguments.insert(arguments.begin(), "--headless");
-    pid_t pid = OsTestSpawnProgram(program.string(), arguments, options);
-    Run run;
-    if (pid < 0)
-        return run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(pid, &run.status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &run.status, 0);
-            run.status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.out = slurp(logs / "out");
-    run.err = slurp(logs / "err");
-    return run;
+    return OsTestRunFoliraHeadless(home, std::move(arguments), 120);
 }
 
 std::filesystem::path writeBook(std::filesystem::path const& folder, std::string const& name, std::string const& identifier, std::string const& title)
@@ -155,14 +117,16 @@ TEST(FoliraImportProgram, TwoProgramsImportingSameNamedBooksLoseNone)
             arguments[program].push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", id, id).string());
         }
     }
-    FoliraImportProgramTestsDetail::Run runs[2];
+    OsTestProgramRun runs[2];
     std::thread other([&] { runs[1] = runProgram(home, arguments[1]); });
     runs[0] = runProgram(home, arguments[0]);
     other.join();
     for (auto const& run : runs) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("could not import"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("failed"), std::string::npos) << run.err;
+        // A completion may run before the library lists the book (it says so
+        // and goes on with the import's own record); a failed import is a fault.
+        EXPECT_EQ(run.err.find("importCompletion: import failed"), std::string::npos) << run.err;
     }
 
     auto listed = runProgram(home, { "--dump-library" });
@@ -183,7 +147,7 @@ TEST(FoliraImportProgram, TwoProgramsImportingSameNamedBooksLoseNone)
         std::string path = value("path");
         SCOPED_TRACE(id);
         EXPECT_TRUE(paths.insert(path).second) << "two entries share " << path;
-        EXPECT_NE(slurp(std::filesystem::path(path) / "OEBPS/content.opf").find(id), std::string::npos) << "the folder holds another book";
+        EXPECT_NE(OsTestReadTextFile(std::filesystem::path(path) / "OEBPS/content.opf").find(id), std::string::npos) << "the folder holds another book";
     }
     for (int program = 0; program < 2; ++program) {
         for (int i = 1; i <= booksEach; ++i)
@@ -207,7 +171,7 @@ TEST(FoliraImportProgram, TwoProgramsImportingTheSameBooksListEachOnce)
             arguments[program].push_back(writeBook(books, "Book" + std::to_string(i) + ".epub", id, "Same " + std::to_string(i)).string());
         }
     }
-    FoliraImportProgramTestsDetail::Run runs[2];
+    OsTestProgramRun runs[2];
     std::thread other([&] { runs[1] = runProgram(home, arguments[1]); });
     runs[0] = runProgram(home, arguments[0]);
     other.join();
@@ -225,13 +189,22 @@ TEST(FoliraImportProgram, TwoProgramsImportingTheSameBooksListEachOnce)
         EXPECT_NE(first, std::string::npos) << key;
         EXPECT_EQ(listed.out.find(key, first + 1), std::string::npos) << "listed twice: " << key;
     }
-    // Nothing but the listed folders (and the list itself) stays behind.
-    std::vector<std::string> items;
+    // Nothing but the listed folders (and the list itself) stays behind. The
+    // program that came second may have copied under a numbered name before it
+    // found the book listed, so the names are those of the list.
+    std::set<std::string> expected { "Books.plist" };
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        auto start = line.find("\"path\":\"");
+        ASSERT_NE(start, std::string::npos) << line;
+        start += 8;
+        expected.insert(std::filesystem::path(line.substr(start, line.find('"', start) - start)).filename().string());
+    }
+    std::set<std::string> items;
     for (auto const& entry : std::filesystem::directory_iterator(home / "Documents" / "Books"))
-        items.push_back(entry.path().filename().string());
-    std::sort(items.begin(), items.end());
-    std::vector<std::string> expected { "Book1.epub", "Book2.epub", "Book3.epub", "Book4.epub", "Book5.epub", "Books.plist" };
+        items.insert(entry.path().filename().string());
     EXPECT_EQ(items, expected);
+    EXPECT_EQ(items.size(), size_t(bookCount + 1));
 }
 
 namespace FoliraImportProgramTestsDetail {
@@ -304,7 +277,7 @@ TEST(FoliraImportProgram, AKilledImportLeavesNothingUnlisted)
     }
     ::kill(pid, SIGKILL);
     OsTestWaitForChild(pid);
-    ASSERT_TRUE(started) << slurp(logs / "err");
+    ASSERT_TRUE(started) << OsTestReadTextFile(logs / "err");
 
     auto relaunched = runProgram(home, { "--dump-library" });
     ASSERT_EQ(relaunched.status, 0) << relaunched.err;

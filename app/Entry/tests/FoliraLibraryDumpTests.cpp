@@ -16,46 +16,10 @@
 #include <thread>
 
 namespace FoliraLibraryDumpTestsDetail {
-struct DumpRun {
-    int status { -1 };
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(std::filesystem::path const& path)
+// The program on the device folder; a run that outlasts 3 minutes is killed and fails.
+OsTestProgramRun runFolira(std::filesystem::path const& home, std::vector<std::string> arguments)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-DumpRun runFolira(std::filesystem::path const& home, std::vector<std::string> arguments)
-{
-    auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
-    auto logs = OsTestMakeTemporaryFolder("run");
-    OsTestSpawnOptions options;
-    options.extraEnvironment = { "FOLIRA_HOME=" + home.string() };
-    options.standardOutputPath = (logs / "out").string();
-    options.standardErrorPath = (logs / "err").string();
-    arguments.insert(arguments.begin(), "--headless");
-    pid_t pid = OsTestSpawnProgram(program.string(), arguments, options);
-    DumpRun run;
-    if (pid < 0)
-        return run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (waitpid(pid, &run.status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &run.status, 0);
-            run.status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.out = readAll(logs / "out");
-    run.err = readAll(logs / "err");
-    return run;
+    return OsTestRunFoliraHeadless(home, std::move(arguments), 180);
 }
 
 std::filesystem::path writeCoveredBook(std::filesystem::path const& folder, std::string const& name, std::string const& identifier,

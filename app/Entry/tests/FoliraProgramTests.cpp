@@ -17,24 +17,10 @@
 #include <unistd.h>
 
 namespace FoliraProgramTestsDetail {
-std::filesystem::path programPath()
-{
-    // The program is built beside this test executable.
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "folira";
-}
-
 struct Run {
     int status { -1 };
     std::string output;
 };
-
-std::string readFile(std::filesystem::path const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Starts the program with its output in a file; answers the process id.
 pid_t start(std::filesystem::path const& home, std::vector<std::string> const& arguments, std::filesystem::path const& output)
@@ -45,7 +31,7 @@ pid_t start(std::filesystem::path const& home, std::vector<std::string> const& a
     options.standardErrorPath = output.string();
     std::vector<std::string> headless { "--headless" };
     headless.insert(headless.end(), arguments.begin(), arguments.end());
-    return OsTestSpawnProgram(programPath().string(), headless, options);
+    return OsTestSpawnProgram(OsTestBuiltProgramPath("folira").string(), headless, options);
 }
 
 Run run(std::filesystem::path const& home, std::vector<std::string> const& arguments)
@@ -56,7 +42,7 @@ Run run(std::filesystem::path const& home, std::vector<std::string> const& argum
     if (pid < 0)
         return result;
     waitpid(pid, &result.status, 0);
-    result.output = readFile(output);
+    result.output = OsTestReadTextFile(output);
     return result;
 }
 
@@ -71,7 +57,7 @@ std::string sessionIdentifier(std::string const& output)
 TEST(FoliraProgram, LaunchesTwiceOnOneDeviceFolder)
 {
     using namespace FoliraProgramTestsDetail;
-    ASSERT_TRUE(std::filesystem::exists(programPath())) << programPath();
+    ASSERT_TRUE(std::filesystem::exists(OsTestBuiltProgramPath("folira"))) << OsTestBuiltProgramPath("folira");
     auto home = OsTestMakeTemporaryFolder("device");
     auto first = run(home, {});
     ASSERT_TRUE(WIFEXITED(first.status)) << first.output;
@@ -124,11 +110,11 @@ TEST(FoliraProgram, TerminationSignalDuringLaunchEndsCleanly)
     ASSERT_GT(pid, 0);
     // Wait until the program is inside its launch (the library is being
     // built), then ask it to stop.
-    bool launching = OsTestRunMainLoopUntil([&] { return readFile(output).find("Began setting up library") != std::string::npos; }, 60);
+    bool launching = OsTestRunMainLoopUntil([&] { return OsTestReadTextFile(output).find("Began setting up library") != std::string::npos; }, 60);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(launching) << readFile(output);
-    EXPECT_TRUE(WIFEXITED(status)) << readFile(output);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(output);
+    ASSERT_TRUE(launching) << OsTestReadTextFile(output);
+    EXPECT_TRUE(WIFEXITED(status)) << OsTestReadTextFile(output);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << OsTestReadTextFile(output);
 }
