@@ -33,6 +33,8 @@ static OsLog const& log()
 // blocks handed from thread to thread may show a brief gap.
 inline constexpr guint pollIntervalMilliseconds = 20;
 inline constexpr int quietChecksNeeded = 5;
+// Work deferred by at most this much is waited for; calls and timers set
+// further ahead (time-outs, safety releases, distant refreshes) are not.
 inline constexpr OsDuration delayedWorkHorizon = OsSeconds(2);
 
 struct RegisteredOption {
@@ -365,7 +367,7 @@ std::vector<std::string> OsApplicationHost::pendingWork()
     if (int64_t count = OsDispatchActivity::pendingBlocks())
         pending.push_back("dispatch blocks: " + std::to_string(count));
     std::optional<OsTimePoint> earliest;
-    if (timersAreWork && OsDispatchActivity::pendingDelayedCalls(&earliest) > 0 && earliest
+    if (timersAreWork && OsDispatchActivity::pendingDelayedCalls(&earliest, delayedWorkHorizon) > 0 && earliest
         && *earliest - OsClock::now() <= delayedWorkHorizon)
         pending.push_back("delayed calls due within 2 s");
     if (auto* state = current(); state && state->application) {

@@ -41,7 +41,7 @@ void OsDelayedCalls::add(OsDispatchQueueRef queue, OsDuration delay, OsBlock blo
     auto due = OsDispatchInternal::deadlineAfter(OsClock::now(), delay);
     {
         std::lock_guard lock(m_mutex);
-        m_heap.push_back(Entry { due, m_sequence++, std::move(queue), std::move(block) });
+        m_heap.push_back(Entry { due, delay, m_sequence++, std::move(queue), std::move(block) });
         std::push_heap(m_heap.begin(), m_heap.end(), Later {});
         if (!m_threadRunning) {
             m_threadRunning = true;
@@ -51,12 +51,27 @@ void OsDelayedCalls::add(OsDispatchQueueRef queue, OsDuration delay, OsBlock blo
     m_condition.notify_all();
 }
 
-int64_t OsDelayedCalls::count(std::optional<OsTimePoint>* earliest)
+int64_t OsDelayedCalls::count(std::optional<OsTimePoint>* earliest, std::optional<OsDuration> scheduledWithin)
 {
     std::lock_guard lock(m_mutex);
+    if (!scheduledWithin) {
+        if (earliest)
+            *earliest = m_heap.empty() ? std::nullopt : std::optional<OsTimePoint>(m_heap.front().due);
+        return int64_t(m_heap.size());
+    }
+    int64_t count = 0;
+    std::optional<OsTimePoint> first;
+    auto now = OsClock::now();
+    for (auto const& entry : m_heap) {
+        if (entry.delay > *scheduledWithin && entry.due > now)
+            continue;
+        ++count;
+        if (!first || entry.due < *first)
+            first = entry.due;
+    }
     if (earliest)
-        *earliest = m_heap.empty() ? std::nullopt : std::optional<OsTimePoint>(m_heap.front().due);
-    return int64_t(m_heap.size());
+        *earliest = first;
+    return count;
 }
 
 void OsDelayedCalls::submitDue()

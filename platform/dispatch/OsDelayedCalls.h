@@ -16,7 +16,9 @@ public:
     static OsDelayedCalls& shared();
 
     void add(OsDispatchQueueRef, OsDuration delay, OsBlock);
-    int64_t count(std::optional<OsTimePoint>* earliest);
+    // Calls not yet due, with the earliest deadline among them; with
+    // `scheduledWithin`, only those that were scheduled at most that far ahead.
+    int64_t count(std::optional<OsTimePoint>* earliest, std::optional<OsDuration> scheduledWithin = std::nullopt);
     // Submits every call whose deadline has passed, in deadline order.
     void submitDue();
 
@@ -27,6 +29,7 @@ private:
 
     struct Entry {
         OsTimePoint due;
+        OsDuration delay;
         uint64_t sequence;
         OsDispatchQueueRef queue;
         OsBlock block;

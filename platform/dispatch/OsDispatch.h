@@ -205,6 +205,8 @@ private:
 struct OsDispatchActivity {
     // Blocks queued or running on any dispatch queue except the main queue.
     static int64_t pendingBlocks();
-    // Delayed calls (after) not yet due, with the time of the earliest.
-    static int64_t pendingDelayedCalls(std::optional<OsTimePoint>* earliest = nullptr);
+    // Delayed calls (after) not yet due, with the time of the earliest; with
+    // `scheduledWithin`, only calls that were scheduled at most that far
+    // ahead (deferred work, as against time-outs and distant timers).
+    static int64_t pendingDelayedCalls(std::optional<OsTimePoint>* earliest = nullptr, std::optional<OsDuration> scheduledWithin = std::nullopt);
 };

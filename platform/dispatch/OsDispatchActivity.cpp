@@ -120,7 +120,7 @@ int64_t OsDispatchActivity::pendingBlocks()
     return std::max<int64_t>(0, enqueued - finished);
 }
 
-int64_t OsDispatchActivity::pendingDelayedCalls(std::optional<OsTimePoint>* earliest)
+int64_t OsDispatchActivity::pendingDelayedCalls(std::optional<OsTimePoint>* earliest, std::optional<OsDuration> scheduledWithin)
 {
-    return OsDelayedCalls::shared().count(earliest);
+    return OsDelayedCalls::shared().count(earliest, scheduledWithin);
 }

@@ -278,10 +278,15 @@ void* OsRunLoop::glibContext() const
 int64_t OsRunLoop::pendingWork(OsDuration horizon) const
 {
     int64_t count = OsMainQueueImpl().mainPendingBlocks();
-    auto limit = OsDispatchInternal::deadlineAfter(OsClock::now(), horizon);
+    auto now = OsClock::now();
+    auto limit = OsDispatchInternal::deadlineAfter(now, horizon);
     std::lock_guard lock(m_impl->timersMutex);
     for (auto const& timer : m_impl->timers) {
-        if (timer->isValid() && timer->fireDate() <= limit)
+        // A timer set further ahead than the horizon is a time-out or a
+        // distant refresh, not work that is about to be done.
+        if (!timer->isValid() || timer->fireDate() > limit)
+            continue;
+        if (timer->fireDate() <= now || timer->interval() <= horizon)
             ++count;
     }
     return count;

@@ -46,7 +46,8 @@ public:
     void* glibContext() const;
 
     // Number of sources the host must wait for before it calls the program
-    // quiescent: main-queue blocks not yet run and timers due within horizon.
+    // quiescent: main-queue blocks not yet run, and timers due within horizon
+    // whose interval is not longer than it.
     int64_t pendingWork(OsDuration horizon) const;
 
     struct Impl;

@@ -434,6 +434,29 @@ TEST(OsApplicationHost, QuiescenceWaitsForBackgroundTasksAndBlockChainsButNotFor
     }
 }
 
+// Work deferred by a second is waited for; a time-out set three seconds ahead
+// is not, though it comes due within the host's horizon while the run settles.
+TEST(OsApplicationHost, QuiescenceWaitsForDeferredWorkButNotForTimeOuts)
+{
+    prepare();
+    std::atomic<bool> deferredRan { false }, timeOutRan { false }, timerFired { false };
+    OsCancellableRef timer;
+    std::vector<std::string> atBackground;
+    hooks().didFinishLaunching = [&](OsApplication&) {
+        OsDispatchQueue::main()->after(OsSeconds(1), [&] { deferredRan = true; });
+        OsDispatchQueue::main()->after(OsSeconds(3), [&] { timeOutRan = true; });
+        timer = OsRunLoop::main().performAfterDelay(OsSeconds(3), [&] { timerFired = true; });
+    };
+    hooks().didEnterBackground = [&](OsApplication&) {
+        atBackground = { deferredRan ? "deferred ran" : "deferred waiting", timeOutRan || timerFired ? "time-out fired" : "time-out waiting" };
+    };
+    auto run = runHost({}, OsSeconds(20));
+    if (timer)
+        timer->cancel();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(atBackground, (std::vector<std::string> { "deferred ran", "time-out waiting" }));
+}
+
 // A periodic refresh keeps a plain launch waiting, but a run started to open
 // files ends once the program has handled them.
 TEST(OsApplicationHost, ARunGivenFilesEndsOnceTheyAreHandledNotOnTimers)
