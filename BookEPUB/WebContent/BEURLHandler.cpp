@@ -192,8 +192,21 @@ void BEURLHandler::stopLoading()
     perform([self = sharedAs<BEURLHandler>()] { self->_stopLoading(); });
 }
 
+void BEURLHandler::resumeReading()
+{
+    m_readQueue->async([weak = weakAs<BEURLHandler>()] {
+        auto self = weak.lock();
+        if (!self || !self->m_waitingRead)
+            return;
+        auto read = std::move(self->m_waitingRead);
+        self->m_waitingRead = nullptr;
+        read();
+    });
+}
+
 void BEURLHandler::closeReadChannel()
 {
+    m_waitingRead = nullptr;
     if (m_readDispatchIO)
         m_readDispatchIO->close();
     m_readDispatchIO = nullptr;
@@ -470,6 +483,10 @@ void BEURLHandler::readNextLargeBlock(std::shared_ptr<ReadChannel> channel, std:
     if (channel->remaining == 0) {
         closeReadChannel();
         return sendFinish();
+    }
+    if (channel->offset > 0 && m_mayReadMore && !m_mayReadMore()) {
+        m_waitingRead = [self = sharedAs<BEURLHandler>(), channel, asset] { self->readNextLargeBlock(channel, asset); };
+        return;
     }
     auto block = readBlock(channel->fd, channel->offset, std::min(chunkSize, channel->remaining));
     if (!block)

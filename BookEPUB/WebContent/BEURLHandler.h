@@ -71,6 +71,13 @@ public:
     void loadRequest(OsURLRequest request);
     void stopLoading();
 
+    // Asked on the read queue before each further block of a streamed file:
+    // while it answers false the read waits, so a page that reads slowly
+    // never makes the handler hold the whole file in memory.
+    void setReadPacing(std::function<bool()> mayReadMore) { m_mayReadMore = std::move(mayReadMore); }
+    // Asks a waiting read to look again (from any thread).
+    void resumeReading();
+
     std::shared_ptr<BEURLHandlerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<BEURLHandlerDelegate> delegate) { m_delegate = std::move(delegate); }
     OsDispatchQueueRef readQueue() const { return m_readQueue; }
@@ -115,6 +122,8 @@ private:
     std::shared_ptr<BEProtocolCacheItem> m_cacheItem;
     OsDispatchQueueRef m_readQueue;
     std::weak_ptr<BEURLHandlerDelegate> m_delegate;
+    std::function<bool()> m_mayReadMore;
+    std::function<void()> m_waitingRead;
     std::shared_ptr<ReadChannel> m_readDispatchIO;
     std::optional<OsURLRequest> m_request;
     OsData m_pendingRangeRequestedData;

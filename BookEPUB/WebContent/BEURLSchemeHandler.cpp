@@ -17,10 +17,23 @@ void BEURLSchemeHandler::startURLSchemeTask(OsWebView&, std::shared_ptr<OsURLSch
 {
     auto handler = BEURLHandler::create(1, m_cacheItem);
     handler->setDelegate(weakAs<BEURLSchemeHandler>());
+    auto inFlight = std::make_shared<std::atomic<size_t>>(0);
+    // A streamed file is read ahead only a few blocks beyond what the page took.
+    handler->setReadPacing([inFlight, weakTask = std::weak_ptr<OsURLSchemeTask>(task)] {
+        auto strong = weakTask.lock();
+        if (!strong || strong->isCancelled())
+            return true;
+        return inFlight->load() + strong->bufferedByteCount() < 4 * BEURLHandler::chunkSize;
+    });
+    task->setDataConsumedHandler([weakHandler = std::weak_ptr<BEURLHandler>(handler)] {
+        if (auto strong = weakHandler.lock())
+            strong->resumeReading();
+    });
     {
         std::lock_guard guard(m_accessLock);
         m_urlHandlerToTaskMap[handler.get()] = { handler, task };
         m_taskToURLHandlerMap[task.get()] = handler;
+        m_bytesInFlight[handler.get()] = inFlight;
     }
     handler->loadRequest(task->request());
 }
@@ -34,6 +47,7 @@ void BEURLSchemeHandler::stopURLSchemeTask(OsWebView&, std::shared_ptr<OsURLSche
             handler = found->second;
             m_taskToURLHandlerMap.erase(found);
             m_urlHandlerToTaskMap.erase(handler.get());
+            m_bytesInFlight.erase(handler.get());
         }
     }
     if (handler)
@@ -55,6 +69,7 @@ void BEURLSchemeHandler::deliver(BEURLHandler& sender, std::function<void(OsURLS
             if (task && ends) {
                 self->m_urlHandlerToTaskMap.erase(handler.get());
                 self->m_taskToURLHandlerMap.erase(task.get());
+                self->m_bytesInFlight.erase(handler.get());
             }
         }
         if (!task) {
@@ -74,7 +89,19 @@ void BEURLSchemeHandler::urlHandlerDidReceiveResponse(BEURLHandler& handler, BEU
 
 void BEURLSchemeHandler::urlHandlerDidReceiveData(BEURLHandler& handler, OsData const& data)
 {
-    deliver(handler, [data](OsURLSchemeTask& task) { task.didReceiveData(data); }, false);
+    std::shared_ptr<std::atomic<size_t>> inFlight;
+    {
+        std::lock_guard guard(m_accessLock);
+        if (auto found = m_bytesInFlight.find(&handler); found != m_bytesInFlight.end())
+            inFlight = found->second;
+    }
+    if (inFlight)
+        *inFlight += data.size();
+    deliver(handler, [data, inFlight](OsURLSchemeTask& task) {
+        if (inFlight)
+            *inFlight -= data.size();
+        task.didReceiveData(data);
+    }, false);
 }
 
 void BEURLSchemeHandler::urlHandlerDidFinish(BEURLHandler& handler)

@@ -4,6 +4,7 @@
 #include "OsObject.h"
 #include "OsURLSchemeHandler.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,5 +41,7 @@ private:
     std::shared_ptr<BEProtocolCacheItem> m_cacheItem;
     mutable std::mutex m_accessLock;
     std::map<BEURLHandler const*, std::pair<std::shared_ptr<BEURLHandler>, std::shared_ptr<OsURLSchemeTask>>> m_urlHandlerToTaskMap;
+    // Bytes a handler sent that have not reached its task yet.
+    std::map<BEURLHandler const*, std::shared_ptr<std::atomic<size_t>>> m_bytesInFlight;
     std::map<OsURLSchemeTask const*, std::shared_ptr<BEURLHandler>> m_taskToURLHandlerMap;
 };

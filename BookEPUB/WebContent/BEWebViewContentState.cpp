@@ -1,6 +1,8 @@
 #include "BEWebViewContentState.h"
 
+#include "BEJavascriptProvider.h"
 #include "BookEPUBLog.h"
+#include "OsJSON.h"
 #include "OsWebView.h"
 
 #include <algorithm>
@@ -361,4 +363,53 @@ OsDictionary be_updateAXValueForMessage(OsWebView& webView, OsValue const& messa
 {
     return OsDictionary { { "BEWebProcessPluginIdentifierParameterKey", be_identifier(webView) },
         { "BEWebProcessPluginMessageParameterKey", message } };
+}
+
+void be_evaluateJavaScript(OsWebView& webView, std::vector<std::pair<std::string, std::string>> const& namedScripts,
+    bool afterNextPresentationUpdate, std::function<void(std::optional<OsDictionary>)> completion)
+{
+    if (namedScripts.empty()) {
+        completion(std::nullopt);
+        return;
+    }
+    std::string entries;
+    for (auto const& [name, script] : namedScripts) {
+        if (!entries.empty())
+            entries += ",";
+        // Names are the engine's own identifiers; they are written as quoted keys.
+        auto quoted = OsJSONSerialize(OsValue(name));
+        entries += (quoted ? *quoted : std::string("\"\"")) + ": () => { return " + script + " }";
+    }
+    std::string batch = "((blocks) => {   const results = {};   for (const [name, block] of Object.entries(blocks)) {      "
+                        "let result = block();      results[name] = result ? result : '';   }   return results;})({"
+        + entries + "});";
+    std::weak_ptr<OsWebView> weakView = webView.sharedAs<OsWebView>();
+    auto run = [weakView, batch, completion = std::move(completion)]() mutable {
+        auto view = weakView.lock();
+        if (!view) {
+            completion(std::nullopt);
+            return;
+        }
+        BookEPUBLog().notice("Begin executing JS on {} {}", OsPublic(be_identifier(*view)), OsHashed(view->url()));
+        view->evaluateJavaScript(batch, BEEngineContentWorld(), [weakView, completion](OsWebEvaluationResult result) {
+            auto view = weakView.lock();
+            BookEPUBLog().notice("End executing JS on {} {}", OsPublic(view ? be_identifier(*view) : std::string()),
+                OsHashed(view ? view->url() : std::string()));
+            if (!result) {
+                BookEPUBLog().fault("multi-js evaluation failure - {}", OsPublic(result.error().description()));
+                completion(std::nullopt);
+                return;
+            }
+            if (auto const* dictionary = result->ifDictionary()) {
+                completion(*dictionary);
+                return;
+            }
+            BookEPUBLog().fault("Unexpected javascript result type for be_evaluateJavaScript - {}", OsPublic(OsValue::kindName(result->kind())));
+            completion(std::nullopt);
+        });
+    };
+    if (afterNextPresentationUpdate)
+        webView.doAfterNextPresentationUpdate([run = std::move(run)](OsStatus) mutable { run(); });
+    else
+        run();
 }

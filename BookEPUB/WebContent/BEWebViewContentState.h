@@ -124,3 +124,10 @@ void be_takeSnapshotWithDefaultConfiguration(OsWebView&, OsWebSnapshotCompletion
 
 // The accessibility value dictionary sent with reading-state messages.
 OsDictionary be_updateAXValueForMessage(OsWebView&, OsValue const& message);
+
+// Evaluates named scripts as one batch (one evaluation) and hands back each
+// script's value under its name (the empty text for a falsy value); none when
+// there are no scripts or the batch failed. With afterNextPresentationUpdate
+// the batch waits for the page's next presentation update.
+void be_evaluateJavaScript(OsWebView&, std::vector<std::pair<std::string, std::string>> const& namedScripts,
+    bool afterNextPresentationUpdate, std::function<void(std::optional<OsDictionary>)> completion);

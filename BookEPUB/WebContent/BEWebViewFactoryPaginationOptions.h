@@ -2,6 +2,7 @@
 
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsValue.h"
 
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class OsWebView;
 class PLBookInfoSnapshot;
 struct RDFlowingBookLayoutConfiguration;
 
@@ -50,6 +52,16 @@ public:
 
     // {"pageLength", "gapBetweenPages", "mode"} as compact JSON, for the
     // page scripts; empty when serialising fails.
+    // The engine's pagination mode (mode - 1 for the paginated modes, else 0).
+    int64_t wkPaginationMode() const;
+    bool isPaginated() const;
+    // In scroll mode, the content length of one screen along the scroll axis.
+    OsFloat scrollPageLength() const;
+    // Mode, page length, gap and page-break behaviour onto a web view.
+    void applyToWebView(OsWebView&) const;
+    // Equal in everything but developerExtrasEnabled.
+    bool isEqual(BEWebViewFactoryPaginationOptions const&) const;
+    OsDictionary dictionaryRepresentation() const;
     std::optional<std::string> jsonRepresentation() const;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "OsObject.h"
 
+#include <functional>
 #include <vector>
 
 // Shows store pages and the store's tabs. The store's script application
@@ -19,6 +20,16 @@ public:
     void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override;
     void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override;
     void showStoreSearchWithTransaction(std::shared_ptr<HXTransaction> const&) override;
+    void storeShowBookWithStoreID(std::string const& storeID, int64_t resourceType, std::shared_ptr<HXTransaction> const&) override;
+    void storeShowBooksWithStoreIDs(std::vector<std::string> const& storeIDs, std::vector<int64_t> const& resourceTypes, int64_t focusedIndex,
+        std::shared_ptr<HXTransaction> const&, bool needsAnalyticsLinkData) override;
+    void displayOffineCannotDownloadErrorForContentType(int64_t contentType, std::shared_ptr<HXTransaction> const&) override;
+    void displayBookUnavailableInStorefrontErrorWithTransaction(std::shared_ptr<HXTransaction> const&) override;
+
+    // Where the store's alerts appear (the key window's frontmost view
+    // controller unless set).
+    using AlertPresenter = std::function<void(std::shared_ptr<class OsAlertController> const&)>;
+    void setAlertPresenter(AlertPresenter presenter) { m_alertPresenter = std::move(presenter); }
 
     // What was asked, in order ("store <url>", "reading-now", ...).
     std::vector<std::string> const& requests() const { return m_requests; }
@@ -26,5 +37,7 @@ public:
 private:
     RDJSStoreFlowController() = default;
     void record(std::string);
+    void presentAlert(std::string const& title, std::optional<std::string> const& message);
     std::vector<std::string> m_requests;
+    AlertPresenter m_alertPresenter;
 };

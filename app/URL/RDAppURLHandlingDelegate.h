@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class RDLocation;
 
@@ -48,6 +49,14 @@ public:
     virtual void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
     virtual void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) = 0;
     virtual void showStoreSearchWithTransaction(std::shared_ptr<HXTransaction> const&) { }
+    // A book's product page; resource type 0 for an audiobook, 2 for a book.
+    virtual void storeShowBookWithStoreID(std::string const& /*storeID*/, int64_t /*resourceType*/, std::shared_ptr<HXTransaction> const&) { }
+    // Several product pages, the focused one first.
+    virtual void storeShowBooksWithStoreIDs(std::vector<std::string> const& /*storeIDs*/, std::vector<int64_t> const& /*resourceTypes*/,
+        int64_t /*focusedIndex*/, std::shared_ptr<HXTransaction> const&, bool /*needsAnalyticsLinkData*/) { }
+    // The alert that an item cannot be downloaded without a connection.
+    virtual void displayOffineCannotDownloadErrorForContentType(int64_t /*contentType*/, std::shared_ptr<HXTransaction> const&) { }
+    virtual void displayBookUnavailableInStorefrontErrorWithTransaction(std::shared_ptr<HXTransaction> const&) { }
 };
 
 // What the URL handler asks of its owner (the scene manager).

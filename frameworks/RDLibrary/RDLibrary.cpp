@@ -398,6 +398,8 @@ void RDLibrary::announceChanges(SourceTable& table)
         change.set(RDLibraryOwnershipOldDatasourceKey, before->dataSourceIdentifier);
         change.set(RDLibraryOwnershipNewDatasourceKey, after->dataSourceIdentifier);
         change.set(RDLibraryOwnershipAssetIDKey, after->assetID);
+        change.set(RDLibraryOwnershipOldStateKey, before->state);
+        change.set(RDLibraryOwnershipNewStateKey, after->state);
         ownershipChanges.push_back(std::move(change));
     }
     if (changed)

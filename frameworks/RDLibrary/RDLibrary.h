@@ -29,6 +29,9 @@ inline constexpr char const* RDLibraryOwnershipAssetsKey = "RDLibraryOwnershipAs
 inline constexpr char const* RDLibraryOwnershipOldDatasourceKey = "RDLibraryOwnershipOldDatasourceKey";
 inline constexpr char const* RDLibraryOwnershipNewDatasourceKey = "RDLibraryOwnershipNewDatasourceKey";
 inline constexpr char const* RDLibraryOwnershipAssetIDKey = "RDLibraryOwnershipAssetIDKey";
+// The book's state (RDLibraryAsset::state) before and after the change.
+inline constexpr char const* RDLibraryOwnershipOldStateKey = "RDLibraryOwnershipOldStateKey";
+inline constexpr char const* RDLibraryOwnershipNewStateKey = "RDLibraryOwnershipNewStateKey";
 // Posted when a library operation completed; user info: the operation's type
 // (unsigned number; 0 is an operation that changed the files of the books)
 // and the identifiers of the books it touched (array of strings).

@@ -13,6 +13,8 @@
 #include "OsAlertController.h"
 #include "OsDispatch.h"
 #include "OsLog.h"
+#include "OsNotificationCenter.h"
+#include "OsScopedNotificationObserver.h"
 
 namespace RDBookFlowControllerDetail {
 OsLog const& log()
@@ -51,6 +53,13 @@ std::shared_ptr<RDBookFlowController> RDBookFlowController::initWithLibraryAsset
 {
     auto controller = std::shared_ptr<RDBookFlowController>(new RDBookFlowController);
     controller->m_libraryAssetProvider = std::move(provider);
+    auto center = OsNotificationCenter::defaultCenter();
+    auto token = center->addObserverForName(RDLibraryOwnershipDidChangeNotification, nullptr, nullptr,
+        [weak = std::weak_ptr(controller)](OsNotification const& notification) {
+            if (auto self = weak.lock())
+                self->libraryOwnershipNotification(notification);
+        });
+    controller->m_ownershipObserver = std::make_shared<OsScopedNotificationObserver>(center, token);
     return controller;
 }
 
@@ -501,4 +510,86 @@ void RDBookFlowController::handleBookOpenErrorWithTransaction(std::shared_ptr<HX
         alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
     }
     presenter->presenterShowAlertController(alert, true);
+}
+
+// Books leaving the library ----------------------------------------------------
+
+namespace RDBookFlowOwnershipDetail {
+constexpr char const* untethered = "com.kestrane.folira.plist.untethered";
+constexpr char const* openInPlace = "com.kestrane.folira.RDLibraryDataSourceOpenInPlace";
+constexpr char const* stashedSample = "com.kestrane.Folira.plist.sample.stashed";
+constexpr char const* ubiquity = "com.kestrane.folira.datasource.ubiquity";
+}
+
+std::set<std::string> RDBookFlowController::removedAssetIDsForOwnershipChanges(OsArray const& changes, bool cloudDriveEnabled,
+    std::optional<std::string>& importInPlaceAssetID)
+{
+    using namespace RDBookFlowOwnershipDetail;
+    std::set<std::string> removed;
+    for (auto const& change : changes) {
+        if (!change.isDictionary())
+            continue;
+        auto const& entry = change.dictionaryValue();
+        auto text = [&](char const* key) {
+            auto const* value = entry.find(key);
+            return value && value->isString() ? value->stringValue() : std::string();
+        };
+        auto state = [&](char const* key) {
+            auto const* value = entry.find(key);
+            return value && value->isNumber() ? int16_t(value->integerValue()) : int16_t(0);
+        };
+        auto assetID = text(RDLibraryOwnershipAssetIDKey);
+        auto oldSource = text(RDLibraryOwnershipOldDatasourceKey);
+        auto newSource = text(RDLibraryOwnershipNewDatasourceKey);
+        auto oldState = state(RDLibraryOwnershipOldStateKey);
+        auto newState = state(RDLibraryOwnershipNewStateKey);
+        bool importedInPlace = newSource == untethered && oldSource == openInPlace && newState == 1;
+        if (importedInPlace && cloudDriveEnabled)
+            importInPlaceAssetID = assetID;
+        bool samplePromoted = oldSource == stashedSample && (newSource == untethered || newState == 2);
+        if (assetID.empty() || oldState != 1 || samplePromoted || importedInPlace)
+            continue;
+        if (oldSource == untethered && newState == 2)
+            continue;
+        if (importInPlaceAssetID && assetID == *importInPlaceAssetID && newSource == ubiquity) {
+            importInPlaceAssetID.reset();
+            continue;
+        }
+        removed.insert(assetID);
+    }
+    return removed;
+}
+
+void RDBookFlowController::libraryOwnershipNotification(OsNotification const& notification)
+{
+    auto const* changes = notification.userInfo.find(RDLibraryOwnershipAssetsKey);
+    if (!changes || !changes->isArray())
+        return;
+    bool cloudDrive = m_cloudDriveEnabled ? m_cloudDriveEnabled() : false;
+    std::set<std::string> removed;
+    {
+        // The notification may come on any thread; the remembered import is
+        // only read and written here, under the flow's lock.
+        std::lock_guard guard(m_ownershipLock);
+        removed = removedAssetIDsForOwnershipChanges(changes->arrayValue(), cloudDrive, m_importInPlaceAssetID);
+    }
+    if (removed.empty())
+        return;
+    OsDispatchQueue::main()->async([weak = weakAs<RDBookFlowController>(), removed] {
+        if (auto self = weak.lock())
+            self->closePresentersOfRemovedAssets(removed);
+    });
+}
+
+void RDBookFlowController::closePresentersOfRemovedAssets(std::set<std::string> const& removed)
+{
+    auto bookPresenter = bookFlowAssetPresentingForShowAssetAction(nullptr);
+    if (!bookPresenter)
+        return;
+    for (auto const& presenter : bookPresenter->presenterAssetPresenters()) {
+        if (presenter->assetState() <= RDAssetPresentingStateOpening || !removed.contains(presenter->assetPresenterAssetID()))
+            continue;
+        log().notice("Closing a book that left the library: {}", OsPrivate(presenter->assetPresenterAssetID()));
+        bookPresenter->presenterClosePresenter(presenter, true, {});
+    }
 }

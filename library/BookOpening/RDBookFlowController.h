@@ -14,10 +14,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+class OsScopedNotificationObserver;
+struct OsNotification;
 class RDLibraryAssetProvider;
 
 // Makes the show transaction of an enqueued request when it starts.
@@ -89,8 +93,20 @@ public:
         ShowCompletion completion;
     };
 
+    // The books that an ownership change took out of the library, from the
+    // change entries of RDLibraryOwnershipDidChangeNotification. A book
+    // imported in place while cloud-drive syncing is on is remembered in
+    // `importInPlaceAssetID`, so that its arrival in the cloud-documents
+    // source is not taken for a loss.
+    static std::set<std::string> removedAssetIDsForOwnershipChanges(OsArray const& changes, bool cloudDriveEnabled,
+        std::optional<std::string>& importInPlaceAssetID);
+    // Closes the open books that left the library.
+    void libraryOwnershipNotification(OsNotification const&);
+    void setCloudDriveEnabled(std::function<bool()> enabled) { m_cloudDriveEnabled = std::move(enabled); }
+
 private:
     RDBookFlowController() = default;
+    void closePresentersOfRemovedAssets(std::set<std::string> const& removed);
     void processNextShowAssetInvocation();
     void resolveStep(std::shared_ptr<HXTransaction> const&, std::string const& assetID, std::shared_ptr<RDLocation> const&, OsDictionary const&,
         ShowCompletion const&);
@@ -112,4 +128,8 @@ private:
     std::deque<Invocation> m_pending;
     OsRect m_openAnimationRect {};
     std::vector<std::string> m_requested;
+    std::mutex m_ownershipLock;
+    std::optional<std::string> m_importInPlaceAssetID;
+    std::function<bool()> m_cloudDriveEnabled;
+    std::shared_ptr<OsScopedNotificationObserver> m_ownershipObserver;
 };

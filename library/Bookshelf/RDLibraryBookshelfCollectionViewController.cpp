@@ -5,12 +5,15 @@
 #include "RDAppLaunchCoordinator.h"
 #include "RDAppSceneManager.h"
 #include "RDAppURLHandlingDelegate.h"
+#include "RDLibrary.h"
+#include "RDLibraryBookshelfSectionHeader.h"
 #include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDReachability.h"
 #include "RDSceneController.h"
 
 #include "OsButton.h"
 #include "OsColor.h"
+#include "OsDispatch.h"
 #include "OsFont.h"
 #include "OsLabel.h"
 #include "OsLog.h"
@@ -199,6 +202,7 @@ void RDLibraryBookshelfCollectionViewController::updateLayoutForWidth(double wid
     m_layoutWidth = width;
     bool list = m_dataSourceAdaptor->supplementaryDataSource()->viewMode() == RDLibraryViewModeList;
     m_layout->sectionInset = OsEdgeInsets { 16, margin, 32, margin };
+    m_layout->headerReferenceSize = m_dataSourceAdaptor->hasSectionHeaders() ? OsSize { width, RDLibraryBookshelfSectionHeader::height } : OsSize {};
     double available = std::max(1.0, width - 2 * margin);
     if (list) {
         m_layout->itemSize = { available, listRowHeight };
@@ -221,8 +225,10 @@ void RDLibraryBookshelfCollectionViewController::changeSortModeTo(uint64_t sortM
         return;
     RDLibraryBookshelfDetail::log().notice("changeSortModeTo: {}", OsPublic(int64_t(sortMode)));
     m_dataSourceAdaptor->resetForSortModeChange();
-    if (isViewLoaded())
+    if (isViewLoaded()) {
         updateSwitches();
+        updateLayoutForWidth(view()->bounds().size.width);
+    }
 }
 
 void RDLibraryBookshelfCollectionViewController::changeViewModeTo(int64_t viewMode)
@@ -283,20 +289,138 @@ void RDLibraryBookshelfCollectionViewController::openItemAtIndexPath(OsIndexPath
     facts.isPlaying = m_dataSourceAdaptor->isItemPlayingAtIndexPath(path);
     facts.isOffline = m_isOffline ? m_isOffline() : RDReachability::isOffline();
     facts.isWantToReadCollection = m_collectionID == kRDCollectionDefaultIDWantToRead;
+    facts.isSeriesCollection = m_dataSourceAdaptor->supplementaryDataSource()->seriesID().has_value();
+    facts.isBookStoreAllowed = m_isBookStoreAllowed ? m_isBookStoreAllowed() : true;
+    facts.isMemberOfSamplesCollection = std::find(asset->collectionMemberIDs.begin(), asset->collectionMemberIDs.end(),
+                                            std::string(kRDCollectionDefaultIDSamples)) != asset->collectionMemberIDs.end();
+    facts.isSupplementalContent = asset->isSupplementalContent;
     auto action = RDLibraryBookshelfTapDecision(facts);
     m_lastTapAction = action;
+    auto store = storePresenter();
     switch (action) {
     case RDLibraryBookshelfTapAction::OpenBook:
         return openBook(*asset, done);
+    case RDLibraryBookshelfTapAction::OpenSeriesContainer:
+        openSeriesContainer(*asset);
+        return done();
+    case RDLibraryBookshelfTapAction::ShowUnavailableInStorefront:
+        if (store)
+            store->displayBookUnavailableInStorefrontErrorWithTransaction(storeTransaction());
+        return done();
+    case RDLibraryBookshelfTapAction::ShowProductPage:
+        if (store)
+            store->storeShowBookWithStoreID(asset->storeID, asset->isAudiobook() ? 0 : 2, storeTransaction());
+        return done();
+    case RDLibraryBookshelfTapAction::ShowBooksInSection:
+        showBooksInSectionAtIndexPath(path);
+        return done();
     case RDLibraryBookshelfTapAction::ShowOfflineAlert:
         RDLibraryBookshelfDetail::log().error("Cannot display book offline: {}", OsPrivate(asset->assetID));
+        if (store)
+            store->displayOffineCannotDownloadErrorForContentType(asset->contentType, storeTransaction());
+        return done();
+    case RDLibraryBookshelfTapAction::DownloadBook:
+        downloadBook(*asset);
         return done();
     default:
-        // Store pages, series and downloads belong to screens this shelf
-        // does not host; the tap is acknowledged and nothing opens.
+        // Store samples and paused downloads need the store's download
+        // service, which this platform does not have.
         RDLibraryBookshelfDetail::log().notice("Tap on {} took action {}", OsPrivate(asset->assetID), OsPublic(int64_t(action)));
         return done();
     }
+}
+
+std::shared_ptr<RDStorePresenting> RDLibraryBookshelfCollectionViewController::storePresenter() const
+{
+    if (auto presenter = m_storePresenter.lock())
+        return presenter;
+    auto manager = RDAppDelegate::sceneManager();
+    return manager ? manager->storePresenter() : nullptr;
+}
+
+std::shared_ptr<HXTransaction> RDLibraryBookshelfCollectionViewController::storeTransaction() const
+{
+    auto scene = RDAppDelegate::currentSceneController();
+    return scene ? scene->newShowURLTransaction() : nullptr;
+}
+
+void RDLibraryBookshelfCollectionViewController::showBooksInSectionAtIndexPath(OsIndexPath path)
+{
+    auto books = m_dataSourceAdaptor->booksDataSource();
+    auto tapped = books->representedObjectAtIndexPath(path);
+    std::vector<std::string> storeIDs;
+    std::vector<int64_t> resourceTypes;
+    int64_t focused = 0;
+    if (tapped && !tapped->storeID.empty()) {
+        for (int64_t item = 0; item < books->numberOfItemsInSection(path.section); ++item) {
+            auto asset = books->representedObjectAtIndexPath(OsIndexPath { path.section, item });
+            if (!asset || asset->storeID.empty())
+                continue;
+            if (item == path.item)
+                focused = int64_t(storeIDs.size());
+            storeIDs.push_back(asset->storeID);
+            resourceTypes.push_back(asset->isAudiobook() ? 0 : 2);
+        }
+    }
+    auto window = RDLibraryBookshelfStoreWindowFor(int64_t(storeIDs.size()), focused);
+    storeIDs = std::vector<std::string>(storeIDs.begin() + window.start, storeIDs.begin() + window.start + window.length);
+    resourceTypes = std::vector<int64_t>(resourceTypes.begin() + window.start, resourceTypes.begin() + window.start + window.length);
+    if (auto store = storePresenter())
+        store->storeShowBooksWithStoreIDs(storeIDs, resourceTypes, window.focusedIndex, storeTransaction(), false);
+}
+
+void RDLibraryBookshelfCollectionViewController::openSeriesContainer(RDLibraryAsset const& container)
+{
+    std::vector<RDLibraryAsset> seriesBooks;
+    if (auto library = RDLibrary::defaultLibrary())
+        for (auto const& id : container.seriesStackAssetIDs)
+            if (auto book = library->libraryAssetWithAssetID(id))
+                seriesBooks.push_back(*book);
+    auto configuration = RDLibraryBookshelfLibrarySeriesViewConfiguration::initWithSeriesContainer(container,
+        m_dataSourceAdaptor->supplementaryDataSource()->viewMode(), seriesBooks);
+    auto series = RDLibraryBookshelfController::setupBookshelfWithConfig(configuration);
+    series->setTitle(configuration->viewTitle().value_or(std::string()));
+    series->m_bookPresenter = m_bookPresenter;
+    series->m_transactionFactory = m_transactionFactory;
+    series->m_isOffline = m_isOffline;
+    series->m_isBookStoreAllowed = m_isBookStoreAllowed;
+    series->m_storePresenter = m_storePresenter;
+    series->m_assetResolver = m_assetResolver;
+    if (auto navigation = navigationController())
+        return navigation->pushViewController(series, true);
+    presentViewController(OsNavigationController::create(series), true, nullptr);
+}
+
+void RDLibraryBookshelfCollectionViewController::downloadBook(RDLibraryAsset const& asset)
+{
+    if (!asset.isCloud)
+        return;
+    bool offline = m_isOffline ? m_isOffline() : RDReachability::isOffline();
+    if (offline) {
+        if (auto store = storePresenter())
+            store->displayOffineCannotDownloadErrorForContentType(asset.contentType, storeTransaction());
+        return;
+    }
+    auto failed = [weak = weakAs<RDLibraryBookshelfCollectionViewController>(), contentType = asset.contentType](std::optional<OsError> error) {
+        if (!error)
+            return;
+        // A cancel by the person is not worth an alert.
+        bool userCanceled = error->domain() == "OsAccountAuthenticationErrorDomain" && error->code() == -7003;
+        RDLibraryBookshelfDetail::log().notice("DownloadBook: Will {} display connection error alert with userCanceled:({}) isServerErrorDomain:({})",
+            OsPublic(std::string(userCanceled ? "NOT" : "")), OsPublic(userCanceled), OsPublic(false));
+        if (userCanceled)
+            return;
+        OsDispatchQueue::main()->async([weak, contentType] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (auto store = self->storePresenter())
+                store->displayOffineCannotDownloadErrorForContentType(contentType, self->storeTransaction());
+        });
+    };
+    if (!m_assetResolver)
+        return failed(OsError("RDLibraryErrorDomain", 1, std::string("no download service")));
+    m_assetResolver(asset, failed);
 }
 
 void RDLibraryBookshelfCollectionViewController::openBook(RDLibraryAsset const& asset, std::function<void()> completion)

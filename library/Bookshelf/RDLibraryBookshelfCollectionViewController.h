@@ -15,6 +15,7 @@ class OsButton;
 class OsLabel;
 class RDBookPresenting;
 class HXTransaction;
+class RDStorePresenting;
 
 // The library screen: the books of a collection as a grid or a list, its
 // sort and view switches, and what a tap on a book does.
@@ -38,6 +39,18 @@ public:
     using TransactionFactory = std::function<std::shared_ptr<HXTransaction>()>;
     void setTransactionFactory(TransactionFactory factory) { m_transactionFactory = std::move(factory); }
     void setOffline(std::function<bool()> offline) { m_isOffline = std::move(offline); }
+    // Where store pages and the store's alerts go (the scene manager's
+    // store flow by default).
+    void setStorePresenter(std::weak_ptr<RDStorePresenting> presenter) { m_storePresenter = std::move(presenter); }
+    void setBookStoreAllowed(std::function<bool()> allowed) { m_isBookStoreAllowed = std::move(allowed); }
+    // Brings a book of the cloud onto the device; the completion carries
+    // the error when it could not.
+    using AssetResolver = std::function<void(RDLibraryAsset const&, std::function<void(std::optional<OsError>)>)>;
+    void setAssetResolver(AssetResolver resolver) { m_assetResolver = std::move(resolver); }
+
+    // Pushes (or, outside a navigation stack, presents) the shelf of a series.
+    void openSeriesContainer(RDLibraryAsset const& container);
+    void downloadBook(RDLibraryAsset const&);
 
     void changeSortModeTo(uint64_t sortMode);
     void changeViewModeTo(int64_t viewMode);
@@ -64,6 +77,9 @@ private:
     void updateLayoutForWidth(double width);
     void updateSwitches();
     void openBook(RDLibraryAsset const&, std::function<void()> completion);
+    void showBooksInSectionAtIndexPath(OsIndexPath);
+    std::shared_ptr<RDStorePresenting> storePresenter() const;
+    std::shared_ptr<HXTransaction> storeTransaction() const;
 
     std::string m_collectionID;
     std::shared_ptr<RDLibraryDataSourceAdaptor> m_dataSourceAdaptor;
@@ -75,6 +91,9 @@ private:
     std::weak_ptr<RDBookPresenting> m_bookPresenter;
     TransactionFactory m_transactionFactory;
     std::function<bool()> m_isOffline;
+    std::function<bool()> m_isBookStoreAllowed;
+    std::weak_ptr<RDStorePresenting> m_storePresenter;
+    AssetResolver m_assetResolver;
     bool m_editing { false };
     bool m_editableCollection { false };
     double m_layoutWidth { 0 };

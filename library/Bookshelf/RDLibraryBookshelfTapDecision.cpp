@@ -30,3 +30,18 @@ RDLibraryBookshelfTapAction RDLibraryBookshelfTapDecision(RDLibraryBookshelfTapF
         return facts.isOffline ? Action::ShowOfflineAlert : Action::DownloadBook;
     return Action::OpenBook;
 }
+
+RDLibraryBookshelfStoreWindow RDLibraryBookshelfStoreWindowFor(int64_t count, int64_t focusedIndex)
+{
+    constexpr int64_t limit = 100;
+    if (count <= limit)
+        return { 0, count, focusedIndex };
+    int64_t start = 0;
+    if (focusedIndex < 49)
+        start = 0;
+    else if (count < focusedIndex + 51)
+        start = count - limit;
+    else
+        start = focusedIndex - 49;
+    return { start, limit, focusedIndex - start };
+}

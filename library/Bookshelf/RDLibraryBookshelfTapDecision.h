@@ -2,6 +2,8 @@
 
 #include "RDLibraryAsset.h"
 
+#include <cstdint>
+
 // What a tap on a shelf item means.
 enum class RDLibraryBookshelfTapAction {
     Nothing,
@@ -31,3 +33,14 @@ struct RDLibraryBookshelfTapFacts {
 
 // The first rule that matches decides.
 RDLibraryBookshelfTapAction RDLibraryBookshelfTapDecision(RDLibraryBookshelfTapFacts const&);
+
+// The window of at most 100 product pages that a tap on one of `count`
+// store items of a section sends: its first index and the tapped item's
+// index inside it.
+struct RDLibraryBookshelfStoreWindow {
+    int64_t start { 0 };
+    int64_t length { 0 };
+    int64_t focusedIndex { 0 };
+    bool operator==(RDLibraryBookshelfStoreWindow const&) const = default;
+};
+RDLibraryBookshelfStoreWindow RDLibraryBookshelfStoreWindowFor(int64_t count, int64_t focusedIndex);

@@ -1,6 +1,7 @@
 #include "RDLibraryDataSourceAdaptor.h"
 
 #include "RDAssetCoverImageHelper.h"
+#include "RDLibraryBookshelfSectionHeader.h"
 
 #include "OsColor.h"
 #include "OsDispatch.h"
@@ -119,6 +120,8 @@ void RDLibraryDataSourceAdaptor::setCollectionView(std::shared_ptr<OsCollectionV
 {
     m_collectionView = collectionView;
     collectionView->registerCell(cellReuseIdentifier, [] { return RDLibraryBookshelfCollectionViewCell::create(); });
+    collectionView->registerSupplementaryView(OsCollectionElementKindSectionHeader, RDLibraryBookshelfSectionHeader::reuseIdentifier,
+        [] { return RDLibraryBookshelfSectionHeader::create(); });
     collectionView->setDataSource(weakAs<RDLibraryDataSourceAdaptor>());
 }
 
@@ -164,10 +167,22 @@ std::shared_ptr<OsCollectionViewCell> RDLibraryDataSourceAdaptor::collectionView
     return cell;
 }
 
-std::shared_ptr<OsCollectionReusableView> RDLibraryDataSourceAdaptor::collectionViewViewForSupplementaryElementOfKind(OsCollectionView&,
-    std::string const&, OsIndexPath)
+std::shared_ptr<OsCollectionReusableView> RDLibraryDataSourceAdaptor::collectionViewViewForSupplementaryElementOfKind(OsCollectionView& collectionView,
+    std::string const& kind, OsIndexPath path)
 {
-    return nullptr;
+    if (kind != OsCollectionElementKindSectionHeader || !hasSectionHeaders())
+        return nullptr;
+    auto header = std::dynamic_pointer_cast<RDLibraryBookshelfSectionHeader>(
+        collectionView.dequeueReusableSupplementaryViewOfKind(kind, RDLibraryBookshelfSectionHeader::reuseIdentifier, path));
+    if (header)
+        header->setSectionName(m_booksDataSource->sectionNameAtIndex(path.section));
+    return header;
+}
+
+bool RDLibraryDataSourceAdaptor::hasSectionHeaders() const
+{
+    auto mode = m_supplementaryDataSource->currentSortMode();
+    return mode && mode->sectionKeyPath().has_value();
 }
 
 void RDLibraryDataSourceAdaptor::requestCover(RDLibraryAsset const& asset)

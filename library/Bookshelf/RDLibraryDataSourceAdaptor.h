@@ -67,6 +67,8 @@ public:
     int64_t collectionViewNumberOfItemsInSection(OsCollectionView&, int64_t section) override;
     std::shared_ptr<OsCollectionViewCell> collectionViewCellForItemAtIndexPath(OsCollectionView&, OsIndexPath) override;
     std::shared_ptr<OsCollectionReusableView> collectionViewViewForSupplementaryElementOfKind(OsCollectionView&, std::string const& kind, OsIndexPath) override;
+    // Whether the current sort mode divides the shelf into named sections.
+    bool hasSectionHeaders() const;
 
     // RDLibraryBookshelfBooksDataSourceDelegate
     void booksDataSourceDidChange(RDLibraryBookshelfBooksDataSource&, RDLibraryBookshelfChanges const&) override;

@@ -85,6 +85,11 @@ public:
     size_t bufferedByteCount() const;
     // Called on the main queue when the task becomes cancelled.
     void setCancellationHandler(std::function<void()>);
+    // Called on the main queue each time the engine has read handed-over
+    // bytes, until the task ends, so a handler that streams can read ahead
+    // only as far as the page consumes. Not with respondWithFile, which
+    // paces itself.
+    void setDataConsumedHandler(std::function<void()>);
 
     struct Impl;
     Impl& impl() { return *m_impl; }

@@ -352,6 +352,19 @@ void OsURLSchemeTask::setCancellationHandler(std::function<void()> handler)
     OsDispatchQueue::performOnMain(std::move(apply));
 }
 
+void OsURLSchemeTask::setDataConsumedHandler(std::function<void()> handler)
+{
+    auto apply = [self = sharedAs<OsURLSchemeTask>(), handler = std::move(handler)]() mutable {
+        if (self->m_impl->cancelled || self->m_impl->done)
+            return;
+        self->m_impl->consumedHook = std::move(handler);
+    };
+    if (OsDispatchQueue::isMainThread())
+        apply();
+    else
+        OsDispatchQueue::main()->async(std::move(apply));
+}
+
 // Runs on the main queue, in call order, whichever thread called.
 template<class F> static void osSchemeOnMain(std::shared_ptr<OsURLSchemeTask> task, F&& work)
 {

@@ -892,6 +892,9 @@ OsStatus OsWebView::setUp(std::shared_ptr<OsWebView> const& webView, OsRect fram
     }
     g_object_ref_sink(impl.view);
     g_object_set_data(G_OBJECT(impl.view), "os-web-view-impl", &impl);
+    // The engine may spawn the pool's processes as soon as a view exists;
+    // from here on its sandbox paths are fixed.
+    OsWebProcessPoolNoteWebProcessStarted(*impl.pool);
     if (!prefs.drawsBackground) {
         GdkRGBA clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(impl.view, &clear);

@@ -1,3 +1,4 @@
+#include "OsUserDefaults.h"
 #include "ThemesTestSupport.h"
 
 #include "ColorExtensions.h"

@@ -461,3 +461,31 @@ TEST(BEProtocolCache, FindsBooksByTheURLsHostThroughTheInstalledProvider)
     EXPECT_EQ(provider->cleared, (std::vector<std::string> { book.databaseKey, "*" }));
     cache->setItemProvider(nullptr);
 }
+
+TEST(BEURLHandler, StreamsOnlyAsFarAsThePacingAllows)
+{
+    BEWebContentTestBook book;
+    auto big = BETestPattern(6 * BEURLHandler::chunkSize, 17);
+    book.add("big.bin", big, "application/octet-stream");
+    auto recorder = std::make_shared<BETestURLRecorder>();
+    auto handler = BEURLHandler::create(1, book.item());
+    handler->setDelegate(recorder);
+    std::atomic<bool> mayRead { false };
+    handler->setReadPacing([&] { return mayRead.load(); });
+    handler->loadRequest({ book.url("big.bin"), "GET", {} });
+    handler->readQueue()->sync([] { });
+    handler->readQueue()->sync([] { });
+    {
+        std::lock_guard guard(recorder->lock);
+        EXPECT_EQ(recorder->dataCalls, 1); // the first block, then it waits
+        EXPECT_EQ(recorder->finishes, 0);
+    }
+    handler->resumeReading();
+    handler->readQueue()->sync([] { });
+    EXPECT_EQ(recorder->dataCalls, 1); // still not allowed
+    mayRead = true;
+    handler->resumeReading();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return recorder->ends() == 1; }));
+    EXPECT_EQ(recorder->data, big);
+    EXPECT_EQ(recorder->finishes, 1);
+}

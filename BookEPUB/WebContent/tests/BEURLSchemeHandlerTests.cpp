@@ -8,6 +8,8 @@ TEST(BEURLSchemeHandler, ServesTheFixtureBookToAWebViewWithRestoredFontsRangesAn
     BEWebContentTestBook book;
     BETestAddFixtureChapters(book);
     std::ofstream(book.folder / "secret.txt") << "secret";
+    auto big = BETestPattern(20 * BEURLHandler::chunkSize + 77, 13);
+    book.add("media/big.bin", big, "application/octet-stream");
     auto scheme = BEURLSchemeHandler::schemeHandlerForCacheItem(book.item());
     BETestWebView web;
     ASSERT_TRUE(web.make(scheme));
@@ -39,6 +41,18 @@ TEST(BEURLSchemeHandler, ServesTheFixtureBookToAWebViewWithRestoredFontsRangesAn
     EXPECT_EQ((*page)["rangeStatus"], OsValue(206));
     EXPECT_EQ((*page)["rangeText"], OsValue("<?xml"));
     EXPECT_EQ((*page)["outside"], OsValue("refused"));
+    // A large file streams block by block as the page reads it, and arrives whole.
+    auto streamed = web.call(R"(
+        const bytes = new Uint8Array(await (await fetch('media/big.bin')).arrayBuffer());
+        let sum = 0;
+        for (const b of bytes) sum = (sum * 31 + b) % 1000000007;
+        return { length: bytes.length, sum };)", OsContentWorld::pageWorld());
+    ASSERT_TRUE(streamed) << streamed.error();
+    int64_t expectedSum = 0;
+    for (auto b : big)
+        expectedSum = (expectedSum * 31 + b) % 1000000007;
+    EXPECT_EQ((*streamed)["length"], OsValue(int64_t(big.size())));
+    EXPECT_EQ((*streamed)["sum"], OsValue(expectedSum));
     // Every task ended and was forgotten.
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return scheme->activeTaskCount() == 0; }));
 }

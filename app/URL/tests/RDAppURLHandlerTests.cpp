@@ -11,6 +11,7 @@
 #include "RDLibrary.h"
 #include "RDLibraryCollectionsFlowController.h"
 
+#include "OsAlertController.h"
 #include "OsLog.h"
 #include "OsManagedObjectContext.h"
 #include "OsTestSupport.h"
@@ -223,4 +224,36 @@ TEST(RDAppURLHandler, HTTPURLOfStoreSchemes)
         auto result = RDURLHTTPURL(*OsURL::parse(row.url));
         EXPECT_EQ(result ? std::optional(result->absoluteString()) : std::nullopt, row.http);
     }
+}
+
+TEST(RDJSStoreFlowController, StoreAlertsNameWhatCannotBeDownloaded)
+{
+    auto store = RDJSStoreFlowController::create();
+    std::vector<std::pair<std::string, std::string>> shown;
+    store->setAlertPresenter([&](std::shared_ptr<OsAlertController> const& alert) {
+        shown.emplace_back(alert->title(), alert->message().value_or(""));
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions().front()->title(), "OK");
+    });
+    struct Case {
+        int64_t contentType;
+        char const* title;
+    };
+    for (auto const& c : std::vector<Case> { { 1, "This book can\u2019t be downloaded." }, { 3, "This book can\u2019t be downloaded." },
+             { 6, "This audiobook can\u2019t be downloaded." }, { 5, "This item can\u2019t be downloaded." } }) {
+        shown.clear();
+        store->displayOffineCannotDownloadErrorForContentType(c.contentType, nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, c.title);
+        EXPECT_EQ(shown[0].second, "Kestrane Folira isn\u2019t connected to the internet.");
+    }
+    shown.clear();
+    store->displayBookUnavailableInStorefrontErrorWithTransaction(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "This book is unavailable.");
+    store->storeShowBookWithStoreID("", 2, nullptr);
+    store->storeShowBooksWithStoreIDs({}, {}, 0, nullptr, false);
+    EXPECT_EQ(store->requests(), (std::vector<std::string> { "offline-alert 1", "offline-alert 3", "offline-alert 6", "offline-alert 5",
+                                     "unavailable-alert" }))
+        << "no page is asked for without a store identifier";
 }

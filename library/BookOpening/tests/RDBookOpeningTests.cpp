@@ -18,6 +18,7 @@
 
 #include "OsAlertController.h"
 #include "OsDispatch.h"
+#include "OsNotificationCenter.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
 #include "OsWindow.h"
@@ -579,4 +580,42 @@ TEST(RDBasePresentingViewController, MarkFinishedKeepsTheStateBeforeReportingIt)
     EXPECT_TRUE((*recorded)["finished"].boolValue());
     EXPECT_EQ((*recorded)["date"].dateValue(), *kept->dateFinished);
     EXPECT_FALSE(marks.find("DONE"));
+}
+
+TEST(RDBookFlowController, BooksThatLeaveTheLibraryClose)
+{
+    auto entry = [](char const* id, char const* from, char const* to, int64_t oldState, int64_t newState) {
+        return OsValue(OsDictionary { { RDLibraryOwnershipAssetIDKey, id }, { RDLibraryOwnershipOldDatasourceKey, from },
+            { RDLibraryOwnershipNewDatasourceKey, to }, { RDLibraryOwnershipOldStateKey, oldState }, { RDLibraryOwnershipNewStateKey, newState } });
+    };
+    constexpr char const* untethered = "com.kestrane.folira.plist.untethered";
+    constexpr char const* inPlace = "com.kestrane.folira.RDLibraryDataSourceOpenInPlace";
+    constexpr char const* stashed = "com.kestrane.Folira.plist.sample.stashed";
+    constexpr char const* ubiquity = "com.kestrane.folira.datasource.ubiquity";
+    struct Case {
+        OsValue change;
+        bool removed;
+    };
+    std::optional<std::string> importInPlace;
+    for (auto const& c : std::vector<Case> { { entry("MOVED", ubiquity, "other", 1, 1), true }, { entry("WASGONE", ubiquity, "other", 0, 1), false },
+             { entry("INPLACE", inPlace, untethered, 1, 1), false }, { entry("INPLACE", untethered, ubiquity, 1, 1), false },
+             { entry("SAMPLE", stashed, untethered, 1, 1), false }, { entry("DOWNLOADING", untethered, ubiquity, 1, 2), false },
+             { entry("", ubiquity, "other", 1, 1), false } }) {
+        auto removed = RDBookFlowController::removedAssetIDsForOwnershipChanges({ c.change }, true, importInPlace);
+        auto id = c.change["RDLibraryOwnershipAssetIDKey"].stringValue();
+        EXPECT_EQ(removed.contains(id), c.removed) << id;
+    }
+    EXPECT_FALSE(importInPlace) << "the in-place import's arrival in the cloud clears it";
+
+    Stage stage;
+    stage.library.add("GONE", "Gone Book");
+    auto outcome = stage.open("GONE");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return outcome->done && stage.top() && stage.top()->assetState() == RDAssetPresentingStateOpen; }));
+    OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryOwnershipDidChangeNotification, nullptr,
+        OsDictionary { { RDLibraryOwnershipAssetsKey, OsArray { entry("OTHER", ubiquity, "other", 1, 1) } } });
+    OsTestRunMainLoopUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(stage.top()) << "another book's change leaves this one open";
+    OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryOwnershipDidChangeNotification, nullptr,
+        OsDictionary { { RDLibraryOwnershipAssetsKey, OsArray { entry("GONE", ubiquity, "other", 1, 1) } } });
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return !stage.root->presentedViewController(); }));
 }

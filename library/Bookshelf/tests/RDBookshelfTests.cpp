@@ -3,11 +3,16 @@
 #include "RDLibraryBookshelfBooksDataSource.h"
 #include "RDLibraryBookshelfSupplementaryDataSource.h"
 #include "RDLibraryBookshelfCollectionViewController.h"
+#include "RDLibraryBookshelfSectionHeader.h"
 #include "RDLibraryBookshelfTapDecision.h"
 #include "RDLibraryBookshelfViewConfiguration.h"
 #include "RDLibrarySortByMode.h"
 
+#include "RDAppURLHandlingDelegate.h"
+
+#include "OsNavigationController.h"
 #include "OsTestSupport.h"
+#include "OsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +280,139 @@ TEST(RDLibraryBookshelfViewConfiguration, MembershipOrdersAndExplicitFiltering)
         RDLibraryBookshelfViewConfiguration::setDeviceClass(c.deviceClass);
         EXPECT_NE(downloaded->noBooksDescription().find(c.names), std::string::npos) << c.deviceClass;
     }
+}
+
+namespace RDBookshelfTestsDetail {
+struct FakeStore : RDStorePresenting {
+    std::vector<std::string> calls;
+    void showStore(OsURL const&, std::optional<std::string> const&, OsValue const&, std::shared_ptr<HXTransaction> const&) override { }
+    bool storeHandleURL(std::optional<OsURL> const&, std::optional<std::string> const&, OsValue const&, bool, std::shared_ptr<HXTransaction> const&) override
+    {
+        return false;
+    }
+    void showReadingNowWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void storeShowBookWithStoreID(std::string const& storeID, int64_t type, std::shared_ptr<HXTransaction> const&) override
+    {
+        calls.push_back("book " + storeID + " " + std::to_string(type));
+    }
+    void storeShowBooksWithStoreIDs(std::vector<std::string> const& ids, std::vector<int64_t> const&, int64_t focused,
+        std::shared_ptr<HXTransaction> const&, bool) override
+    {
+        calls.push_back("books " + std::to_string(ids.size()) + " from " + (ids.empty() ? "" : ids.front()) + " focused " + std::to_string(focused));
+    }
+    void displayOffineCannotDownloadErrorForContentType(int64_t type, std::shared_ptr<HXTransaction> const&) override
+    {
+        calls.push_back("offline " + std::to_string(type));
+    }
+    void displayBookUnavailableInStorefrontErrorWithTransaction(std::shared_ptr<HXTransaction> const&) override { calls.push_back("unavailable"); }
+};
+}
+
+TEST(RDLibraryBookshelfCollectionViewController, StoreSeriesAndDownloadTapsReachTheStoreOrTheSeriesShelf)
+{
+    auto storeBook = book("S1", "Store Book");
+    storeBook.path.clear();
+    storeBook.isStoreItem = true;
+    storeBook.storeID = "900";
+    auto cloudBook = book("C1", "Cloud Book");
+    cloudBook.path.clear();
+    cloudBook.isCloud = true;
+    cloudBook.contentType = 6;
+    auto series = book("SER", "A Series");
+    series.contentType = 5;
+    std::vector<RDLibraryShelfItem> items { { storeBook, 0, std::nullopt }, { cloudBook, 0, std::nullopt }, { series, 0, std::nullopt } };
+    auto supplementary = RDLibraryBookshelfSupplementaryDataSource::create("TapShelf", "Shelf", RDLibrarySortByMode::librarySortModes(),
+        RDLibrarySortModeTitle);
+    auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(supplementary, true, [&] { return items; });
+    auto adaptor = RDLibraryDataSourceAdaptor::create(source, supplementary);
+    auto shelf = RDLibraryBookshelfCollectionViewController::create("TapShelf", adaptor);
+    auto window = OsWindow::create(OsRect(0, 0, 800, 600));
+    window->setRootViewController(shelf);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    auto store = std::make_shared<FakeStore>();
+    shelf->setStorePresenter(store);
+    bool offline = false;
+    bool storeAllowed = true;
+    shelf->setOffline([&] { return offline; });
+    shelf->setBookStoreAllowed([&] { return storeAllowed; });
+    auto at = [&](std::string const& id) { return *source->indexPathForAssetID(id); };
+
+    struct Case {
+        char const* assetID;
+        bool offline;
+        bool storeAllowed;
+        char const* call;
+    };
+    for (auto const& c : std::vector<Case> { { "S1", false, true, "book 900 2" }, { "S1", false, false, "unavailable" },
+             { "C1", true, true, "offline 6" }, { "C1", false, true, "offline 6" } }) {
+        SCOPED_TRACE(std::string(c.assetID) + (c.offline ? " offline" : "") + (c.storeAllowed ? "" : " restricted"));
+        offline = c.offline;
+        storeAllowed = c.storeAllowed;
+        store->calls.clear();
+        int completions = 0;
+        shelf->openItemAtIndexPath(at(c.assetID), [&] { ++completions; });
+        // A failed download reports on the main queue.
+        ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !store->calls.empty(); }));
+        EXPECT_EQ(store->calls, std::vector<std::string> { c.call });
+        EXPECT_EQ(completions, 1);
+    }
+
+    // A series opens its own shelf, titled with the series.
+    shelf->openItemAtIndexPath(at("SER"), {});
+    auto navigation = std::dynamic_pointer_cast<OsNavigationController>(shelf->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto seriesShelf = std::dynamic_pointer_cast<RDLibraryBookshelfCollectionViewController>(navigation->topViewController());
+    ASSERT_TRUE(seriesShelf);
+    EXPECT_EQ(seriesShelf->title(), "A Series");
+    EXPECT_EQ(seriesShelf->dataSourceAdaptor()->supplementaryDataSource()->sortMode(), RDLibrarySortModeSeriesPurchased);
+}
+
+TEST(RDLibraryBookshelfTapDecision, StorePagesOfASectionComeInWindowsOfAHundred)
+{
+    struct Case {
+        int64_t count;
+        int64_t focused;
+        RDLibraryBookshelfStoreWindow window;
+    };
+    for (auto const& c : std::vector<Case> { { 250, 200, { 150, 100, 50 } }, { 250, 10, { 0, 100, 10 } }, { 250, 100, { 51, 100, 49 } },
+             { 100, 99, { 0, 100, 99 } }, { 101, 60, { 1, 100, 59 } }, { 0, 0, { 0, 0, 0 } } }) {
+        SCOPED_TRACE(std::to_string(c.count) + "@" + std::to_string(c.focused));
+        EXPECT_EQ(RDLibraryBookshelfStoreWindowFor(c.count, c.focused), c.window);
+    }
+}
+
+TEST(RDLibraryDataSourceAdaptor, AuthorSectionsGetNamedHeaders)
+{
+    std::vector<RDLibraryShelfItem> items { { book("A", "Alpha", "ruth ames"), 0, std::nullopt }, { book("B", "Beta", ""), 0, std::nullopt },
+        { book("C", "Gamma", "ruth ames"), 0, std::nullopt } };
+    auto supplementary = RDLibraryBookshelfSupplementaryDataSource::create("HeaderShelf", "Shelf", RDLibrarySortByMode::librarySortModes(),
+        RDLibrarySortModeTitle);
+    auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(supplementary, false, [&] { return items; });
+    auto adaptor = RDLibraryDataSourceAdaptor::create(source, supplementary);
+    auto shelf = RDLibraryBookshelfCollectionViewController::create("HeaderShelf", adaptor);
+    auto window = OsWindow::create(OsRect(0, 0, 800, 600));
+    window->setRootViewController(shelf);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    auto collection = shelf->collectionView();
+    EXPECT_FALSE(adaptor->collectionViewViewForSupplementaryElementOfKind(*collection, OsCollectionElementKindSectionHeader, { 0, 0 }))
+        << "a shelf by title has no sections to name";
+
+    shelf->changeSortModeTo(RDLibrarySortModeAuthor);
+    window->layoutIfNeeded();
+    ASSERT_EQ(collection->numberOfSections(), 2);
+    std::vector<std::string> names;
+    for (int64_t section = 0; section < 2; ++section) {
+        auto header = std::dynamic_pointer_cast<RDLibraryBookshelfSectionHeader>(
+            adaptor->collectionViewViewForSupplementaryElementOfKind(*collection, OsCollectionElementKindSectionHeader, { section, 0 }));
+        ASSERT_TRUE(header);
+        names.push_back(header->text());
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "UNKNOWN", "RUTH AMES" }));
+    auto attributes = collection->collectionViewLayout()->layoutAttributesForSupplementaryViewOfKind(OsCollectionElementKindSectionHeader, { 1, 0 });
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->frame.size.height, RDLibraryBookshelfSectionHeader::height);
 }

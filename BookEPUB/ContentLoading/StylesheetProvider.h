@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BEWebViewFactoryStylesheetSet.h"
+
+#include <memory>
+#include <optional>
+
+class BEStyleManaging;
+struct BookThemeEntity;
+
+// One per open book: the stylesheet set every web view of the book gets, the
+// style manager whose font they register, and the current theme.
+class StylesheetProvider {
+public:
+    StylesheetProvider(std::shared_ptr<BEWebViewFactoryStylesheetSet> stylesheetSet, std::shared_ptr<BEStyleManaging> styleManager,
+        std::shared_ptr<BookThemeEntity const> currentTheme);
+    virtual ~StylesheetProvider() = default;
+
+    std::shared_ptr<BEWebViewFactoryStylesheetSet> const& stylesheetSet() const { return m_stylesheetSet; }
+    std::shared_ptr<BEStyleManaging> const& styleManager() const { return m_styleManager; }
+    std::shared_ptr<BookThemeEntity const> const& currentTheme() const { return m_currentTheme; }
+    void setCurrentTheme(std::shared_ptr<BookThemeEntity const> theme) { m_currentTheme = std::move(theme); }
+
+private:
+    std::shared_ptr<BEWebViewFactoryStylesheetSet> m_stylesheetSet;
+    std::shared_ptr<BEStyleManaging> m_styleManager;
+    std::shared_ptr<BookThemeEntity const> m_currentTheme;
+};
