@@ -5,6 +5,7 @@
 #include "ContentLayoutProvider.h"
 #include "CurrentThemePersistence.h"
 #include "OsAccessibilitySettings.h"
+#include "OsLog.h"
 #include "OsTraitCollection.h"
 #include "OsUserDefaults.h"
 #include "PageTurnStyle.h"
