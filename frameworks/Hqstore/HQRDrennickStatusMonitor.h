@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OsObject.h"
+#include "HXSyncStatusMonitor.h"
 #include "OsValue.h"
 
 #include <memory>
@@ -16,26 +16,17 @@ class HQRDrennickStatusStateHandler;
 // signed in to the cloud service and has the cloud database on. One monitor
 // per process; the status is read when it is made and at every
 // restartObserving, and a change is posted.
-class HQRDrennickStatusMonitor : public OsObject {
+class HQRDrennickStatusMonitor : public HXSyncStatusMonitor {
 public:
     static std::shared_ptr<HQRDrennickStatusMonitor> sharedMonitor();
-    bool isNimbraBaseEnabled() const;
-    void registerCoordinatingObserver(std::weak_ptr<OsObject> observer);
-    std::vector<std::shared_ptr<OsObject>> coordinatingObservers() const;
-    // Reads the status again; answers whether it changed.
-    bool restartObserving();
-    int64_t restartCount() const;
+    bool isNimbraBaseEnabled() const { return statusEnabled(); }
     // Reports the status when the system gathers the program's state.
     static std::shared_ptr<HQRDrennickStatusStateHandler> makeOSStateHandler();
     std::string className() const override { return "HQRDrennickStatusMonitor"; }
 
 private:
-    HQRDrennickStatusMonitor() = default;
-    static bool readStatus();
-    mutable std::mutex m_lock;
-    bool m_enabled { false };
-    int64_t m_restarts { 0 };
-    std::vector<std::weak_ptr<OsObject>> m_observers;
+    HQRDrennickStatusMonitor() : HXSyncStatusMonitor(HQRDrennickStatusDidChangeNotification) { }
+    bool readStatus() const override;
 };
 
 class HQRDrennickStatusStateHandler : public OsObject {
