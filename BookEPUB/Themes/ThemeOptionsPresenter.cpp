@@ -1,4 +1,5 @@
 #include "ThemeOptionsPresenter.h"
+#include "OsStringUtilities.h"
 
 #include "BEFont.h"
 #include "BEStyleManaging.h"
@@ -81,23 +82,6 @@ std::optional<std::string> ThemeOptionsSpacingText(std::optional<double> value)
 
 namespace {
 
-std::string escapedHTMLText(std::string const& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // A CSS string literal that cannot end the string, the declaration or the
 // style element it sits in.
 std::string quotedCSSFamily(std::string const& family)
@@ -146,7 +130,7 @@ std::string ThemeOptionsPreviewHTML(ThemeOptionsPreviewInput const& input)
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta name=\"viewport\" content=\"initial-scale=1, maximum-scale=1, user-scalable=no\" />\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\" />\n"
            "<style>:root, :root * { "
-        + style + " }</style>\n</head>\n<body>" + escapedHTMLText(input.previewText) + "</body>\n</html>";
+        + style + " }</style>\n</head>\n<body>" + OsEscapedMarkupText(input.previewText) + "</body>\n</html>";
 }
 
 std::shared_ptr<ThemeOptionsPresenter> ThemeOptionsPresenter::create(std::shared_ptr<ThemeOptionsInteracting> interactor,

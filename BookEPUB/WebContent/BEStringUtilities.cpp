@@ -1,4 +1,5 @@
 #include "BEStringUtilities.h"
+#include "OsStringUtilities.h"
 
 #include "BookEPUBLog.h"
 #include "OsURL.h"
@@ -9,19 +10,6 @@
 #include <vector>
 
 namespace BEStringUtilitiesDetail {
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 // Numeric comparison of digit runs, as a numeric string compare does:
 // leading zeros do not count and longer numbers are greater.
 int compareNumeric(std::string_view a, std::string_view b)
@@ -44,8 +32,8 @@ int compareNumeric(std::string_view a, std::string_view b)
 int be_compareToJSVersionString(std::string_view version, std::string_view other)
 {
     using namespace BEStringUtilitiesDetail;
-    auto mine = split(version, '.');
-    auto theirs = split(other, '.');
+    auto mine = OsSplit(version, '.');
+    auto theirs = OsSplit(other, '.');
     for (size_t i = 0; i < std::min(mine.size(), theirs.size()); ++i) {
         if (int c = compareNumeric(mine[i], theirs[i]))
             return c;

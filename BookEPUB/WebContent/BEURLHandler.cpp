@@ -1,4 +1,5 @@
 #include "BEURLHandler.h"
+#include "OsStringUtilities.h"
 
 #include "BEFontUnmangler.h"
 #include "BEProtocolCache.h"
@@ -69,19 +70,6 @@ int64_t lenientInteger(std::string_view text)
     return negative ? -value : value;
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 OsError urlError(OsURLError code)
 {
     return OsError(OsURLErrorDomain, int64_t(code), OsDictionary {});
@@ -137,13 +125,13 @@ _BERequestedRange BEURLHandler::parseRangeHeader(std::string_view value, uint64_
 {
     using namespace BEURLHandlerDetail;
     auto invalid = _BERequestedRange::invalidRangeMarker();
-    auto parts = split(value, '=');
+    auto parts = OsSplit(value, '=');
     if (parts.size() != 2)
         return invalid;
     std::string unit(parts[0]);
     if (::strcasecmp(unit.c_str(), "bytes") != 0)
         return invalid;
-    auto pieces = split(parts[1], ',');
+    auto pieces = OsSplit(parts[1], ',');
     if (pieces.size() != 1)
         return invalid;
     auto piece = pieces[0];
@@ -157,7 +145,7 @@ _BERequestedRange BEURLHandler::parseRangeHeader(std::string_view value, uint64_
         begin = suffix >= fileSize ? 0 : fileSize - suffix;
         end = fileSize - 1;
     } else {
-        auto bounds = split(piece, '-');
+        auto bounds = OsSplit(piece, '-');
         begin = lenientInteger(bounds.front());
         end = lenientInteger(bounds.back());
         if (bounds.size() < 2 || end <= 0)

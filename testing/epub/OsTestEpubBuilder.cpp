@@ -1,4 +1,5 @@
 #include "OsTestEpubBuilder.h"
+#include "OsStringUtilities.h"
 
 #include "OsTestZipWriter.h"
 
@@ -6,26 +7,11 @@
 #include <functional>
 
 namespace OsTestEpubBuilderDetail {
-std::string escapeText(std::string const& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string attribute(char const* name, std::string const& value)
 {
     if (value.empty())
         return {};
-    return std::string(" ") + name + "=\"" + escapeText(value) + "\"";
+    return std::string(" ") + name + "=\"" + OsEscapedMarkupText(value) + "\"";
 }
 
 std::string containerFor(std::string const& fullPath)
@@ -33,7 +19,7 @@ std::string containerFor(std::string const& fullPath)
     return "<?xml version=\"1.0\"?>\n"
            "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
            "  <rootfiles>\n"
-           "    <rootfile full-path=\"" + escapeText(fullPath) + "\" media-type=\"application/oebps-package+xml\"/>\n"
+           "    <rootfile full-path=\"" + OsEscapedMarkupText(fullPath) + "\" media-type=\"application/oebps-package+xml\"/>\n"
            "  </rootfiles>\n"
            "</container>\n";
 }
@@ -88,8 +74,8 @@ OsTestEpubBuilder& OsTestEpubBuilder::addItem(std::string id, std::string href, 
     std::string extraAttributes)
 {
     using namespace OsTestEpubBuilderDetail;
-    m_manifestItems.push_back("    <item id=\"" + escapeText(id) + "\" href=\"" + escapeText(href) + "\" media-type=\""
-        + escapeText(mediaType) + "\"" + (extraAttributes.empty() ? "" : " " + extraAttributes) + "/>");
+    m_manifestItems.push_back("    <item id=\"" + OsEscapedMarkupText(id) + "\" href=\"" + OsEscapedMarkupText(href) + "\" media-type=\""
+        + OsEscapedMarkupText(mediaType) + "\"" + (extraAttributes.empty() ? "" : " " + extraAttributes) + "/>");
     if (!content.empty())
         setFile(opfFolder() + href, std::move(content));
     return *this;
@@ -97,7 +83,7 @@ OsTestEpubBuilder& OsTestEpubBuilder::addItem(std::string id, std::string href, 
 
 OsTestEpubBuilder& OsTestEpubBuilder::addItemref(std::string idref, std::string extraAttributes)
 {
-    m_itemrefs.push_back("    <itemref idref=\"" + OsTestEpubBuilderDetail::escapeText(idref) + "\""
+    m_itemrefs.push_back("    <itemref idref=\"" + OsEscapedMarkupText(idref) + "\""
         + (extraAttributes.empty() ? "" : " " + extraAttributes) + "/>");
     return *this;
 }
@@ -105,8 +91,8 @@ OsTestEpubBuilder& OsTestEpubBuilder::addItemref(std::string idref, std::string 
 OsTestEpubBuilder& OsTestEpubBuilder::addGuideReference(std::string type, std::string href, std::string title)
 {
     using namespace OsTestEpubBuilderDetail;
-    m_guide.push_back("    <reference type=\"" + escapeText(type) + "\" title=\"" + escapeText(title) + "\" href=\""
-        + escapeText(href) + "\"/>");
+    m_guide.push_back("    <reference type=\"" + OsEscapedMarkupText(type) + "\" title=\"" + OsEscapedMarkupText(title) + "\" href=\""
+        + OsEscapedMarkupText(href) + "\"/>");
     return *this;
 }
 
@@ -141,11 +127,11 @@ std::string OsTestEpubBuilder::ncxDocument(std::vector<OsTestEpubNavEntry> const
     std::function<void(std::string&, OsTestEpubNavEntry const&, std::string const&)> point;
     point = [&](std::string& out, OsTestEpubNavEntry const& entry, std::string const& indent) {
         std::string id = entry.id.empty() ? "np" + std::to_string(++order) : entry.id;
-        out += indent + "<navPoint id=\"" + escapeText(id) + "\" playOrder=\"" + std::to_string(order) + "\""
+        out += indent + "<navPoint id=\"" + OsEscapedMarkupText(id) + "\" playOrder=\"" + std::to_string(order) + "\""
             + attribute("class", entry.type) + ">\n";
-        out += indent + "  <navLabel><text>" + escapeText(entry.label) + "</text></navLabel>\n";
+        out += indent + "  <navLabel><text>" + OsEscapedMarkupText(entry.label) + "</text></navLabel>\n";
         if (!entry.href.empty())
-            out += indent + "  <content src=\"" + escapeText(entry.href) + "\"/>\n";
+            out += indent + "  <content src=\"" + OsEscapedMarkupText(entry.href) + "\"/>\n";
         for (auto const& child : entry.children)
             point(out, child, indent + "  ");
         out += indent + "</navPoint>\n";
@@ -162,9 +148,9 @@ std::string OsTestEpubBuilder::ncxDocument(std::vector<OsTestEpubNavEntry> const
         out += "  <pageList>\n";
         for (auto const& page : pageList) {
             out += "    <pageTarget" + attribute("id", page.id) + attribute("type", page.type) + attribute("value", page.value) + ">\n";
-            out += "      <navLabel><text>" + escapeText(page.label) + "</text></navLabel>\n";
+            out += "      <navLabel><text>" + OsEscapedMarkupText(page.label) + "</text></navLabel>\n";
             if (!page.href.empty())
-                out += "      <content src=\"" + escapeText(page.href) + "\"/>\n";
+                out += "      <content src=\"" + OsEscapedMarkupText(page.href) + "\"/>\n";
             out += "    </pageTarget>\n";
         }
         out += "  </pageList>\n";
@@ -186,7 +172,7 @@ std::string OsTestEpubBuilder::navDocument(std::vector<OsTestEpubNavEntry> const
             if (entry.href.empty())
                 out += "<span>" + entry.label + "</span>";
             else
-                out += "<a href=\"" + escapeText(entry.href) + "\"" + attribute("epub:type", entry.type) + ">" + entry.label + "</a>";
+                out += "<a href=\"" + OsEscapedMarkupText(entry.href) + "\"" + attribute("epub:type", entry.type) + ">" + entry.label + "</a>";
             if (!entry.children.empty()) {
                 out += "\n";
                 list(out, entry.children, indent + "    ");
@@ -198,10 +184,10 @@ std::string OsTestEpubBuilder::navDocument(std::vector<OsTestEpubNavEntry> const
     };
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">\n"
-                      "<head><title>" + escapeText(title) + "</title></head>\n"
+                      "<head><title>" + OsEscapedMarkupText(title) + "</title></head>\n"
                       "<body>\n"
                       "  <nav epub:type=\"toc\" id=\"toc\">\n"
-                      "    <h1>" + escapeText(title) + "</h1>\n";
+                      "    <h1>" + OsEscapedMarkupText(title) + "</h1>\n";
     list(out, toc, "    ");
     out += "  </nav>\n";
     if (!pageList.empty()) {
@@ -228,9 +214,9 @@ std::string OsTestEpubBuilder::smilDocument(std::vector<OsTestEpubSmilPar> const
     for (auto const& par : pars) {
         out += "      <par" + attribute("id", par.id) + attribute("epub:type", par.type) + ">\n";
         if (!par.textSrc.empty())
-            out += "        <text src=\"" + escapeText(par.textSrc) + "\"/>\n";
+            out += "        <text src=\"" + OsEscapedMarkupText(par.textSrc) + "\"/>\n";
         if (!par.audioSrc.empty())
-            out += "        <audio src=\"" + escapeText(par.audioSrc) + "\"" + attribute("clipBegin", par.clipBegin)
+            out += "        <audio src=\"" + OsEscapedMarkupText(par.audioSrc) + "\"" + attribute("clipBegin", par.clipBegin)
                 + attribute("clipEnd", par.clipEnd) + "/>\n";
         out += "      </par>\n";
     }
@@ -243,9 +229,9 @@ std::string OsTestEpubBuilder::displayOptionsDocument(std::map<std::string, std:
     using namespace OsTestEpubBuilderDetail;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<display_options>\n";
     for (auto const& [platform, values] : options) {
-        out += "  <platform name=\"" + escapeText(platform) + "\">\n";
+        out += "  <platform name=\"" + OsEscapedMarkupText(platform) + "\">\n";
         for (auto const& [name, value] : values)
-            out += "    <option name=\"" + escapeText(name) + "\">" + escapeText(value) + "</option>\n";
+            out += "    <option name=\"" + OsEscapedMarkupText(name) + "\">" + OsEscapedMarkupText(value) + "</option>\n";
         out += "  </platform>\n";
     }
     out += "</display_options>\n";
@@ -261,7 +247,7 @@ std::string OsTestEpubBuilder::fixedLayoutPage(std::string const& viewportConten
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><title>Page</title>\n"
-           "<meta name=\"viewport\" content=\"" + OsTestEpubBuilderDetail::escapeText(viewportContent) + "\"/>\n"
+           "<meta name=\"viewport\" content=\"" + OsEscapedMarkupText(viewportContent) + "\"/>\n"
            "</head>\n<body>" + body + "</body>\n</html>\n";
 }
 
@@ -269,8 +255,8 @@ std::string OsTestEpubBuilder::chapter(std::string const& title, std::string con
 {
     using namespace OsTestEpubBuilderDetail;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><title>" + escapeText(title) + "</title></head>\n"
-           "<body><h1>" + escapeText(title) + "</h1>" + (body.empty() ? "<p>Text of " + escapeText(title) + ".</p>" : body)
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><title>" + OsEscapedMarkupText(title) + "</title></head>\n"
+           "<body><h1>" + OsEscapedMarkupText(title) + "</h1>" + (body.empty() ? "<p>Text of " + OsEscapedMarkupText(title) + ".</p>" : body)
         + "</body>\n</html>\n";
 }
 
@@ -282,8 +268,8 @@ OsTestEpubBuilder& OsTestEpubBuilder::setEncryption(std::map<std::string, std::s
                       "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\">\n";
     for (auto const& [path, algorithm] : algorithmByPath) {
         out += "  <enc:EncryptedData>\n"
-               "    <enc:EncryptionMethod Algorithm=\"" + escapeText(algorithm) + "\"/>\n"
-               "    <enc:CipherData><enc:CipherReference URI=\"" + escapeText(path) + "\"/></enc:CipherData>\n"
+               "    <enc:EncryptionMethod Algorithm=\"" + OsEscapedMarkupText(algorithm) + "\"/>\n"
+               "    <enc:CipherData><enc:CipherReference URI=\"" + OsEscapedMarkupText(path) + "\"/></enc:CipherData>\n"
                "  </enc:EncryptedData>\n";
     }
     out += "</encryption>\n";
