@@ -35,9 +35,17 @@ struct CLPoolFixture {
     }
 };
 
+int64_t& clDeliveryCounter()
+{
+    static int64_t counter = 0;
+    return counter;
+}
+
 struct CLHostRecord {
     std::shared_ptr<ContentViewHost> host;
     std::vector<std::shared_ptr<ContentLoaderView>> delivered;
+    // When each view arrived, across all hosts.
+    std::vector<int64_t> deliveredAt;
 };
 
 std::shared_ptr<CLHostRecord> clRequest(ContentLoaderViewReusePool& pool, int64_t ordinal)
@@ -46,8 +54,10 @@ std::shared_ptr<CLHostRecord> clRequest(ContentLoaderViewReusePool& pool, int64_
     std::weak_ptr<CLHostRecord> weak = record;
     record->host = pool.requestContentViewHost(clTestDocument("BOOK", "ch" + std::to_string(ordinal) + ".xhtml", ordinal), [](auto) { },
         [weak](std::shared_ptr<ContentLoaderView> view) {
-            if (auto r = weak.lock())
+            if (auto r = weak.lock()) {
                 r->delivered.push_back(view);
+                r->deliveredAt.push_back(++clDeliveryCounter());
+            }
         });
     return record;
 }
@@ -82,8 +92,12 @@ TEST(ContentLoaderViewReusePool, BuildsThenWaitsAtTheLimitAndHandsEachReturnedVi
     pool.doneWith(hosts[0]->host);
     pool.doneWith(hosts[1]->host);
     ASSERT_EVENTUALLY(waitingA->delivered.size() == 1u && waitingB->delivered.size() == 1u);
-    EXPECT_EQ(waitingA->delivered[0], first) << "the first view back goes to the host that waited first";
-    EXPECT_EQ(waitingB->delivered[0], second);
+    // Returned views are reset before they are offered again, and the engine
+    // may finish the two resets in either order: the host that waited first is
+    // served first, with whichever view was ready first.
+    EXPECT_LT(waitingA->deliveredAt[0], waitingB->deliveredAt[0]) << "the host that waited first is served first";
+    EXPECT_EQ((std::set<ContentLoaderView*> { waitingA->delivered[0].get(), waitingB->delivered[0].get() }),
+        (std::set<ContentLoaderView*> { first.get(), second.get() }));
     EXPECT_TRUE(pool.contentViews().empty());
     EXPECT_EQ(pool.poolCount(), 10);
     EXPECT_EQ(be_contentViewState(*first->webView()), BEWebViewContentViewState::FontRegistered);
