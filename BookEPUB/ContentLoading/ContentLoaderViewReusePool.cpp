@@ -376,10 +376,24 @@ std::optional<OsSize> ContentLoaderViewReusePool::lastStableSize(OsWebView const
     return found->second;
 }
 
-void ContentLoaderViewReusePool::startWatch(std::shared_ptr<OsWebView> const& webView, std::shared_ptr<ContentLoadingDocument const> const&)
+void ContentLoaderViewReusePool::startWatch(std::shared_ptr<OsWebView> const& webView, std::shared_ptr<ContentLoadingDocument const> const& document)
 {
     std::weak_ptr<ContentLoaderViewReusePool> weakSelf = shared_from_this();
     std::weak_ptr<OsWebView> weakView = webView;
+    // Pairs of (previous, new) size from the first change on: the current
+    // size delivered on subscription only starts the pair.
+    auto previous = std::make_shared<std::optional<OsSize>>();
+    auto sizes = std::make_shared<OsAnyCancellable>(webView->contentSizes()->sink([weakSelf, weakView, document, previous](OsSize const& size) {
+        auto before = std::exchange(*previous, size);
+        if (!before)
+            return;
+        auto self = weakSelf.lock();
+        if (!self) {
+            reusePoolLog().error("Failed to get necessary values in subscription to `contentSize` for webView hash {}", int64_t(0));
+            return;
+        }
+        self->contentSizeChanged(weakView.lock(), document, *before, size);
+    }));
     auto fonts = std::make_shared<OsAnyCancellable>(be_state(*webView).fontFamiliesHavingFailedRegistration->sink(
         [weakSelf, weakView](std::vector<std::string> const& families) {
             auto self = weakSelf.lock();
@@ -389,7 +403,7 @@ void ContentLoaderViewReusePool::startWatch(std::shared_ptr<OsWebView> const& we
             if (auto service = self->m_paginatingService.lock())
                 service->fontFamiliesFailedToRegister(families, *view);
         }));
-    m_watchSubscriptions[webView.get()] = { fonts };
+    m_watchSubscriptions[webView.get()] = { sizes, fonts };
 }
 
 void ContentLoaderViewReusePool::endWatch(OsWebView const& webView)

@@ -1,5 +1,7 @@
 #include "ContentLoadingDocument.h"
 
+#include "BEWebViewGeometry.h"
+
 #include "BECharacterSet.h"
 #include "BookEntityType.h"
 #include "DocumentEntityType.h"
@@ -102,4 +104,12 @@ void DocumentLoadCompletionHandler::oneDocumentLoadCompleted()
     m_triggered = true;
     if (m_enableChrome)
         m_enableChrome();
+}
+
+void be_updateAccessibilityValue(OsWebView& webView, ContentLoadingAccessibilityKeys const& key)
+{
+    using Kind = ContentLoadingAccessibilityKeys::Kind;
+    if (key.kind == Kind::identifier || key.kind == Kind::message)
+        return;
+    be_updateAccessibilityValue(webView, key.parameterKey(), key.value);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class BEProtocolCacheItem;
+class OsWebView;
 class BookEntityType;
 class DocumentEntityType;
 
@@ -98,6 +99,10 @@ struct ContentLoadingAccessibilityKeys {
     OsValue value;
     std::string parameterKey() const;
 };
+
+// Sends the value of an accessibility key to a book web view; the
+// identifier and message keys carry no value and send nothing.
+void be_updateAccessibilityValue(OsWebView&, ContentLoadingAccessibilityKeys const&);
 
 class ChromeStateController;
 

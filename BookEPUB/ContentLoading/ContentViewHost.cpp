@@ -1,6 +1,9 @@
 #include "ContentViewHost.h"
 
+#include "BookContentLayoutProviding.h"
+#include "ContentLoaderPlaceholderView.h"
 #include "OsLog.h"
+#include "StylesheetProvider.h"
 
 namespace {
 OsLog const& contentViewHostLog()
@@ -64,7 +67,19 @@ void ContentViewHost::transition(ContentViewHostState target, bool allowed)
 
 std::shared_ptr<ContentLoaderView> ContentViewHost::placeholderView()
 {
-    return nullptr;
+    if (m_placeholderMade)
+        return m_placeholder;
+    m_placeholderMade = true;
+    auto stylesheets = m_stylesheetProvider.lock();
+    if (!stylesheets) {
+        contentViewHostLog().error("Missing stylesheetProvider");
+        return nullptr;
+    }
+    m_placeholder = ContentLoaderPlaceholderView::create(stylesheets->currentTheme(), m_reloadAction);
+    m_placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+    if (auto layout = m_layoutProvider.lock())
+        m_placeholder->setFrame(OsRect { {}, layout->contentSize() });
+    return m_placeholder;
 }
 
 void ContentViewHost::contentViewDeferred()
@@ -73,7 +88,12 @@ void ContentViewHost::contentViewDeferred()
     if (m_state != S::initial && m_state != S::waitingOnContentView)
         return;
     setState(S::placeholderViewAvailable);
-    if (auto placeholder = placeholderView())
+    auto placeholder = placeholderView();
+    if (!placeholder)
+        return;
+    if (m_placeholder)
+        m_placeholder->startReloadWatchdog();
+    if (m_updatePlaceholder)
         m_updatePlaceholder(placeholder);
 }
 

@@ -33,7 +33,8 @@ public:
     void setContentView(std::shared_ptr<ContentLoaderView> view) { m_contentView = std::move(view); }
     std::shared_ptr<ContentLoadingDocument const> const& document() const { return m_document; }
 
-    // The loading placeholder; none here (no placeholder view is made).
+    // The loading placeholder, made on first use with the book's current
+    // theme; none when the stylesheet provider is gone by then.
     std::shared_ptr<ContentLoaderView> placeholderView();
 
     void contentViewDeferred();
@@ -56,4 +57,6 @@ private:
     std::weak_ptr<BookContentLayoutProviding> m_layoutProvider;
     std::weak_ptr<StylesheetProvider> m_stylesheetProvider;
     std::function<void()> m_reloadAction;
+    bool m_placeholderMade { false };
+    std::shared_ptr<class ContentLoaderPlaceholderView> m_placeholder;
 };

@@ -12,9 +12,17 @@
 OsResult<std::shared_ptr<BEWKWebView>> BEWKWebView::create(OsRect frame, OsWebViewConfiguration configuration)
 {
     auto webView = std::shared_ptr<BEWKWebView>(new BEWKWebView);
-    TRY(OsWebView::setUp(webView, frame, std::move(configuration)));
-    webView->m_finishedInit = true;
+    TRY(setUpBookWebView(webView, frame, std::move(configuration)));
     return webView;
+}
+
+OsStatus BEWKWebView::setUpBookWebView(std::shared_ptr<BEWKWebView> const& webView, OsRect frame, OsWebViewConfiguration configuration)
+{
+    TRY(OsWebView::setUp(webView, frame, std::move(configuration)));
+    // Selection handles and carets: the standard blue, lighter on dark pages.
+    webView->setTintColor(OsColor::dynamicColor(OsColor::systemBlueColor(), OsColor::colorWithRGBA(70 / 255.0, 147 / 255.0, 1.0)));
+    webView->m_finishedInit = true;
+    return {};
 }
 
 BEWKWebView::~BEWKWebView()

@@ -93,6 +93,8 @@ public:
 
 protected:
     BEWKWebView() = default;
+    // Sets a subclass's view up as a book web view.
+    static OsStatus setUpBookWebView(std::shared_ptr<BEWKWebView> const&, OsRect frame, OsWebViewConfiguration);
 
 private:
     void sendPendingLoad();

@@ -9,6 +9,7 @@
 #include "BEContentLoadJS.h"
 #include "BEContentSupportJS.h"
 #include "BEDocumentExternalLoadApprovalCache.h"
+#include "BEFixedLayoutWKWebView.h"
 #include "BEDocumentLoadExternalResourcesController.h"
 #include "BEExternalIframeJS.h"
 #include "BEFoliraObjectJS.h"
@@ -31,6 +32,7 @@
 #include "OsUserContentController.h"
 #include "OsUserDefaults.h"
 #include "OsWebProcessPool.h"
+#include "ThemePreviewWebView.h"
 
 #include <map>
 
@@ -197,7 +199,14 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::buildReadingView(OsRect
         handler->setBookRootPath(cacheItem->rootPath());
     handler->setObservedRenderingProgressEvents(BENavigationHandler::renderingProgressFirstMeaningfulPaint);
 
-    auto made = BEWKWebView::create(frame, configuration);
+    OsResult<std::shared_ptr<BEWKWebView>> made = OsError("BEWebViewFactory", 0, "unbuilt");
+    if (supportMode == 4) {
+        auto fixed = BEFixedLayoutWKWebView::create(frame, configuration);
+        made = fixed ? OsResult<std::shared_ptr<BEWKWebView>>(std::static_pointer_cast<BEWKWebView>(*fixed))
+                     : OsResult<std::shared_ptr<BEWKWebView>>(fixed.error());
+    } else {
+        made = BEWKWebView::create(frame, configuration);
+    }
     if (!made)
         return made.error();
     auto webView = *made;
@@ -212,11 +221,12 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::buildReadingView(OsRect
         options->applyToWebView(view);
         auto rule = BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(bookID);
         setupContentBlockingRules(view, rule);
-        // Viewport overrides, mouse-as-touch and scroll-view behaviour have
-        // no switches in this engine: book pages are laid out at scale 1 and
-        // moved only by the program.
+        // A fixed-layout page is scaled to the view; reflowable pages keep
+        // scale 1. Mouse-as-touch and scroll-view behaviour have no switches
+        // in this engine: pages are moved only by the program.
+        if (auto* fixed = dynamic_cast<BEFixedLayoutWKWebView*>(&view))
+            fixed->be_applyMetaViewportOverridesForFixedLayoutSize(fixedLayoutSize);
         (void)supportMode;
-        (void)fixedLayoutSize;
         if (auto controller = view.userContentController())
             configureNavigationForCoalescingLoadEvents(handler, *controller);
     };
@@ -307,4 +317,203 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForPagina
     setupContentBlockingRules(*webView, BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(bookID));
     configureNavigationForCoalescingLoadEvents(handler, *controller);
     return webView;
+}
+
+// The other kinds.
+
+namespace {
+
+constexpr char const* factorySharedBooklessPoolKey = "BEWebViewFactoryBooklessSingleProcess";
+
+OsWebViewConfiguration factoryStandardConfiguration(bool developerExtras, std::shared_ptr<BEProtocolCacheItem> const& cacheItem,
+    std::string const& poolKey, bool singleProcess)
+{
+    OsWebViewConfiguration configuration;
+    configuration.preferences = BEWebViewFactory::standardWKPreferences(developerExtras);
+    configuration.preferences.applicationNameForUserAgent = "Folira";
+    configuration.processPool = BEWebViewFactory::standardProcessPoolForAssetID(singleProcess ? poolKey + "_single_process" : poolKey, singleProcess);
+    if (cacheItem && cacheItem->rootPath() && !configuration.processPool->hasStartedWebProcess())
+        (void)configuration.processPool->addReadOnlySandboxPath(*cacheItem->rootPath());
+    auto schemeHandler = BEURLSchemeHandler::schemeHandlerForCacheItem(cacheItem);
+    for (auto const& scheme : BEURLSchemeHandler::supportedSchemes())
+        (void)configuration.setURLSchemeHandler(schemeHandler, scheme);
+    configuration.userContentController = OsUserContentController::create();
+    return configuration;
+}
+
+// Creates the view with its identifier and handler (when there is one).
+OsResult<std::shared_ptr<BEWKWebView>> factoryMakeView(OsRect frame, OsWebViewConfiguration const& configuration,
+    std::shared_ptr<BENavigationHandler> const& handler)
+{
+    auto made = BEWKWebView::create(frame, configuration);
+    if (!made)
+        return made.error();
+    auto webView = *made;
+    be_setIdentifier(*webView, OsUUID::random().uuidString());
+    if (handler) {
+        be_setNavigationHandler(*webView, handler);
+        webView->setNavigationDelegate(handler);
+    }
+    return webView;
+}
+
+std::shared_ptr<BENavigationHandler> factoryHandler(uint64_t mode, std::string const& bookID, std::shared_ptr<BEExternalIframeJS> const& iframe,
+    std::shared_ptr<BEProtocolCacheItem> const& cacheItem)
+{
+    auto handler = BENavigationHandler::create(mode);
+    handler->setBookID(bookID);
+    handler->setExternalIframeJS(iframe);
+    if (cacheItem)
+        handler->setBookRootPath(cacheItem->rootPath());
+    return handler;
+}
+
+} // namespace
+
+void BEWebViewFactory::viewConfiguredForSearch(OsRect frame, std::shared_ptr<BEProtocolCacheItem> const& cacheItem,
+    std::shared_ptr<BEWebViewFactoryPaginationOptions> const& givenOptions, std::shared_ptr<BEContentCleanupJSOptions> const& cleanupOptions,
+    std::shared_ptr<BECFIUtilitiesJSOptions> const& cfiOptions, std::shared_ptr<BEWebViewFactoryStylesheetSet> const& stylesheetSet,
+    std::shared_ptr<BEStyleManaging> const& styleManager, uint64_t contentSupportMode, SearchCompletion completion)
+{
+    auto options = givenOptions ? givenOptions : BEWebViewFactoryPaginationOptions::create();
+    auto bookID = factoryBookID(cacheItem);
+    auto configuration = factoryStandardConfiguration(false, cacheItem, bookID, true);
+    auto& controller = *configuration.userContentController;
+    auto iframe = makeExternalIframeJS();
+    BEInstallJavascriptProviders(controller, {
+        BEFoliraObjectJS::create(),
+        BEContentLayoutInfo::create(options),
+        BECFIUtilitiesJS::create(cfiOptions, options->gapBetweenPages(), options->mode() == 4),
+        BEContentSupportJS::create(contentSupportMode, false, stylesheetSet ? stylesheetSet->documentAttributes() : OsDictionary {}),
+        BEContentCleanupJS::create(cleanupOptions, options->pageLength(), options->gapBetweenPages()),
+        iframe,
+    });
+    if (stylesheetSet)
+        stylesheetSet->applyToUserContentController(controller);
+    auto handler = factoryHandler(0, cfiOptions && cfiOptions->assetId() ? *cfiOptions->assetId() : bookID, iframe, cacheItem);
+    auto made = factoryMakeView(frame, configuration, handler);
+    if (!made) {
+        if (completion)
+            completion(made.error(), BEWKFontRegistrationResultFailed);
+        return;
+    }
+    auto webView = *made;
+    webView->setUserInteractionEnabled(false);
+    webView->be_configureFontWithStyleManager(styleManager, [webView, options, handler, bookID, completion](BEWKFontRegistrationResult result) {
+        be_state(*webView).isHorizontalScroll = options->isHorizontalScroll();
+        options->applyToWebView(*webView);
+        setupContentBlockingRules(*webView, BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(bookID));
+        if (auto controller = webView->userContentController())
+            configureNavigationForCoalescingLoadEvents(handler, *controller);
+        if (completion)
+            completion(webView, result);
+    });
+}
+
+OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForCoverContent(OsRect frame, std::string const& bookID,
+    std::shared_ptr<BEProtocolCacheItem> const& cacheItem, std::shared_ptr<BEWebViewFactoryPaginationOptions> const& givenOptions,
+    std::shared_ptr<BECFIUtilitiesJSOptions> const& cfiOptions)
+{
+    auto options = givenOptions ? givenOptions : BEWebViewFactoryPaginationOptions::create();
+    auto configuration = factoryStandardConfiguration(options->developerExtrasEnabled(), cacheItem, factoryBookID(cacheItem), true);
+    auto& controller = *configuration.userContentController;
+    BEInstallJavascriptProviders(controller, {
+        BEFoliraObjectJS::create(),
+        BEContentLayoutInfo::create(options),
+        BEReadingSystemJS::create(options->mode()),
+        BETextFieldDisablingJS::create(),
+        BECFIUtilitiesJS::create(cfiOptions, options->gapBetweenPages(), options->mode() == 4),
+        BEContentSupportJS::create(contentSupportModeForOptions(options.get()), true, OsDictionary {}),
+    });
+    auto handler = factoryHandler(3, bookID, nullptr, cacheItem);
+    auto made = factoryMakeView(frame, configuration, handler);
+    if (!made)
+        return made.error();
+    auto webView = *made;
+    webView->setUserInteractionEnabled(false);
+    webView->be_enableAX();
+    setupContentBlockingRules(*webView, BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(factoryBookID(cacheItem)));
+    configureNavigationForCoalescingLoadEvents(handler, controller);
+    return webView;
+}
+
+OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForPreview(OsRect frame, bool enableDeveloperExtras, std::string const& bookID,
+    std::shared_ptr<BEProtocolCacheItem> const& cacheItem, std::shared_ptr<BEContentCleanupJSOptions> const& cleanupOptions,
+    std::shared_ptr<BEWebViewFactoryStylesheetSet> const& stylesheetSet)
+{
+    auto configuration = factoryStandardConfiguration(enableDeveloperExtras, cacheItem, factoryBookID(cacheItem), false);
+    auto& controller = *configuration.userContentController;
+    auto iframe = makeExternalIframeJS();
+    BEInstallJavascriptProviders(controller, {
+        BEFoliraObjectJS::create(),
+        BEContentLayoutInfo::create(BEWebViewFactoryPaginationOptions::create()),
+        BEReadingSystemJS::create(0),
+        BETextFieldDisablingJS::create(),
+        BEContentCleanupJS::create(cleanupOptions, 0, 0),
+        iframe,
+        BETriggerJS::create(),
+    });
+    if (stylesheetSet)
+        stylesheetSet->applyToUserContentController(controller);
+    auto handler = factoryHandler(3, bookID, iframe, cacheItem);
+    handler->setObservedRenderingProgressEvents(BENavigationHandler::renderingProgressFirstPaint);
+    auto made = factoryMakeView(frame, configuration, handler);
+    if (!made)
+        return made.error();
+    auto webView = *made;
+    webView->be_enableAX();
+    setupContentBlockingRules(*webView, BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(factoryBookID(cacheItem)));
+    configureNavigationForCoalescingLoadEvents(handler, controller);
+    return webView;
+}
+
+OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForWebTOC(OsRect frame)
+{
+    auto configuration = factoryStandardConfiguration(false, nullptr, factorySharedBooklessPoolKey, true);
+    auto made = factoryMakeView(frame, configuration, nullptr);
+    if (!made)
+        return made.error();
+    auto webView = *made;
+    webView->be_enableAX();
+    setupContentBlockingRules(*webView, BEContentBlockingRuleRemoteContentBlocked);
+    return webView;
+}
+
+OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForTocParse(OsRect frame, std::string const& assetID,
+    std::shared_ptr<BEContentCleanupJSOptions> const& cleanupOptions)
+{
+    auto configuration = factoryStandardConfiguration(false, nullptr, factorySharedBooklessPoolKey, true);
+    configuration.preferences.autoLoadImages = false;
+    auto& controller = *configuration.userContentController;
+    auto iframe = makeExternalIframeJS();
+    BEInstallJavascriptProviders(controller, {
+        BEFoliraObjectJS::create(),
+        BEContentLayoutInfo::create(BEWebViewFactoryPaginationOptions::create()),
+        BECFIUtilitiesJS::create(BECFIUtilitiesJSOptions::create(), 0, false),
+        BEContentCleanupJS::create(cleanupOptions, 0, 0),
+        iframe,
+    });
+    auto handler = factoryHandler(0, assetID, iframe, nullptr);
+    auto made = factoryMakeView(frame, configuration, handler);
+    if (!made)
+        return made.error();
+    auto webView = *made;
+    webView->setUserInteractionEnabled(false);
+    setupContentBlockingRules(*webView, BEContentBlockingRuleRemoteContentBlocked);
+    configureNavigationForCoalescingLoadEvents(handler, controller);
+    return webView;
+}
+
+OsResult<std::shared_ptr<ThemePreviewWebView>> BEWebViewFactory::viewConfiguredForThemePreview()
+{
+    return ThemePreviewWebView::create(OsRect {});
+}
+
+void BEWebViewFactory::updateFixedLayoutWebView(OsWebView& webView, OsSize size)
+{
+    auto* fixed = dynamic_cast<BEFixedLayoutWKWebView*>(&webView);
+    if (!fixed || (fixed->be_fixedLayoutSize().width == size.width && fixed->be_fixedLayoutSize().height == size.height))
+        return;
+    BookEPUBLog().notice("{{QXJRenderingCache}} Updating webView fixed layout size to {{{}, {}}}", size.width, size.height);
+    fixed->be_applyMetaViewportOverridesForFixedLayoutSize(size);
 }

@@ -59,6 +59,32 @@ public:
         std::shared_ptr<BEContentCleanupJSOptions> const&, std::shared_ptr<BEWebViewFactoryStylesheetSet> const&,
         std::shared_ptr<BEExternalIframeJS> externalIframeJS, bool forDisplay);
 
+    // The hidden in-book search view (asynchronous only): the view arrives in
+    // the completion with the font result, or the build's error.
+    using SearchCompletion = std::function<void(OsResult<std::shared_ptr<BEWKWebView>>, BEWKFontRegistrationResult)>;
+    static void viewConfiguredForSearch(OsRect frame, std::shared_ptr<BEProtocolCacheItem> const&,
+        std::shared_ptr<BEWebViewFactoryPaginationOptions> const&, std::shared_ptr<BEContentCleanupJSOptions> const&,
+        std::shared_ptr<BECFIUtilitiesJSOptions> const&, std::shared_ptr<BEWebViewFactoryStylesheetSet> const&,
+        std::shared_ptr<BEStyleManaging> const&, uint64_t contentSupportMode, SearchCompletion completion);
+    // A book's cover page (hidden, no stylesheets, no external frames).
+    static OsResult<std::shared_ptr<BEWKWebView>> viewConfiguredForCoverContent(OsRect frame, std::string const& bookID,
+        std::shared_ptr<BEProtocolCacheItem> const&, std::shared_ptr<BEWebViewFactoryPaginationOptions> const&,
+        std::shared_ptr<BECFIUtilitiesJSOptions> const&);
+    // Footnotes and expanded content.
+    static OsResult<std::shared_ptr<BEWKWebView>> viewConfiguredForPreview(OsRect frame, bool enableDeveloperExtras, std::string const& bookID,
+        std::shared_ptr<BEProtocolCacheItem> const&, std::shared_ptr<BEContentCleanupJSOptions> const&,
+        std::shared_ptr<BEWebViewFactoryStylesheetSet> const&);
+    // The web table of contents: no book, no scripts, remote content blocked.
+    static OsResult<std::shared_ptr<BEWKWebView>> viewConfiguredForWebTOC(OsRect frame);
+    // The hidden view that reads a book's contents page.
+    static OsResult<std::shared_ptr<BEWKWebView>> viewConfiguredForTocParse(OsRect frame, std::string const& assetID,
+        std::shared_ptr<BEContentCleanupJSOptions> const&);
+    // The theme editor's preview view (zero frame; it shows installed fonts).
+    static OsResult<std::shared_ptr<class ThemePreviewWebView>> viewConfiguredForThemePreview();
+    // A fixed-layout view takes a new page size; other views and the same
+    // size are left alone.
+    static void updateFixedLayoutWebView(OsWebView&, OsSize fixedLayoutSize);
+
     // Content-support mode of pagination options: 3 vertical scroll, 4 fixed
     // layout, 1 paginated (also for horizontal scrolling), 0 unknown.
     static uint64_t contentSupportModeForOptions(BEWebViewFactoryPaginationOptions const*);

@@ -32,6 +32,7 @@ OsLog const& osWebViewLog()
 // run, out of the page's reach.
 constexpr char const* osWebViewPrivateWorld = "__osWebViewWorld";
 constexpr char const* osWebViewSentinelID = "__osPaginationSentinel";
+constexpr char const* osWebViewContentSizeMessage = "__osContentSize";
 constexpr double osWebViewMaxContentExtent = 1e7;
 constexpr int64_t osWebViewMaxPages = 1000000;
 
@@ -206,6 +207,10 @@ struct OsWebView::Impl {
     // part of the first layout: appended later, it makes the whole column
     // flow lay out again just to be measured.
     WebKitUserScript* sentinelScript { nullptr };
+    // Reports the document's scroll size from the page as it changes
+    // (images, fonts and scripts change it after a load) to contentSizes.
+    WebKitUserScript* sizeScript { nullptr };
+    std::shared_ptr<OsCurrentValueSubject<OsSize>> contentSizes { OsCurrentValueSubject<OsSize>::create(OsSize {}) };
 
     std::weak_ptr<OsWebNavigationDelegate> navigationDelegate;
     std::weak_ptr<OsWebUIDelegate> uiDelegate;
@@ -309,8 +314,37 @@ struct OsWebView::Impl {
 
     void restoreSentinelScript()
     {
+        if (sizeScript)
+            webkit_user_content_manager_add_script(manager, sizeScript);
         if (sentinelScript)
             webkit_user_content_manager_add_script(manager, sentinelScript);
+    }
+
+    // Every measurement is announced, a repeated one too: watchers count
+    // unchanged sizes to see that the page has settled.
+    void noteContentSize(OsSize size)
+    {
+        contentSize = size;
+        contentSizes->send(size);
+    }
+
+    static void onContentSizeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!value || !jsc_value_is_object(value))
+            return;
+        JSCValue* width = jsc_value_object_get_property(value, "width");
+        JSCValue* height = jsc_value_object_get_property(value, "height");
+        double w = width && jsc_value_is_number(width) ? jsc_value_to_double(width) : NAN;
+        double h = height && jsc_value_is_number(height) ? jsc_value_to_double(height) : NAN;
+        if (width)
+            g_object_unref(width);
+        if (height)
+            g_object_unref(height);
+        if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || w > osWebViewMaxContentExtent || h > osWebViewMaxContentExtent)
+            return;
+        self->noteContentSize({ w, h });
     }
 
     void replaceSentinelScript(bool wanted)
@@ -955,6 +989,28 @@ OsStatus OsWebView::setUp(std::shared_ptr<OsWebView> const& webView, OsRect fram
     Impl* implPtr = &impl;
     impl.sink->restoreOwnStyleSheets = [implPtr] { implPtr->restorePaginationSheet(); };
     impl.sink->restoreOwnScripts = [implPtr] { implPtr->restoreSentinelScript(); };
+    std::string sizeSource = std::string(R"JS((() => {
+    let scheduled = false;
+    const post = () => {
+        scheduled = false;
+        const se = document.scrollingElement || document.documentElement;
+        if (se) window.webkit.messageHandlers.)JS") + osWebViewContentSizeMessage + R"JS(.postMessage({ width: se.scrollWidth, height: se.scrollHeight });
+    };
+    const schedule = () => { if (!scheduled) { scheduled = true; requestAnimationFrame(post); } };
+    const start = () => {
+        const observer = new ResizeObserver(schedule);
+        observer.observe(document.documentElement);
+        if (document.body) observer.observe(document.body);
+        window.addEventListener('load', schedule);
+    };
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true }); else start();
+})();)JS";
+    impl.sizeScript = webkit_user_script_new_for_world(sizeSource.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, osWebViewPrivateWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl.manager, impl.sizeScript);
+    g_signal_connect(impl.manager, (std::string("script-message-received::") + osWebViewContentSizeMessage).c_str(),
+        G_CALLBACK(Impl::onContentSizeMessage), &impl);
+    webkit_user_content_manager_register_script_message_handler_in_world(impl.manager, osWebViewContentSizeMessage, osWebViewPrivateWorld);
     OsUserContentControllerAttach(*impl.controller, impl.sink);
 
     impl.offscreen = gtk_offscreen_window_new();
@@ -979,12 +1035,16 @@ OsWebView::~OsWebView()
         g_object_set_data(G_OBJECT(impl.view), "os-web-view-impl", nullptr);
         webkit_web_view_stop_loading(impl.view);
     }
+    if (impl.manager)
+        g_signal_handlers_disconnect_by_data(impl.manager, &impl);
     if (impl.controller && impl.sink)
         OsUserContentControllerDetach(*impl.controller, impl.sink.get());
     if (impl.paginationSheet)
         webkit_user_style_sheet_unref(impl.paginationSheet);
     if (impl.sentinelScript)
         webkit_user_script_unref(impl.sentinelScript);
+    if (impl.sizeScript)
+        webkit_user_script_unref(impl.sizeScript);
     if (impl.offscreen)
         gtk_widget_destroy(impl.offscreen);
     if (impl.view) {
@@ -1396,8 +1456,8 @@ void OsWebView::updatePageCount(std::function<void(OsResult<int64_t>)> completio
                 osWebViewLog().error("Page measurement of {} gave unusable numbers", OsPublic(impl.identifier));
                 return completion ? completion(OsWebMakeError(OsWebError::JavaScriptResultTypeIsUnsupported, "unusable page measurement")) : void();
             }
-            impl.contentSize = { *width, *height };
             impl.contentOffset = { *x, *y };
+            impl.noteContentSize({ *width, *height });
             if (impl.paginationMode != OsWebPaginationMode::Unpaginated)
                 impl.pageCount = int64_t(*pages);
             if (completion)
@@ -1420,6 +1480,7 @@ void OsWebView::scrollToPage(int64_t pageIndex, std::function<void(OsStatus)> co
 }
 
 OsSize OsWebView::contentSize() const { return m_impl->contentSize; }
+std::shared_ptr<OsCurrentValueSubject<OsSize>> const& OsWebView::contentSizes() const { return m_impl->contentSizes; }
 OsPoint OsWebView::contentOffset() const { return m_impl->contentOffset; }
 
 void OsWebView::setContentOffset(OsPoint offset, std::function<void(OsStatus)> completion)
@@ -1472,8 +1533,8 @@ void OsWebView::updateScrollGeometry(std::function<void(OsStatus)> completion)
                 auto x = OsWebFiniteNumber((*result)["x"], osWebViewMaxContentExtent);
                 auto y = OsWebFiniteNumber((*result)["y"], osWebViewMaxContentExtent);
                 if (width && height && x && y && *width >= 0 && *height >= 0) {
-                    view->impl().contentSize = { *width, *height };
                     view->impl().contentOffset = { *x, *y };
+                    view->impl().noteContentSize({ *width, *height });
                 } else {
                     status = OsWebMakeError(OsWebError::JavaScriptResultTypeIsUnsupported, "unusable scroll geometry");
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsCurrentValueSubject.h"
 #include "OsGeometry.h"
 #include "OsView.h"
 #include "OsWebNavigation.h"
@@ -81,7 +82,7 @@ public:
     // Refuses a frame that is not finite or larger than 100000 points (the
     // engine widget would be unusable); the engine widget follows the
     // bounds' size, also when layout changes the frame.
-    void setFrame(OsRect);
+    virtual void setFrame(OsRect);
     void layoutSubviews() override;
 
     void setNavigationDelegate(std::weak_ptr<OsWebNavigationDelegate>);
@@ -135,6 +136,9 @@ public:
 
     // Scroll geometry in content points, as last measured (measure again with
     // updateScrollGeometry); setContentOffset scrolls the page.
+    // Every content size measured or reported by the page (also a repeated
+    // one), the current one first on subscription.
+    std::shared_ptr<OsCurrentValueSubject<OsSize>> const& contentSizes() const;
     OsSize contentSize() const;
     OsPoint contentOffset() const;
     void setContentOffset(OsPoint, std::function<void(OsStatus)> completion = nullptr);

@@ -1,6 +1,10 @@
 #include "ContentLoadingTestSupport.h"
+#include "BookContentLayoutProviding.h"
+#include "BookThemeEntity.h"
+#include "ContentLoaderPlaceholderView.h"
 #include "ContentViewHost.h"
 #include "OsLog.h"
+#include "StylesheetProvider.h"
 
 namespace {
 
@@ -48,4 +52,43 @@ TEST(ContentViewHost, TransitionsReportInvalidOrderButStillMove)
     EXPECT_EQ(a.views, 2) << "every hand-over reaches the loader; the pool makes sure it happens once";
     EXPECT_EQ(ContentViewHostStateFromName("waitingOnContentView"), ContentViewHostState::waitingOnContentView);
     EXPECT_FALSE(ContentViewHostStateFromName("nope"));
+}
+
+TEST(ContentViewHost, ADeferredViewShowsOnePlaceholderInTheBooksThemeWithItsWatchdog)
+{
+    OsVirtualClockScope clock;
+    auto theme = std::make_shared<BookThemeEntity>();
+    theme->hasDarkBackground = true;
+    auto stylesheets = std::make_shared<StylesheetProvider>(nullptr, nullptr, theme);
+    auto layout = std::make_shared<BookContentLayout>();
+    layout->size = { 320, 480 };
+    int reloads = 0;
+    std::vector<std::shared_ptr<ContentLoaderView>> shown;
+    auto host = ContentViewHost::create(clTestDocument("B", "c.xhtml", 4), [&](auto view) { shown.push_back(view); }, [](auto) { }, layout,
+        stylesheets, [&] { ++reloads; });
+    host->contentViewDeferred();
+    ASSERT_EQ(shown.size(), 1u);
+    auto placeholder = std::dynamic_pointer_cast<ContentLoaderPlaceholderView>(shown[0]);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->frame(), (OsRect { {}, { 320, 480 } }));
+    EXPECT_EQ(placeholder->activityIndicator()->color(), OsColor::whiteColor());
+    EXPECT_TRUE(placeholder->watchdogRunning());
+    EXPECT_EQ(host->placeholderView(), shown[0]);
+    placeholder->reloadView()->buttonAction();
+    EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return reloads == 1; }, 2));
+
+    // Without a stylesheet provider there is nothing to show, once logged.
+    std::weak_ptr<StylesheetProvider> gone;
+    {
+        auto lost = std::make_shared<StylesheetProvider>(nullptr, nullptr, theme);
+        gone = lost;
+    }
+    int calls = 0;
+    auto bare = ContentViewHost::create(clTestDocument("B", "c.xhtml", 5), [&](auto) { ++calls; }, [](auto) { }, layout, gone, [] { });
+    OsLogStore::clear();
+    bare->contentViewDeferred();
+    EXPECT_EQ(bare->state(), ContentViewHostState::placeholderViewAvailable);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(bare->placeholderView());
+    EXPECT_EQ(OsLogStore::find("Missing stylesheetProvider").size(), 1u);
 }

@@ -82,6 +82,13 @@ TEST(BEWKWebView, VisibleRectanglesCoverNeighbouringPages)
     EXPECT_EQ(webView->be_visibleContentRect(visible, { 3000, 200 }), (OsRect { { 310, 0 }, { 920, 200 } }));
     webView->setPaginationMode(OsWebPaginationMode::RightToLeft);
     EXPECT_EQ(webView->be_visibleContentRect(visible, { 600, 200 }), visible);
+
+    // Selection tint: the standard blue, a lighter blue on dark pages.
+    OsColor tint = webView->tintColor();
+    EXPECT_EQ(tint.red, OsColor::systemBlueColor().red);
+    EXPECT_EQ(tint.blue, OsColor::systemBlueColor().blue);
+    ASSERT_TRUE(tint.dark);
+    EXPECT_EQ(*tint.dark, (OsColor::Components { 70 / 255.0, 147 / 255.0, 1.0, 1.0 }));
 }
 
 TEST(BEWKWebView, FontRegistrationDefersAndSupersedes)

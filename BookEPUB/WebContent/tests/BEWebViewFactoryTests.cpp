@@ -1,3 +1,5 @@
+#include "BECFIUtilitiesJSOptions.h"
+#include "BEFixedLayoutWKWebView.h"
 #include "BEProtocolCacheItem.h"
 #include "BEStyleManaging.h"
 #include "BEWebTestSupport.h"
@@ -6,6 +8,9 @@
 #include "BEWebViewFactoryPaginationOptions.h"
 #include "BENavigationHandler.h"
 #include "OsFont.h"
+#include "OsLog.h"
+#include "OsUserContentController.h"
+#include "ThemePreviewWebView.h"
 
 namespace {
 struct BEFactoryStyleManager : BEStyleManaging {
@@ -104,4 +109,73 @@ TEST(BEWebViewFactoryPaginationOptions, EngineModesLengthsAndEquality)
     b->setGapBetweenPages(10);
     EXPECT_FALSE(a->isEqual(*b));
     EXPECT_EQ(a->dictionaryRepresentation(), (OsDictionary { { "pageLength", 0.0 }, { "gapBetweenPages", 0.0 }, { "mode", 0 } }));
+}
+
+TEST(BEWebViewFactory, EachOtherKindGetsItsPoolHandlerAndSettings)
+{
+    BE_WEB_TEST_REQUIRE_DISPLAY();
+    auto item = beFactoryItem("BOOK-K");
+    OsRect frame { { 0, 0 }, { 200, 300 } };
+    auto single = BEWebViewFactory::standardProcessPoolForAssetID("BOOK-K_single_process", true);
+
+    int searches = 0;
+    std::shared_ptr<BEWKWebView> search;
+    auto cfi = BECFIUtilitiesJSOptions::create();
+    cfi->setAssetId("BOOK-K-ASSET");
+    BEWebViewFactory::viewConfiguredForSearch(frame, item, nullptr, nullptr, cfi, nullptr, std::make_shared<BEFactoryStyleManager>(OsFontCatalog::systemFamilyName()), 3,
+        [&](OsResult<std::shared_ptr<BEWKWebView>> view, BEWKFontRegistrationResult) {
+            ++searches;
+            if (view)
+                search = *view;
+        });
+    ASSERT_EVENTUALLY(searches == 1);
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(search->isUserInteractionEnabled());
+    EXPECT_EQ(search->configuration().processPool, single);
+    EXPECT_EQ(be_navigationHandler(*search)->bookID(), "BOOK-K-ASSET");
+    EXPECT_TRUE(be_navigationHandler(*search)->shouldWaitForJavascriptLoadComplete());
+
+    auto cover = BEWebViewFactory::viewConfiguredForCoverContent(frame, "COVER-ID", item, nullptr, nullptr);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ((*cover)->configuration().processPool, single);
+    EXPECT_EQ(be_navigationHandler(**cover)->mode(), 3u);
+    EXPECT_EQ(be_navigationHandler(**cover)->bookID(), "COVER-ID");
+    EXPECT_FALSE((*cover)->isUserInteractionEnabled());
+
+    auto preview = BEWebViewFactory::viewConfiguredForPreview(frame, false, "PREVIEW-ID", item, nullptr, nullptr);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ((*preview)->configuration().processPool, BEWebViewFactory::standardProcessPoolForAssetID("BOOK-K", false));
+    EXPECT_EQ(be_navigationHandler(**preview)->mode(), 3u);
+    EXPECT_EQ(be_navigationHandler(**preview)->observedRenderingProgressEvents(), BENavigationHandler::renderingProgressFirstPaint);
+
+    // The bookless single-process views share one pool.
+    auto toc = BEWebViewFactory::viewConfiguredForWebTOC(frame);
+    auto parse = BEWebViewFactory::viewConfiguredForTocParse(frame, "PARSE-ID", nullptr);
+    ASSERT_TRUE(toc && parse);
+    EXPECT_EQ((*toc)->configuration().processPool, (*parse)->configuration().processPool);
+    EXPECT_FALSE(be_navigationHandler(**toc));
+    EXPECT_TRUE((*toc)->userContentController()->userScripts().empty());
+    EXPECT_FALSE((*parse)->configuration().preferences.autoLoadImages);
+    EXPECT_EQ(be_navigationHandler(**parse)->bookID(), "PARSE-ID");
+    EXPECT_FALSE((*parse)->userContentController()->userScripts().empty());
+
+    auto theme = BEWebViewFactory::viewConfiguredForThemePreview();
+    ASSERT_TRUE(theme);
+    EXPECT_EQ((*theme)->webView()->frame(), OsRect {});
+
+    // Fixed-layout content gets the fixed-layout view, scaled to cover it.
+    auto options = BEWebViewFactoryPaginationOptions::create();
+    options->setMode(1);
+    auto picture = BEWebViewFactory::viewConfiguredForPictureBooks(OsRect { { 0, 0 }, { 384, 600 } }, { 768, 1024 }, item, options, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(picture);
+    auto* fixed = dynamic_cast<BEFixedLayoutWKWebView*>(picture->get());
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->be_initialScale(), 0.5859375);
+    OsLogStore::clear();
+    BEWebViewFactory::updateFixedLayoutWebView(*fixed, { 768, 1024 });
+    EXPECT_TRUE(OsLogStore::find("Updating webView fixed layout size").empty());
+    BEWebViewFactory::updateFixedLayoutWebView(*fixed, { 384, 600 });
+    EXPECT_EQ(OsLogStore::find("Updating webView fixed layout size").size(), 1u);
+    EXPECT_EQ(fixed->be_initialScale(), 1);
+    BEWebViewFactory::updateFixedLayoutWebView(**cover, { 384, 600 });
 }

@@ -183,3 +183,24 @@ TEST(OsWebViewPagination, UnchangedSettingsLeaveTheShownPageAlone)
     EXPECT_EQ(t.evaluate("getComputedStyle(document.querySelector('p')).color")->stringValue(), "rgb(4, 5, 6)");
     EXPECT_EQ(t.evaluate("getComputedStyle(document.querySelector('p')).letterSpacing")->stringValue(), "1px");
 }
+
+// The page reports its size as it changes after the load, without a
+// measurement asked by the program.
+TEST(OsWebViewPagination, ThePageReportsItsContentSizeAsItGrows)
+{
+    OS_WEB_TEST_REQUIRE_DISPLAY();
+    OsWebTestView t;
+    t.book->files["grow.html"] = { "<html><body style=\"margin: 0\"><p>short</p><script>setTimeout(() => {"
+                                   " const d = document.createElement('div'); d.style.height = '5000px'; document.body.appendChild(d); }, 200);"
+                                   "</script></body></html>",
+        "text/html" };
+    ASSERT_TRUE(t.make(OsRect(0, 0, 400, 300)));
+    std::vector<OsSize> reported;
+    auto subscription = t.view->contentSizes()->sink([&](OsSize const& size) { reported.push_back(size); });
+    ASSERT_EQ(reported.size(), 1u);
+    ASSERT_TRUE(t.load("folira://book/grow.html"));
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !reported.empty() && reported.back().height >= 5000; }));
+    EXPECT_EQ(t.view->contentSize(), reported.back());
+    // A book script cannot feed sizes: the handler lives in the view's own world.
+    EXPECT_EQ(t.evaluate("typeof window.webkit === 'undefined' || !window.webkit.messageHandlers.__osContentSize")->boolValue(), true);
+}
