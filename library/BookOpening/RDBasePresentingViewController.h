@@ -64,6 +64,12 @@ public:
     void setOpenOptions(OsDictionary options) { m_openOptions = std::move(options); }
 
     int64_t assetState() const { return m_assetState; }
+    // The reader's answer when it gives one; otherwise the book closes.
+    bool shouldCloseDueToAssetDeletion() const
+    {
+        auto answer = m_assetViewController ? m_assetViewController->shouldCloseDueToAssetDeletion() : std::nullopt;
+        return answer.value_or(true);
+    }
     uint64_t stateFlags() const { return m_stateFlags; }
     bool stateShouldOpen() const { return m_stateShouldOpen; }
     bool successfullyOpened() const { return m_successfullyOpened; }
