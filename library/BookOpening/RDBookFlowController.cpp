@@ -408,6 +408,15 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
     // of them, bottom first, which dismisses everything over the first.
     auto open = [self, record, noAnimation, callCompound] {
         log().notice("_showAssetWithoutStateRestoration: openBlock: Getting futureViewController. assetID: {}", OsPrivate(record->assetID));
+        if (record->transaction) {
+            // An abandoned request ends the open, however far it got.
+            record->transaction->whenCancelled([record, callCompound] {
+                log().notice("_showAssetWithoutStateRestoration: openBlock: transaction cancelled. assetID: {}", OsPrivate(record->assetID));
+                if (record->lookup)
+                    record->lookup->cancel();
+                callCompound(false, std::nullopt);
+            });
+        }
         auto environment = self->m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard());
         record->lookup = RDAssetPresentingViewController::futureViewControllerWithAssetIdentifier(record->assetID, self->m_libraryAssetProvider.get(),
             record->openOptions,
@@ -422,6 +431,8 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
                     return callCompound(false, error);
                 }
                 viewController->setCloseHandler(self);
+                if (self->m_minifiedPresenter)
+                    viewController->setMinifiedPresenter(self->m_minifiedPresenter);
                 auto present = [self, record, viewController, noAnimation, callCompound] {
                     log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController begin. assetID: {}", OsPrivate(record->assetID));
                     self->presentViewController(viewController, record->transaction, !noAnimation, nullptr, record->openOptions, [record, callCompound] {
