@@ -18,6 +18,9 @@
 #include "HXSyncUserDefaults.h"
 #include "LYUResourceLoader.h"
 #include "MWUIResourceImageSet.h"
+#include "OsAppearance.h"
+#include "OsStoreCodeRedemptionViewController.h"
+#include "OsStoreGiftViewController.h"
 #include "RDAnalyticsSessionHost.h"
 #include "RDAppAnalyticsManager.h"
 #include "RDAudiobookController.h"
@@ -46,6 +49,7 @@
 #include "RDStandardItemsCacheManager.h"
 #include "RDiAPController.h"
 #include "SCAMetricsController.h"
+#include "MWUIEnvironmentColorSet.h"
 #include "YTAnalyticsController.h"
 #include "YTAppManager.h"
 #include "GZAppGroup.h"
@@ -454,13 +458,21 @@ void RDAppDelegate::signalExtendedLaunchComplete()
         m_appLaunchCoordinator->signalConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete);
 }
 
+void RDAppDelegate::updateAppearanceProxies()
+{
+    // The platform store's own screens follow the store's key colour.
+    auto keyColor = MWUIEnvironmentColorSet::appKeyColorForMode(0);
+    OsAppearance::appearanceWhenContainedInInstancesOfClasses<OsNavigationBar, OsStoreGiftViewController>().setTintColor(keyColor);
+    OsAppearance::appearanceWhenContainedInInstancesOfClasses<OsNavigationBar, OsStoreCodeRedemptionViewController>().setTintColor(keyColor);
+}
+
 void RDAppDelegate::finishLaunching()
 {
     using namespace RDAppDelegateDetail;
     m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
     traced(2, [this] { setupUbiquity(); });
-    traced(46, [] { });
+    traced(46, [this] { updateAppearanceProxies(); });
     (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();
     auto preLaunch = preLaunchQueue();

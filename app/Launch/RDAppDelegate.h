@@ -210,6 +210,7 @@ private:
     RDAppDelegate() = default;
     bool initialize();
     void finishLaunching();
+    void updateAppearanceProxies();
     void setupLibrary();
     void setupUbiquity();
     // The cloud-documents and course-materials sources read their books again.

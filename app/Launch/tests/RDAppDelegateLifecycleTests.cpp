@@ -1,5 +1,9 @@
 #include "GZAppGroup.h"
 #include "HXRCDataContainer.h"
+#include "MWUIEnvironmentColorSet.h"
+#include "OsStoreCodeRedemptionViewController.h"
+#include "OsStoreGiftViewController.h"
+#include "OsWindow.h"
 #include "RDAppAnalyticsManager.h"
 #include "RDAppSceneManager.h"
 #include "RDSceneController.h"
@@ -261,4 +265,22 @@ TEST(RDAppDelegateLifecycle, ResettingTheAnalyticsIdentifierAsksTheNextSessionTo
     harness.start({}, false);
     harness.delegate->resetAnalyticsIdentifier(nullptr);
     EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->boolForKey(kYTResetAnalyticsUserID));
+}
+
+// The platform store's gift and code-redemption screens show their bars in
+// the store's key colour once the application has launched.
+TEST(RDAppDelegateLifecycle, StoreScreensTakeTheStoresKeyColour)
+{
+    RDAppLaunchHarness harness;
+    harness.start({}, false);
+    auto keyColor = MWUIEnvironmentColorSet::appKeyColorForMode(0);
+    auto gift = OsStoreGiftViewController::create(OsViewController::create());
+    auto redeem = OsStoreCodeRedemptionViewController::create(OsViewController::create());
+    auto plain = OsNavigationController::create(OsViewController::create());
+    for (auto const& screen : std::vector<std::shared_ptr<OsNavigationController>> { gift, redeem, plain }) {
+        auto window = OsWindow::create(OsRect(0, 0, 400, 300));
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        EXPECT_EQ(screen->navigationBar()->tintColor() == keyColor, screen != plain) << screen->className();
+    }
 }
