@@ -20,6 +20,7 @@
 #include "BEStyleManaging.h"
 #include "BETextFieldDisablingJS.h"
 #include "BETriggerJS.h"
+#include "BEUIHandler.h"
 #include "BEURLSchemeHandler.h"
 #include "BEWebViewContentState.h"
 #include "BEWebViewFactoryPaginationOptions.h"
@@ -214,6 +215,7 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::buildReadingView(OsRect
     be_setIdentifier(*webView, lowered);
     be_setNavigationHandler(*webView, handler);
     webView->setNavigationDelegate(handler);
+    be_setUIHandler(*webView, BEUIHandler::create());
 
     auto finish = [handler, options, supportMode, fixedLayoutSize, cacheItem, bookID](BEWKWebView& view) {
         be_state(view).isHorizontalScroll = options->isHorizontalScroll();
@@ -461,6 +463,7 @@ OsResult<std::shared_ptr<BEWKWebView>> BEWebViewFactory::viewConfiguredForPrevie
     if (!made)
         return made.error();
     auto webView = *made;
+    be_setUIHandler(*webView, BEUIHandler::create());
     webView->be_enableAX();
     setupContentBlockingRules(*webView, BEDocumentExternalLoadApprovalCache::sharedInstance()->contentBlockingRuleForBookID(factoryBookID(cacheItem)));
     configureNavigationForCoalescingLoadEvents(handler, controller);

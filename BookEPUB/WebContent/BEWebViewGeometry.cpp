@@ -179,9 +179,10 @@ void be_selectRangeForCFI(OsWebView& webView, std::string const& cfi, std::funct
     be_evaluate(webView, geometryCFICall("setSelectedRange", cfi), [weakView, completion = std::move(completion)](OsResult<OsValue> result) {
         if (!result)
             return completion(false);
+        // A view gone meanwhile selects nothing; the caller still hears so.
         auto view = weakView.lock();
         if (!view)
-            return;
+            return completion(false);
         bool selected = result->isBool() && result->boolValue();
         be_selectForWebView(*view, [completion, selected] { completion(selected); });
     });

@@ -62,7 +62,7 @@ OsRect be_convertToContent(OsWebView&, BERelativeRect const&);
 void be_evaluate(OsWebView&, std::string const& script, std::function<void(OsResult<OsValue>)> completion);
 void be_rectsForCFI(OsWebView&, std::string const& cfi, std::function<void(OsResult<std::vector<OsRect>>)> completion);
 void be_firstRectForCFI(OsWebView&, std::string const& cfi, std::function<void(OsResult<OsRect>)> completion);
-// Selects the CFI's range; the completion is dropped when the view went away.
+// Selects the CFI's range; false when it failed or the view went away.
 void be_selectRangeForCFI(OsWebView&, std::string const& cfi, std::function<void(bool)> completion);
 
 void be_afterNextPresentation(OsWebView&, BEPresentationState, std::function<void()> perform);

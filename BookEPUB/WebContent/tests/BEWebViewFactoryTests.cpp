@@ -1,6 +1,7 @@
 #include "BECFIUtilitiesJSOptions.h"
 #include "BEFixedLayoutWKWebView.h"
 #include "BEProtocolCacheItem.h"
+#include "BEUIHandler.h"
 #include "BEStyleManaging.h"
 #include "BEWebTestSupport.h"
 #include "BEWebViewContentState.h"
@@ -147,6 +148,8 @@ TEST(BEWebViewFactory, EachOtherKindGetsItsPoolHandlerAndSettings)
     EXPECT_EQ((*preview)->configuration().processPool, BEWebViewFactory::standardProcessPoolForAssetID("BOOK-K", false));
     EXPECT_EQ(be_navigationHandler(**preview)->mode(), 3u);
     EXPECT_EQ(be_navigationHandler(**preview)->observedRenderingProgressEvents(), BENavigationHandler::renderingProgressFirstPaint);
+    EXPECT_TRUE(be_uiHandler(**preview));
+    EXPECT_FALSE(be_uiHandler(**cover)) << "hidden views get no UI handler";
 
     // The bookless single-process views share one pool.
     auto toc = BEWebViewFactory::viewConfiguredForWebTOC(frame);
