@@ -23,7 +23,7 @@
 #include "OsWebView.h"
 #include "OsXMLDocument.h"
 #include "OsZipArchive.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <cstdio>
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     cacheItem->setDocuments(book->documents);
 
     OsUserDefaults::standardUserDefaults()->setBool(true, "YQT.UseWebViewReusePool");
-    auto service = std::make_shared<PaginatingService>();
+    auto service = std::make_shared<NonPaginatingService>();
     auto layout = std::make_shared<BookContentLayout>();
     layout->size = { width, height };
     layout->textSize = fontScale;
