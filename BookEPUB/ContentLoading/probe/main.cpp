@@ -155,8 +155,12 @@ int usage()
 
 } // namespace
 
+int folira_reader_probe_paginate(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "paginate")
+        return folira_reader_probe_paginate(argc, argv);
     if (argc < 3 || std::string(argv[1]) != "show")
         return usage();
     fs::path bookPath = argv[2];

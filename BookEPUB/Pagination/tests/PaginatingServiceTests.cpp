@@ -8,6 +8,7 @@
 #include "BookPaginationEntity.h"
 #include "DocumentPaginationEntity.h"
 #include "OsClock.h"
+#include "OsImage.h"
 #include "PaginatingService.h"
 #include "PaginationCache.h"
 #include "PaginationQueue.h"
@@ -15,15 +16,40 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The number of different pictures the view shows when it is moved to each
+// page in turn and one page further (which shows the last page again).
+int64_t psDistinctPageSnapshots(OsWebView& view, int64_t pageCount)
+{
+    std::vector<std::vector<uint8_t>> seen;
+    for (int64_t page = 0; page <= pageCount; ++page) {
+        bool moved = false;
+        view.scrollToPage(page, [&](OsStatus) { moved = true; });
+        if (!OsTestRunMainLoopUntil([&] { return moved; }, 10))
+            return -1;
+        bool painted = false;
+        view.doAfterNextPresentationUpdate([&](OsStatus) { painted = true; });
+        OsTestRunMainLoopUntil([&] { return painted; }, 10);
+        std::optional<OsResult<OsImage>> image;
+        view.takeSnapshot(std::nullopt, [&](OsResult<OsImage> result) { image = std::move(result); });
+        if (!OsTestRunMainLoopUntil([&] { return image.has_value(); }, 10) || !*image || !(*image)->bitmap())
+            return -1;
+        auto const& pixels = (*image)->bitmap()->pixels;
+        if (std::find(seen.begin(), seen.end(), pixels) == seen.end())
+            seen.push_back(pixels);
+    }
+    return int64_t(seen.size());
+}
 
 // The page count a web view shows for the document when it is laid out on
 // its own with the service's options (paged: the engine's count; scrolling:
 // the content height over the page height).
 int64_t psMeasuredPageCount(PaginatingService& service, BookEntity const& book, BookContentLayoutProviding const& layout,
-    DocumentEntityType const& document)
+    DocumentEntityType const& document, int64_t* distinctSnapshots = nullptr)
 {
     auto options = service.paginationJSOptions(layout, book.collectionType(), book.pageProgressionDirection());
     auto made = BEWebViewFactory::viewConfiguredForPagination(OsRect { { 0, 0 }, layout.contentSize() }, book.protocolCacheItem(), options,
@@ -50,6 +76,8 @@ int64_t psMeasuredPageCount(PaginatingService& service, BookEntity const& book, 
         });
     }
     OsTestRunMainLoopUntil([&] { return pages.has_value(); }, 20);
+    if (distinctSnapshots && pages && view->paginationMode() != OsWebPaginationMode::Unpaginated)
+        *distinctSnapshots = psDistinctPageSnapshots(*view, *pages);
     return pages.value_or(-1);
 }
 
@@ -95,8 +123,14 @@ void psPaginateBookTwice(BEBookLayoutMode mode, PageProgressDirection direction,
             first = psSummary(*service);
             EXPECT_EQ(first.operations, 3);
             for (auto const& document : fixture.book->documents()) {
-                int64_t shown = psMeasuredPageCount(*service, *fixture.book, *layout, *document);
+                // For the short chapter of a paged layout, the count is also
+                // the number of different pages the view shows.
+                int64_t snapshots = -1;
+                bool countPictures = document->ordinal() == 2 && mode == BEBookLayoutMode::paged;
+                int64_t shown = psMeasuredPageCount(*service, *fixture.book, *layout, *document, countPictures ? &snapshots : nullptr);
                 EXPECT_EQ(first.pageCounts[document->ordinal()], shown) << document->href();
+                if (countPictures)
+                    EXPECT_EQ(snapshots, shown) << "distinct page pictures of " << document->href();
             }
             EXPECT_GT(first.pageCounts[1], first.pageCounts[2]) << "the long chapter has more pages";
             EXPECT_GE(first.pageCounts[1], 3);
