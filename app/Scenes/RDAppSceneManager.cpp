@@ -91,6 +91,7 @@ std::shared_ptr<RDAppSceneManager> RDAppSceneManager::create(std::shared_ptr<RDA
     manager->m_urlHandlingQueue = OsDispatchQueue::create("RDAppSceneManager.urlHandlingQueue", attributes);
     manager->m_bookFlowController = RDBookFlowController::create();
     manager->m_storeFlowController = RDJSStoreFlowController::create();
+    manager->m_bookFlowController->setStorePresenter(manager->m_storeFlowController);
     manager->m_libraryCollectionsFlowController = RDLibraryCollectionsFlowController::create();
     if (manager->m_importCoordinator)
         manager->m_importCoordinator->setDelegate(manager->weakAs<RDAppSceneManager>());

@@ -38,6 +38,9 @@ inline constexpr char const* RDLibraryOwnershipNewStateKey = "RDLibraryOwnership
 inline constexpr char const* RDLibraryOperationCompleteNotification = "RDLibraryOperationCompleteNotification";
 inline constexpr char const* RDLibraryOperationTypeKey = "RDLibraryOperationTypeKey";
 inline constexpr char const* RDLibraryOperationAssetIDsKey = "RDLibraryOperationAssetIDsKey";
+// Posted on any queue when a book has an update that waits until the book
+// is not open; the object is the book's RDAsset (it answers assetID).
+inline constexpr char const* RDLibraryPendingUpdateNotification = "RDLibraryPendingUpdateNotification";
 
 // Asked by the data sources through the model's delegate.
 class RDLibraryDerivedStore;
@@ -147,6 +150,14 @@ public:
     bool examineURL(OsURL const&, RDAssetCompletion completion);
     // Asks the source that provides the library asset.
     void assetForLibraryAsset(RDLibraryAsset const&, RDAssetCompletion completion);
+    // Removes the books from the sources that provide them; the completion
+    // (may be empty) runs once, on the main queue, with false when a source
+    // failed or a book has no source.
+    void deleteAssets(std::vector<RDLibraryAsset> const&, bool exhaustive, RDBoolCompletion completion = {});
+    void deleteAssetIDs(std::vector<std::string> const& assetIDs, RDBoolCompletion completion = {});
+    // Asks the book's source to apply the update that waited for the book to
+    // close; the completion (may be empty) runs once, on the main queue.
+    void applyPendingUpdateForAssetID(std::string const& assetID, RDBoolCompletion completion = {});
     void managedBooksDidChange();
     void clearAgingDocumentInbox();
 

@@ -61,6 +61,17 @@ void RDModalBookFlowAssetPresenter::presenterPopToPresenter(std::shared_ptr<RDBa
 
 void RDModalBookFlowAssetPresenter::presenterShowAlertController(std::shared_ptr<OsAlertController> const& alert, bool animated)
 {
-    if (auto top = topViewController())
-        top->presentViewController(alert, animated);
+    presenterShowAlertControllerWithCompletion(alert, animated, {});
+}
+
+void RDModalBookFlowAssetPresenter::presenterShowAlertControllerWithCompletion(std::shared_ptr<OsAlertController> const& alert, bool animated,
+    std::function<void()> completion)
+{
+    auto top = topViewController();
+    if (!top) {
+        if (completion)
+            completion();
+        return;
+    }
+    top->presentViewController(alert, animated, std::move(completion));
 }

@@ -27,6 +27,16 @@ public:
     }
     virtual bool presenterShouldOpenBookUsingLargeCover() { return false; }
     virtual void presenterShowAlertController(std::shared_ptr<OsAlertController> const&, bool animated) = 0;
+    // The same; the completion runs once the alert is on screen.
+    virtual void presenterShowAlertControllerWithCompletion(std::shared_ptr<OsAlertController> const& alert, bool animated,
+        std::function<void()> completion)
+    {
+        presenterShowAlertController(alert, animated);
+        if (completion)
+            completion();
+    }
+    // The view controller that the scene's books are presented from.
+    virtual std::shared_ptr<OsViewController> presenterModalPresentingViewController() { return nullptr; }
 };
 
 // The scene presenter over a root view controller: books are presented
@@ -39,6 +49,8 @@ public:
     void presenterClosePresenter(std::shared_ptr<RDBasePresentingViewController> const&, bool animated, std::function<void()> completion) override;
     void presenterPopToPresenter(std::shared_ptr<RDBasePresentingViewController> const&, std::function<void()> completion) override;
     void presenterShowAlertController(std::shared_ptr<OsAlertController> const&, bool animated) override;
+    void presenterShowAlertControllerWithCompletion(std::shared_ptr<OsAlertController> const&, bool animated, std::function<void()> completion) override;
+    std::shared_ptr<OsViewController> presenterModalPresentingViewController() override { return m_root.lock(); }
 
 private:
     std::shared_ptr<OsViewController> topViewController() const;

@@ -9,7 +9,10 @@
 #include "RDRootViewController.h"
 #include "RDSceneController.h"
 
+#include "RDReachability.h"
+
 #include "OsAlertAction.h"
+#include "OsApplication.h"
 #include "OsAlertController.h"
 #include "OsDispatch.h"
 #include "OsLog.h"
@@ -60,6 +63,12 @@ std::shared_ptr<RDBookFlowController> RDBookFlowController::initWithLibraryAsset
                 self->libraryOwnershipNotification(notification);
         });
     controller->m_ownershipObserver = std::make_shared<OsScopedNotificationObserver>(center, token);
+    auto pendingToken = center->addObserverForName(RDLibraryPendingUpdateNotification, nullptr, nullptr,
+        [weak = std::weak_ptr(controller)](OsNotification const& notification) {
+            if (auto self = weak.lock())
+                self->pendingAssetUpdateNotification(notification);
+        });
+    controller->m_pendingUpdateObserver = std::make_shared<OsScopedNotificationObserver>(center, pendingToken);
     return controller;
 }
 
@@ -403,9 +412,9 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
                     return callCompound(false, error);
                 }
                 viewController->setCloseHandler(self);
-                auto present = [record, viewController, noAnimation, callCompound] {
+                auto present = [self, record, viewController, noAnimation, callCompound] {
                     log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController begin. assetID: {}", OsPrivate(record->assetID));
-                    record->bookPresenter->presenterPresentViewController(viewController, !noAnimation, [record, callCompound] {
+                    self->presentViewController(viewController, record->transaction, !noAnimation, nullptr, record->openOptions, [record, callCompound] {
                         log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController end. assetID: {}", OsPrivate(record->assetID));
                         callCompound(true, std::nullopt);
                     });
@@ -421,7 +430,7 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
         return open();
     log().notice("_showAssetWithoutStateRestoration: closePresenterIfNeededThenOpenBlock: closing any presenters necessary, then opening assetID: {}",
         OsPrivate(assetID));
-    record->bookPresenter->presenterClosePresenter(presenters.front(), !noCloseAnimation, open);
+    closePresenters(presenters, !noCloseAnimation, open);
 }
 
 void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const& transaction, bool animated,
@@ -434,7 +443,7 @@ void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::
             completion();
         return;
     }
-    presenter->presenterClosePresenter(presenters.front(), animated, std::move(completion));
+    closePresenters(presenters, animated, std::move(completion));
 }
 
 void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_ptr<HXTransaction> const& transaction)
@@ -478,38 +487,255 @@ void RDBookFlowController::handleCloseAssetPresentingViewController(std::shared_
 
 // Open errors ----------------------------------------------------------------
 
+namespace RDBookFlowAlertDetail {
+std::shared_ptr<OsAlertController> alertWithTitle(std::string const& title, std::string const& message)
+{
+    return OsAlertController::create(title, message, OsAlertControllerStyle::Alert);
+}
+}
+
 void RDBookFlowController::handleBookOpenErrorWithTransaction(std::shared_ptr<HXTransaction> const& transaction, OsError const& error,
     std::string const& assetID)
 {
+    if (error.domain() == "AssetEngineErrorDomain" && error.code() == 2002)
+        return;
+    if (error.domain() == "AssetEngineErrorDomain" && error.code() == 2003)
+        return handleFamilyChangeErrorWithTransaction(transaction, error, assetID);
+    if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorNotInstalled)
+        return showInstallationErrorWithTransaction(transaction, assetID);
+    if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorCancelled)
+        return;
+    // Not enough memory (3001), and every other failure: the book did not
+    // open, and the person is told so rather than left with a shelf that
+    // ignored the tap. The name is the book file's, without its extension.
+    auto asset = libraryAsset(assetID);
+    auto self = sharedAs<RDBookFlowController>();
+    auto show = [self, transaction, assetID, asset](std::string name) {
+        if (name.empty())
+            name = asset && !asset->title.empty() ? asset->title : assetID;
+        self->showNotEnoughMemAlertWithTransaction(transaction, name);
+    };
+    auto environment = m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard());
+    if (!asset || !environment.assetForLibraryAsset)
+        return show(std::string());
+    environment.assetForLibraryAsset(asset, [show](RDAssetRef record, std::optional<OsError>) {
+        std::string name;
+        if (record && !record->url().absoluteString().empty())
+            name = record->url().deletingPathExtension().lastPathComponent();
+        OsDispatchQueue::main()->async([show, name] { show(name); });
+    });
+}
+
+void RDBookFlowController::handleFamilyChangeErrorWithTransaction(std::shared_ptr<HXTransaction> const& transaction, OsError const&,
+    std::string const& assetID)
+{
+    using namespace RDBookFlowAlertDetail;
+    auto alert = alertWithTitle("This book is no longer shared with you.", "To read it, you must buy it from the Book Store.");
+    alert->addAction(OsAlertAction::create("Cancel", OsAlertActionStyle::Cancel));
+    if (!assetID.empty()) {
+        alert->addAction(OsAlertAction::create("Delete Book", OsAlertActionStyle::Destructive, [assetID](OsAlertAction&) {
+            if (auto library = RDLibrary::defaultLibrary())
+                library->deleteAssetIDs({ assetID });
+        }));
+        alert->addAction(OsAlertAction::create("View in Book Store", OsAlertActionStyle::Default,
+            [weak = weakAs<RDBookFlowController>(), transaction, assetID](OsAlertAction&) {
+                auto self = weak.lock();
+                if (!self || !self->m_storePresenter)
+                    return;
+                std::shared_ptr<HXTransaction> showTransaction;
+                auto scene = transaction ? std::dynamic_pointer_cast<RDSceneController>(transaction->targetSceneController()) : nullptr;
+                if (!scene && transaction)
+                    scene = std::dynamic_pointer_cast<RDSceneController>(transaction->originatingSceneController());
+                if (!scene)
+                    scene = RDAppDelegate::currentSceneController();
+                if (scene)
+                    showTransaction = scene->newShowURLTransaction();
+                self->m_storePresenter->storeShowBookWithStoreID(assetID, 2, showTransaction);
+            }));
+    }
     auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
     if (!presenter)
-        return;
-    auto asset = libraryAsset(assetID);
-    std::string title = asset && !asset->title.empty() ? asset->title : assetID;
-    std::shared_ptr<OsAlertController> alert;
-    if (error.domain() == "AssetEngineErrorDomain" && error.code() == 2003) {
-        alert = OsAlertController::create("This book is no longer shared with you.", "To read it, you must buy it from the Book Store.",
-            OsAlertControllerStyle::Alert);
-        alert->addAction(OsAlertAction::create("Cancel", OsAlertActionStyle::Cancel));
-    } else if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorNotInstalled) {
-        alert = OsAlertController::create("Cannot install \u201C" + title + "\u201D",
-            "There is not enough available storage to install this book. You can manage your storage in Settings.", OsAlertControllerStyle::Alert);
-        alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
-    } else if (error.domain() == RDAssetLookupErrorDomain && error.code() == RDAssetLookupErrorCancelled) {
-        return;
-    } else {
-        // Memory errors and every other failure: the book did not open, and
-        // the person is told so rather than left with a shelf that ignored
-        // the tap.
-        std::string name = title;
-        if (asset && !asset->path.empty()) {
-            auto url = OsURL::fileURL(asset->path);
-            name = url.deletingPathExtension().lastPathComponent();
-        }
-        alert = OsAlertController::create("Cannot Open Document", "Unable to Open \u201C" + name + "\u201D", OsAlertControllerStyle::Alert);
-        alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
-    }
+        return HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "bookFlowPresenting", "");
     presenter->presenterShowAlertController(alert, true);
+}
+
+void RDBookFlowController::showNotEnoughMemAlertWithTransaction(std::shared_ptr<HXTransaction> const& transaction, std::string const& name)
+{
+    using namespace RDBookFlowAlertDetail;
+    auto alert = alertWithTitle("Cannot Open Document", "Unable to Open \u201C" + name + "\u201D");
+    alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
+    if (auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction))
+        presenter->presenterShowAlertController(alert, true);
+}
+
+void RDBookFlowController::showInstallationErrorWithTransaction(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID)
+{
+    using namespace RDBookFlowAlertDetail;
+    auto asset = assetID.empty() ? std::nullopt : libraryAsset(assetID);
+    if (!asset)
+        return;
+    auto alert = alertWithTitle("Cannot install \u201C" + asset->title + "\u201D",
+        "There is not enough available storage to install this book. You can manage your storage in Settings.");
+    auto remove = [asset = *asset] {
+        if (auto library = RDLibrary::defaultLibrary())
+            library->deleteAssets({ asset }, false);
+    };
+    alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel, [remove](OsAlertAction&) { remove(); }));
+    alert->addAction(OsAlertAction::create("Settings", OsAlertActionStyle::Default, [weak = weakAs<RDBookFlowController>(), remove](OsAlertAction&) {
+        remove();
+        auto self = weak.lock();
+        auto settings = OsURL::parse(storageSettingsURL);
+        if (!settings)
+            return;
+        if (self && self->m_openSensitiveURL)
+            self->m_openSensitiveURL(*settings);
+        else if (auto application = OsApplication::sharedApplication())
+            application->openURL(*settings, {}, {});
+    }));
+    if (auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction))
+        presenter->presenterShowAlertController(alert, true);
+}
+
+void RDBookFlowController::preflightShowAssetWithTransaction(std::shared_ptr<HXTransaction> const& transaction, std::string const& assetID,
+    std::function<void(bool)> completion)
+{
+    using namespace RDBookFlowAlertDetail;
+    auto asset = libraryAsset(assetID);
+    bool offline = m_isOffline ? m_isOffline() : RDReachability::isOffline();
+    if ((asset && asset->isLocal()) || !offline) {
+        if (completion)
+            completion(true);
+        return;
+    }
+    auto alert = alertWithTitle("This book can\u2019t be downloaded.", "Kestrane Folira isn\u2019t connected to the internet.");
+    alert->addAction(OsAlertAction::create("OK", OsAlertActionStyle::Cancel));
+    auto presenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    if (!presenter) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    presenter->presenterShowAlertControllerWithCompletion(alert, true, [completion] {
+        if (completion)
+            completion(false);
+    });
+}
+
+void RDBookFlowController::pendingAssetUpdateNotification(OsNotification const& notification)
+{
+    auto record = notification.objectAs<RDAsset>();
+    if (!record || record->assetID().empty())
+        return;
+    OsDispatchQueue::main()->async([weak = weakAs<RDBookFlowController>(), assetID = record->assetID()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto apply = [assetID] {
+            if (auto library = RDLibrary::defaultLibrary())
+                library->applyPendingUpdateForAssetID(assetID);
+        };
+        for (auto const& presenter : self->currentAssetPresentersForSingleSceneWithTransaction(nullptr)) {
+            if (presenter->assetPresenterAssetID() == assetID)
+                return self->closePresenter(presenter, true, apply);
+        }
+        apply();
+    });
+}
+
+// Closing ----------------------------------------------------------------------
+
+void RDBookFlowController::closePresenter(std::shared_ptr<RDBasePresentingViewController> const& presenter, bool animated,
+    std::function<void()> completion)
+{
+    auto bookPresenter = bookFlowAssetPresentingForShowAssetAction(nullptr);
+    if (!bookPresenter || !presenter) {
+        HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "bookFlowPresenting", "");
+        if (completion)
+            completion();
+        return;
+    }
+    bookPresenter->presenterWaitForAssetPresenterTransitionsToFinishIfNeededWithCompletion(
+        [bookPresenter, presenter, animated, completion = std::move(completion)] { bookPresenter->presenterClosePresenter(presenter, animated, completion); });
+}
+
+void RDBookFlowController::closePresenters(std::vector<std::shared_ptr<RDBasePresentingViewController>> presenters, bool animated,
+    std::function<void()> completion)
+{
+    if (presenters.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    auto last = presenters.back();
+    closePresenter(last, animated, [weak = weakAs<RDBookFlowController>(), presenters, last, animated, completion]() mutable {
+        if (presenters.back() != last)
+            HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "presenter == [updatedPresenters lastObject]",
+                "presenter should be the last element in this updatedPresenters array");
+        presenters.pop_back();
+        auto self = weak.lock();
+        if (!self) {
+            if (completion)
+                completion();
+            return;
+        }
+        self->closePresenters(std::move(presenters), animated, std::move(completion));
+    });
+}
+
+void RDBookFlowController::popToPresenterIfNeeded(std::shared_ptr<RDBasePresentingViewController> const& presenter, std::function<void()> completion)
+{
+    if (!presenter || !presenter->presentedViewController()) {
+        if (completion)
+            completion();
+        return;
+    }
+    presenter->dismissViewController(true, std::move(completion));
+}
+
+void RDBookFlowController::promptInVCToRestartReadingFromBeginning(std::shared_ptr<OsViewController> const& viewController,
+    std::function<void(bool)> completion)
+{
+    using namespace RDBookFlowAlertDetail;
+    auto alert = alertWithTitle("You Are Reading This Book", "The book you selected is already open. Would you like to start from the beginning?");
+    alert->addAction(OsAlertAction::create("Cancel", OsAlertActionStyle::Cancel, [completion](OsAlertAction&) {
+        if (completion)
+            completion(false);
+    }));
+    alert->addAction(OsAlertAction::create("Start from Beginning", OsAlertActionStyle::Default, [completion](OsAlertAction&) {
+        if (completion)
+            completion(true);
+    }));
+    if (viewController)
+        viewController->presentViewController(alert, true);
+}
+
+void RDBookFlowController::presentViewController(std::shared_ptr<RDBasePresentingViewController> const& viewController,
+    std::shared_ptr<HXTransaction> const& transaction, bool animated, std::shared_ptr<OsView> const& overlayView, OsDictionary const&,
+    std::function<void()> completion)
+{
+    log().notice("_presentViewController: {} animated: {}", OsPublic(viewController ? viewController->assetPresenterAssetID() : std::string()),
+        OsPublic(animated));
+    auto bookPresenter = bookFlowAssetPresentingForShowAssetAction(transaction);
+    if (!bookPresenter || !viewController) {
+        HXReportAssertionFailureWithMessage("Classes/RDBookFlowController", __LINE__, __func__, "bookFlowPresenting", "");
+        if (completion)
+            completion();
+        return;
+    }
+    if (overlayView) {
+        // The card's snapshot covers the scene until the book is in place.
+        if (auto presenting = bookPresenter->presenterModalPresentingViewController())
+            presenting->view()->addSubview(overlayView);
+        completion = [overlayView, completion = std::move(completion), weak = weakAs<RDBookFlowController>()] {
+            overlayView->removeFromSuperview();
+            if (auto self = weak.lock())
+                self->m_openAnimationRect = {};
+            if (completion)
+                completion();
+        };
+    }
+    viewController->setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
+    bookPresenter->presenterPresentViewController(viewController, animated, std::move(completion));
 }
 
 // Books leaving the library ----------------------------------------------------

@@ -21,6 +21,9 @@
 #include <vector>
 
 class OsScopedNotificationObserver;
+class OsView;
+class OsViewController;
+class OsURL;
 struct OsNotification;
 class RDLibraryAssetProvider;
 
@@ -74,8 +77,35 @@ public:
     std::shared_ptr<RDBasePresentingViewController> currentPresenterForAssetID(std::shared_ptr<HXTransaction> const&, std::string const& assetID);
     OsRect openAnimationSourceRect() const { return m_openAnimationRect; }
 
-    // Open errors become alerts; every failed open ends in one.
+    // Open errors become alerts; every failed open ends in one, except a
+    // cancelled lookup and the plug-in's "nothing to report" (2002).
     void handleBookOpenErrorWithTransaction(std::shared_ptr<HXTransaction> const&, OsError const&, std::string const& assetID);
+    // The book is no longer shared by the family: the person may delete it
+    // or see it in the store.
+    void handleFamilyChangeErrorWithTransaction(std::shared_ptr<HXTransaction> const&, OsError const&, std::string const& assetID);
+    void showNotEnoughMemAlertWithTransaction(std::shared_ptr<HXTransaction> const&, std::string const& name);
+    // Not enough storage to install the book: whichever the person picks,
+    // the book's library entry is deleted; "Settings" then opens storage.
+    void showInstallationErrorWithTransaction(std::shared_ptr<HXTransaction> const&, std::string const& assetID);
+    // Before a book is shown from an open book: a book that is not local
+    // cannot come while offline; the person is told, and the completion gets
+    // false once the alert is on screen.
+    void preflightShowAssetWithTransaction(std::shared_ptr<HXTransaction> const&, std::string const& assetID, std::function<void(bool)> completion);
+    // Closes the presenter showing the book before its pending update applies.
+    void pendingAssetUpdateNotification(OsNotification const&);
+
+    // Closing. One presenter, after its scene's transitions have finished.
+    void closePresenter(std::shared_ptr<RDBasePresentingViewController> const&, bool animated, std::function<void()> completion);
+    // Several presenters: top first, each after the previous has gone.
+    void closePresenters(std::vector<std::shared_ptr<RDBasePresentingViewController>> presenters, bool animated, std::function<void()> completion);
+    // Dismisses what is presented over the presenter, if anything.
+    void popToPresenterIfNeeded(std::shared_ptr<RDBasePresentingViewController> const&, std::function<void()> completion);
+    // Asks, over the view controller, whether to start the open book again.
+    void promptInVCToRestartReadingFromBeginning(std::shared_ptr<OsViewController> const&, std::function<void(bool)> completion);
+    // Presents the book's presenter full screen; an overlay (the card
+    // snapshot) stays over the scene until the presentation completes.
+    void presentViewController(std::shared_ptr<RDBasePresentingViewController> const&, std::shared_ptr<HXTransaction> const&, bool animated,
+        std::shared_ptr<OsView> const& overlayView, OsDictionary const& options, std::function<void()> completion);
 
     // RDAssetPresentingCloseHandling
     void handleCloseAssetPresentingViewController(std::shared_ptr<RDBasePresentingViewController> const&, bool animated) override;
@@ -103,6 +133,14 @@ public:
     // Closes the open books that left the library.
     void libraryOwnershipNotification(OsNotification const&);
     void setCloudDriveEnabled(std::function<bool()> enabled) { m_cloudDriveEnabled = std::move(enabled); }
+    // Shows a book's store page from the family-sharing alert.
+    void setStorePresenter(std::shared_ptr<RDStorePresenting> presenter) { m_storePresenter = std::move(presenter); }
+    std::shared_ptr<RDStorePresenting> storePresenter() const { return m_storePresenter; }
+    // Whether the device has no connection (the shared reachability's answer by default).
+    void setOffline(std::function<bool()> offline) { m_isOffline = std::move(offline); }
+    // Opens a system URL such as the storage settings (the application's workspace by default).
+    void setSensitiveURLOpener(std::function<void(OsURL const&)> opener) { m_openSensitiveURL = std::move(opener); }
+    static constexpr char const* storageSettingsURL = "prefs:root=General&path=STORAGE_NIMBRA_USAGE";
 
 private:
     RDBookFlowController() = default;
@@ -132,4 +170,8 @@ private:
     std::optional<std::string> m_importInPlaceAssetID;
     std::function<bool()> m_cloudDriveEnabled;
     std::shared_ptr<OsScopedNotificationObserver> m_ownershipObserver;
+    std::shared_ptr<OsScopedNotificationObserver> m_pendingUpdateObserver;
+    std::shared_ptr<RDStorePresenting> m_storePresenter;
+    std::function<bool()> m_isOffline;
+    std::function<void(OsURL const&)> m_openSensitiveURL;
 };

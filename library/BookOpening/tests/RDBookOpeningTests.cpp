@@ -181,6 +181,88 @@ public:
 private:
     HeldBooks() : RDLibraryDataSource("com.kestrane.folira.test.bookopening") { }
 };
+
+// A source that records what the book flow asks of it.
+class FlowRecordingBooks : public RDLibraryDataSource {
+public:
+    static std::shared_ptr<FlowRecordingBooks> create() { return std::shared_ptr<FlowRecordingBooks>(new FlowRecordingBooks); }
+    void hold(std::vector<RDLibraryAsset> assets) { setAssets(std::move(assets)); }
+    void deleteAssets(std::vector<RDLibraryAsset> const& assets, bool, RDBoolCompletion completion) override
+    {
+        for (auto const& asset : assets)
+            deleted.push_back(asset.assetID);
+        if (completion)
+            completion(true, std::nullopt);
+    }
+    void assetForLibraryAsset(RDLibraryAsset const& asset, RDAssetCompletion completion) override
+    {
+        auto record = RDAsset::create();
+        record->setAssetID(asset.assetID);
+        record->setUrl(OsURL::fileURL(asset.path));
+        completion(record, std::nullopt);
+    }
+    bool applyPendingUpdateForAsset(RDAssetRef const& asset, RDBoolCompletion completion) override
+    {
+        updated.push_back(asset->assetID());
+        completion(true, std::nullopt);
+        return true;
+    }
+    std::vector<std::string> deleted;
+    std::vector<std::string> updated;
+
+private:
+    FlowRecordingBooks() : RDLibraryDataSource("com.kestrane.folira.test.recording") { }
+};
+
+class FlowStorePage : public RDStorePresenting {
+public:
+    void showStore(OsURL const&, std::optional<std::string> const&, OsValue const&, std::shared_ptr<HXTransaction> const&) override { }
+    bool storeHandleURL(std::optional<OsURL> const&, std::optional<std::string> const&, OsValue const&, bool, std::shared_ptr<HXTransaction> const&) override
+    {
+        return false;
+    }
+    void showReadingNowWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void showAudiobookStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void showMangaStoreWithTransaction(std::shared_ptr<HXTransaction> const&) override { }
+    void storeShowBookWithStoreID(std::string const& storeID, int64_t resourceType, std::shared_ptr<HXTransaction> const&) override
+    {
+        shown.emplace_back(storeID, resourceType);
+    }
+    std::vector<std::pair<std::string, int64_t>> shown;
+};
+
+// A scene presenter that records closes and finishes each one on a later
+// turn of the loop, as animated dismissals do.
+class FlowRecordingScene : public RDBookFlowAssetPresenting {
+public:
+    std::vector<std::shared_ptr<RDBasePresentingViewController>> presenters;
+    std::vector<std::string> closed;
+    bool closing { false };
+    bool overlapped { false };
+    std::vector<std::shared_ptr<RDBasePresentingViewController>> presenterAssetPresenters() override { return presenters; }
+    void presenterPresentViewController(std::shared_ptr<RDBasePresentingViewController> const& presenter, bool, std::function<void()> completion) override
+    {
+        presenters.push_back(presenter);
+        if (completion)
+            completion();
+    }
+    void presenterClosePresenter(std::shared_ptr<RDBasePresentingViewController> const& presenter, bool, std::function<void()> completion) override
+    {
+        overlapped = overlapped || closing;
+        closing = true;
+        closed.push_back(presenter->assetPresenterAssetID());
+        OsDispatchQueue::main()->async([this, presenter, completion] {
+            std::erase(presenters, presenter);
+            closing = false;
+            if (completion)
+                completion();
+        });
+    }
+    void presenterPopToPresenter(std::shared_ptr<RDBasePresentingViewController> const&, std::function<void()> completion) override { completion(); }
+    void presenterShowAlertController(std::shared_ptr<OsAlertController> const& alert, bool) override { alerts.push_back(alert); }
+    std::vector<std::shared_ptr<OsAlertController>> alerts;
+};
+
 } // namespace RDBookOpeningTestsDetail
 
 using namespace RDBookOpeningTestsDetail;
@@ -618,4 +700,171 @@ TEST(RDBookFlowController, BooksThatLeaveTheLibraryClose)
     OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryOwnershipDidChangeNotification, nullptr,
         OsDictionary { { RDLibraryOwnershipAssetsKey, OsArray { entry("GONE", ubiquity, "other", 1, 1) } } });
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return !stage.root->presentedViewController(); }));
+}
+
+TEST(RDBookFlowController, OpenErrorAlertsOfferTheirActions)
+{
+    auto source = FlowRecordingBooks::create();
+    RDLibraryAsset book;
+    book.assetID = "B1";
+    book.title = "Bravo";
+    book.state = 1;
+    book.path = "/books/bravo-file.epub";
+    source->hold({ book });
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    auto flow = RDBookFlowController::initWithLibraryAssetProvider(library);
+    auto scene = std::make_shared<FlowRecordingScene>();
+    flow->setPresenterProvider([scene](std::shared_ptr<HXTransaction> const&) { return scene; });
+    auto store = std::make_shared<FlowStorePage>();
+    flow->setStorePresenter(store);
+    std::vector<std::string> opened;
+    flow->setSensitiveURLOpener([&](OsURL const& url) { opened.push_back(url.absoluteString()); });
+
+    struct Case {
+        OsError error;
+        std::optional<std::string> title;
+        std::vector<std::string> actions;
+        char const* choose;
+        std::vector<std::string> deleted;
+        size_t storePages;
+    };
+    std::vector<Case> cases {
+        { OsError("AssetEngineErrorDomain", 2002, std::string("quiet")), std::nullopt, {}, nullptr, {}, 0 },
+        { OsError(RDAssetLookupErrorDomain, RDAssetLookupErrorCancelled, std::string("cancelled")), std::nullopt, {}, nullptr, {}, 0 },
+        { OsError("AssetEngineErrorDomain", 2003, std::string("family")), "This book is no longer shared with you.",
+            { "Cancel", "Delete Book", "View in Book Store" }, "View in Book Store", {}, 1 },
+        { OsError("AssetEngineErrorDomain", 2003, std::string("family")), "This book is no longer shared with you.",
+            { "Cancel", "Delete Book", "View in Book Store" }, "Delete Book", { "B1" }, 1 },
+        { OsError("AnyDomain", 3001, std::string("memory")), "Cannot Open Document", { "OK" }, "OK", { "B1" }, 1 },
+        { OsError(RDAssetLookupErrorDomain, RDAssetLookupErrorNotInstalled, std::string("storage")), "Cannot install \u201CBravo\u201D",
+            { "OK", "Settings" }, "OK", { "B1", "B1" }, 1 },
+        { OsError(RDAssetLookupErrorDomain, RDAssetLookupErrorNotInstalled, std::string("storage")), "Cannot install \u201CBravo\u201D",
+            { "OK", "Settings" }, "Settings", { "B1", "B1", "B1" }, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.error.description() + " " + (c.choose ? c.choose : "-"));
+        scene->alerts.clear();
+        flow->handleBookOpenErrorWithTransaction(nullptr, c.error, "B1");
+        OsTestRunMainLoopUntil([&] { return !scene->alerts.empty(); }, c.title ? 5.0 : 0.1);
+        if (!c.title) {
+            EXPECT_TRUE(scene->alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(scene->alerts.size(), 1u);
+        auto alert = scene->alerts.front();
+        EXPECT_EQ(alert->title(), *c.title);
+        std::vector<std::string> titles;
+        std::shared_ptr<OsAlertAction> chosen;
+        for (auto const& action : alert->actions()) {
+            titles.push_back(action->title().value_or(""));
+            if (action->title() == c.choose)
+                chosen = action;
+        }
+        EXPECT_EQ(titles, c.actions);
+        ASSERT_TRUE(chosen);
+        if (chosen->handler())
+            chosen->handler()(*chosen);
+        OsTestRunMainLoopUntil([] { return false; }, 0.05);
+        EXPECT_EQ(source->deleted, c.deleted);
+        EXPECT_EQ(store->shown.size(), c.storePages);
+    }
+    EXPECT_EQ(store->shown.front(), (std::pair<std::string, int64_t>("B1", 2)));
+    EXPECT_EQ(opened, std::vector<std::string> { RDBookFlowController::storageSettingsURL });
+
+    // The memory alert names the book's file.
+    scene->alerts.clear();
+    flow->handleBookOpenErrorWithTransaction(nullptr, OsError("AnyDomain", 3001, std::string("memory")), "B1");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !scene->alerts.empty(); }));
+    EXPECT_EQ(scene->alerts.front()->message(), "Unable to Open \u201Cbravo-file\u201D");
+    RDLibrary::resetDefaultLibrary();
+}
+
+TEST(RDBookFlowController, OfflinePreflightStopsOnlyBooksThatMustDownload)
+{
+    Stage stage;
+    stage.library.add("LOCAL", "Local");
+    stage.library.add("CLOUD", "Cloud");
+    stage.library.assets["CLOUD"].isCloud = true;
+    auto scene = std::make_shared<FlowRecordingScene>();
+    stage.flow->setPresenterProvider([scene](std::shared_ptr<HXTransaction> const&) { return scene; });
+    struct Case {
+        char const* assetID;
+        bool offline;
+        bool answer;
+    };
+    for (auto const& c : std::vector<Case> { { "LOCAL", true, true }, { "CLOUD", false, true }, { "CLOUD", true, false } }) {
+        SCOPED_TRACE(std::string(c.assetID) + (c.offline ? " offline" : " online"));
+        scene->alerts.clear();
+        stage.flow->setOffline([&] { return c.offline; });
+        std::optional<bool> answer;
+        stage.flow->preflightShowAssetWithTransaction(nullptr, c.assetID, [&](bool ok) { answer = ok; });
+        ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_EQ(scene->alerts.size(), c.answer ? 0u : 1u);
+        if (!c.answer)
+            EXPECT_EQ(scene->alerts.front()->title(), "This book can\u2019t be downloaded.");
+    }
+}
+
+TEST(RDBookFlowController, PresentersCloseTopFirstOneAtATimeAndBeforeAPendingUpdate)
+{
+    auto source = FlowRecordingBooks::create();
+    std::vector<RDLibraryAsset> books;
+    for (auto id : { "BOTTOM", "MIDDLE", "TOP" }) {
+        RDLibraryAsset book;
+        book.assetID = id;
+        book.state = 1;
+        book.path = std::string("/books/") + id + ".epub";
+        books.push_back(book);
+    }
+    source->hold(books);
+    auto library = RDLibrary::instantiateLibraryWithDataSources({ source });
+    auto flow = RDBookFlowController::initWithLibraryAssetProvider(library);
+    auto scene = std::make_shared<FlowRecordingScene>();
+    flow->setPresenterProvider([scene](std::shared_ptr<HXTransaction> const&) { return scene; });
+    for (auto const& book : books)
+        scene->presenters.push_back(RDAssetPresentingViewController::initWithAssetIdentifier(book.assetID, nullptr, nullptr, library.get()));
+
+    // A pending update of a book that is not open applies at once; one of an
+    // open book waits until its presenter has closed.
+    auto post = [&](char const* id) {
+        auto record = RDAsset::create();
+        record->setAssetID(id);
+        OsNotificationCenter::defaultCenter()->postNotificationName(RDLibraryPendingUpdateNotification, record, {});
+    };
+    post("ELSEWHERE");
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(source->updated.empty()) << "a book the library does not hold has nothing to apply";
+    post("MIDDLE");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !source->updated.empty(); }));
+    EXPECT_EQ(scene->closed, std::vector<std::string> { "MIDDLE" });
+    EXPECT_EQ(source->updated, std::vector<std::string> { "MIDDLE" });
+
+    bool done = false;
+    scene->closed.clear();
+    flow->closePresenters(scene->presenters, true, [&] { done = true; });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return done; }));
+    EXPECT_EQ(scene->closed, (std::vector<std::string> { "TOP", "BOTTOM" }));
+    EXPECT_FALSE(scene->overlapped) << "each close starts after the previous one finished";
+    EXPECT_TRUE(scene->presenters.empty());
+    RDLibrary::resetDefaultLibrary();
+}
+
+TEST(RDBookFlowController, RestartPromptAnswersTheChoice)
+{
+    Stage stage;
+    for (auto const& [choice, expected] : std::vector<std::pair<std::string, bool>> { { "Cancel", false }, { "Start from Beginning", true } }) {
+        std::optional<bool> answer;
+        stage.flow->promptInVCToRestartReadingFromBeginning(stage.root, [&](bool restart) { answer = restart; });
+        ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return stage.root->presentedViewController() != nullptr; }));
+        auto alert = std::dynamic_pointer_cast<OsAlertController>(stage.root->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "You Are Reading This Book");
+        for (auto const& action : alert->actions()) {
+            if (action->title() == choice)
+                EXPECT_TRUE(alert->chooseAction(action));
+        }
+        ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value() && !stage.root->presentedViewController(); }));
+        EXPECT_EQ(*answer, expected) << choice;
+    }
 }
