@@ -1,5 +1,6 @@
 #include "BookContentLayoutController.h"
 
+#include "BEContentBlockingRules.h"
 #include "BookContentHostEnvironmentProviding.h"
 #include "BookEntityType.h"
 #include "BookPaginationEntity.h"
@@ -369,6 +370,11 @@ void BookContentLayoutController::applyContentBlockingRules(BEContentBlockingRul
 void BookContentLayoutController::registerBackgroundHostView(std::shared_ptr<OsView> const& view)
 {
     m_contentLoaderViewReusePool->registerBackgroundHostView(view);
+    // A view placed in a window again replaces the subscriptions instead of
+    // adding a second set that would handle every event twice.
+    for (auto const& cancellable : m_cancellables)
+        cancellable.cancel();
+    m_cancellables.clear();
     std::weak_ptr<BookContentLayoutController> weakSelf = weak_from_this();
     auto host = m_contentHostEnvironmentProvider.lock();
     if (host) {

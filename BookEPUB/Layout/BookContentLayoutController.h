@@ -124,7 +124,7 @@ public:
     // when the document is not visible in a web view placed in a window.
     std::optional<OsRect> convertRectToWindow(OsRect, int64_t fromOrdinal) const;
 
-    // Hands the view to the reuse pool and (again) subscribes to the current
+    // Hands the view to the reuse pool and subscribes (anew) to the current
     // location, the foreground state, the stylesheets and the host bounds.
     void registerBackgroundHostView(std::shared_ptr<OsView> const&);
     bool adjustContentForFirstPageVisbility() const;

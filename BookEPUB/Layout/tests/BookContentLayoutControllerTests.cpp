@@ -1,5 +1,6 @@
 #include "LayoutControllerTestSupport.h"
 #include "OsLog.h"
+#include "OsView.h"
 #include "OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,15 @@ TEST(BookContentLayoutController, ReplacingThePoolPreparesDroppedLoadersOnce)
     h.controller->setContentLoaders({ loaders[0] });
     for (size_t i = 0; i < loaders.size(); ++i)
         EXPECT_EQ(std::static_pointer_cast<FakeLoader>(loaders[i])->preparedForReuse, i == 0 ? 0 : 1);
+}
+
+TEST(BookContentLayoutController, RegisteringAgainReplacesTheSubscriptions)
+{
+    Harness h({ 5, 5, 5 });
+    h.settle();
+    h.controller->registerBackgroundHostView(h.hostView);
+    h.settle();
+    OsLogStore::clear();
+    h.locations->setLocation(Location(PageLocation(2, 1)));
+    EXPECT_EQ(OsLogStore::find("#updateVisibleContent call from currentLocationProvider.currentLocationPublisher").size(), 1u);
 }
