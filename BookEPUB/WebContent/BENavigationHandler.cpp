@@ -497,23 +497,29 @@ void BENavigationHandler::attemptReload()
     startReloadTimeout();
 }
 
-void BENavigationHandler::startContentLoadTimeout()
+void BENavigationHandler::startTimer(OsCancellableRef& timer, double seconds, void (BENavigationHandler::*fire)())
 {
-    if (m_contentLoadTimer)
-        m_contentLoadTimer->cancel();
+    cancelTimer(timer);
     std::weak_ptr<BENavigationHandler> weakSelf = sharedAs<BENavigationHandler>();
-    m_contentLoadTimer = OsRunLoop::main().performAfterDelay(OsSeconds(m_loadTimeout), [weakSelf] {
+    timer = OsRunLoop::main().performAfterDelay(OsSeconds(seconds), [weakSelf, fire] {
         if (auto self = weakSelf.lock())
-            self->contentLoadTimeout();
+            ((*self).*fire)();
     });
 }
 
+void BENavigationHandler::cancelTimer(OsCancellableRef& timer)
+{
+    if (timer) {
+        timer->cancel();
+        timer.reset();
+    }
+}
+
+void BENavigationHandler::startContentLoadTimeout() { startTimer(m_contentLoadTimer, m_loadTimeout, &BENavigationHandler::contentLoadTimeout); }
+
 void BENavigationHandler::cancelTimeout()
 {
-    if (m_contentLoadTimer) {
-        m_contentLoadTimer->cancel();
-        m_contentLoadTimer.reset();
-    }
+    cancelTimer(m_contentLoadTimer);
     if (m_reloadTimeoutActive) {
         BookEPUBLog().info("Reload timeout active when canceling our timeout.  Also canceling reload timeout.");
         cancelReloadTimeout();
@@ -523,43 +529,21 @@ void BENavigationHandler::cancelTimeout()
 void BENavigationHandler::startReloadTimeout()
 {
     m_reloadTimeoutActive = true;
-    if (m_reloadTimer)
-        m_reloadTimer->cancel();
-    std::weak_ptr<BENavigationHandler> weakSelf = sharedAs<BENavigationHandler>();
-    m_reloadTimer = OsRunLoop::main().performAfterDelay(OsSeconds(3.0), [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->reloadTimeout();
-    });
+    startTimer(m_reloadTimer, 3.0, &BENavigationHandler::reloadTimeout);
 }
 
 void BENavigationHandler::cancelReloadTimeout()
 {
     m_reloadTimeoutActive = false;
-    if (m_reloadTimer) {
-        m_reloadTimer->cancel();
-        m_reloadTimer.reset();
-    }
+    cancelTimer(m_reloadTimer);
 }
 
-void BENavigationHandler::startProvisionalLoadTimeout()
-{
-    if (m_provisionalTimer)
-        m_provisionalTimer->cancel();
-    std::weak_ptr<BENavigationHandler> weakSelf = sharedAs<BENavigationHandler>();
-    m_provisionalTimer = OsRunLoop::main().performAfterDelay(OsSeconds(1.0), [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->provisionalLoadTimeout();
-    });
-}
+void BENavigationHandler::startProvisionalLoadTimeout() { startTimer(m_provisionalTimer, 1.0, &BENavigationHandler::provisionalLoadTimeout); }
 
-void BENavigationHandler::cancelProvisionalLoadTimeout()
-{
-    m_reloadTimeoutActive = false;
-    if (m_provisionalTimer) {
-        m_provisionalTimer->cancel();
-        m_provisionalTimer.reset();
-    }
-}
+// Only the provisional call ends here: the reload flag says whether the
+// reload call is still scheduled, and clearing it while that call runs on
+// would let a later failure leave it to fire and report the load twice.
+void BENavigationHandler::cancelProvisionalLoadTimeout() { cancelTimer(m_provisionalTimer); }
 
 void BENavigationHandler::contentLoadTimeout()
 {

@@ -131,6 +131,9 @@ private:
     explicit BENavigationHandler(uint64_t mode);
     void notifyLoadCompleteIfNecessary();
     void notifyLoadFailureError(OsError const&, std::function<void()> completion);
+    // One scheduled time-out per slot: starting replaces the earlier call.
+    void startTimer(OsCancellableRef& timer, double seconds, void (BENavigationHandler::*fire)());
+    static void cancelTimer(OsCancellableRef& timer);
     void startContentLoadTimeout();
     void cancelTimeout();
     void startReloadTimeout();

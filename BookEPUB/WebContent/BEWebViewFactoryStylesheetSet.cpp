@@ -12,15 +12,17 @@ void BEWebViewFactoryStylesheetSet::addStylesheetSetToUserContentController(OsUs
     bool includeMainframe, bool includeAllFrame, bool includeVariable) const
 {
     auto install = [&](std::vector<std::string> const& sheets, OsContentWorld const& world, bool mainFrameOnly) {
-        controller.removeAllUserStyleSheets(world);
+        std::vector<OsUserStyleSheet> replacement;
+        replacement.reserve(sheets.size());
         for (auto const& css : sheets) {
             OsUserStyleSheet sheet;
             sheet.source = css;
             sheet.forMainFrameOnly = mainFrameOnly;
             sheet.level = OsUserStyleLevel::User;
             sheet.world = world;
-            controller.addUserStyleSheet(std::move(sheet));
+            replacement.push_back(std::move(sheet));
         }
+        controller.replaceUserStyleSheets(world, std::move(replacement));
     };
     if (includeMainframe)
         install(m_mainframeOnlyStylesheets, m_mainframeContentWorld, true);

@@ -31,6 +31,9 @@ struct OsContentSignalTarget {
 
 struct OsContentSinkState {
     std::shared_ptr<OsUserContentControllerSink> sink;
+    // The sheets the engine holds for this view: a page restyles for every
+    // change of them, so an unchanged list is not sent again.
+    std::optional<std::vector<OsUserStyleSheet>> installedSheets;
     // Signal handler ids per handler entry name.
     std::vector<std::pair<std::string, gulong>> signalIDs;
 };
@@ -93,15 +96,20 @@ struct OsUserContentController::Impl {
         webkit_user_script_unref(engineScript);
     }
 
-    void rebuildScripts(WebKitUserContentManager* manager)
+    void rebuildScripts(OsContentSinkState& state)
     {
-        webkit_user_content_manager_remove_all_scripts(manager);
+        webkit_user_content_manager_remove_all_scripts(state.sink->manager);
         for (auto const& script : scripts)
-            addScriptTo(manager, script);
+            addScriptTo(state.sink->manager, script);
+        if (state.sink->restoreOwnScripts)
+            state.sink->restoreOwnScripts();
     }
 
     void rebuildSheets(OsContentSinkState& state)
     {
+        if (state.installedSheets && *state.installedSheets == sheets)
+            return;
+        state.installedSheets = sheets;
         webkit_user_content_manager_remove_all_style_sheets(state.sink->manager);
         for (auto const& sheet : sheets) {
             WebKitUserStyleSheet* engineSheet = osContentMakeSheet(sheet);
@@ -266,13 +274,13 @@ std::vector<OsUserScript> const& OsUserContentController::userScripts() const { 
 void OsUserContentController::removeAllUserScripts()
 {
     m_impl->scripts.clear();
-    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildScripts(state.sink->manager); });
+    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildScripts(state); });
 }
 
 void OsUserContentController::removeAllUserScripts(OsContentWorld const& world)
 {
     std::erase_if(m_impl->scripts, [&](OsUserScript const& script) { return script.world == world; });
-    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildScripts(state.sink->manager); });
+    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildScripts(state); });
 }
 
 void OsUserContentController::addUserStyleSheet(OsUserStyleSheet sheet)
@@ -295,6 +303,35 @@ void OsUserContentController::removeAllUserStyleSheets(OsContentWorld const& wor
 {
     OS_ASSERT_MAIN_THREAD();
     std::erase_if(m_impl->sheets, [&](OsUserStyleSheet const& sheet) { return sheet.world == world; });
+    m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
+}
+
+void OsUserContentController::replaceUserStyleSheets(OsContentWorld const& world, std::vector<OsUserStyleSheet> replacement)
+{
+    OS_ASSERT_MAIN_THREAD();
+    // The world's sheets keep their place among the others'.
+    std::vector<OsUserStyleSheet> next;
+    next.reserve(m_impl->sheets.size() + replacement.size());
+    bool placed = false;
+    for (auto& sheet : m_impl->sheets) {
+        if (!(sheet.world == world)) {
+            next.push_back(std::move(sheet));
+            continue;
+        }
+        if (!placed) {
+            placed = true;
+            for (auto& added : replacement) {
+                added.world = world;
+                next.push_back(std::move(added));
+            }
+        }
+    }
+    if (!placed)
+        for (auto& added : replacement) {
+            added.world = world;
+            next.push_back(std::move(added));
+        }
+    m_impl->sheets = std::move(next);
     m_impl->forEachManager([&](OsContentSinkState& state) { m_impl->rebuildSheets(state); });
 }
 
@@ -408,7 +445,7 @@ void OsUserContentControllerAttach(OsUserContentController& controller, std::sha
     auto& impl = controller.impl();
     impl.sinks.push_back({ sink, {} });
     auto& state = impl.sinks.back();
-    impl.rebuildScripts(sink->manager);
+    impl.rebuildScripts(state);
     impl.rebuildSheets(state);
     for (auto const& entry : impl.handlers)
         impl.connectHandler(state, entry);

@@ -51,6 +51,9 @@ public:
     void removeAllUserStyleSheets();
     // Removes the style sheets of one world only.
     void removeAllUserStyleSheets(OsContentWorld const&);
+    // Puts these sheets in place of the world's current ones in one step;
+    // the views' pages restyle once, and not at all when nothing changed.
+    void replaceUserStyleSheets(OsContentWorld const&, std::vector<OsUserStyleSheet>);
 
     // Registers NAME in the world. Fails with code 13 (InvalidArgument) when the
     // name is empty or already registered in that world.

@@ -40,6 +40,8 @@ struct OsUserContentControllerSink {
     std::weak_ptr<OsWebView> view;
     // Re-adds the view's own sheets after the controller rebuilt the manager's sheets.
     std::function<void()> restoreOwnStyleSheets;
+    // The same for the view's own scripts after the scripts were rebuilt.
+    std::function<void()> restoreOwnScripts;
 };
 void OsUserContentControllerAttach(class OsUserContentController&, std::shared_ptr<OsUserContentControllerSink>);
 void OsUserContentControllerDetach(class OsUserContentController&, OsUserContentControllerSink const*);

@@ -95,6 +95,7 @@ struct OsUserStyleSheet {
     OsUserStyleLevel level { OsUserStyleLevel::User };
     OsContentWorld world { OsContentWorld::pageWorld() };
     std::vector<std::string> allowList;
+    bool operator==(OsUserStyleSheet const&) const = default;
 };
 
 // A message posted by a page script to a registered handler.

@@ -201,6 +201,11 @@ struct OsWebView::Impl {
     WebKitSettings* settings { nullptr };
     GCancellable* cancellable { nullptr };
     WebKitUserStyleSheet* paginationSheet { nullptr };
+    std::string paginationSheetCSS;
+    // Puts the page-count sentinel in place when parsing ends, so that it is
+    // part of the first layout: appended later, it makes the whole column
+    // flow lay out again just to be measured.
+    WebKitUserScript* sentinelScript { nullptr };
 
     std::weak_ptr<OsWebNavigationDelegate> navigationDelegate;
     std::weak_ptr<OsWebUIDelegate> uiDelegate;
@@ -302,19 +307,50 @@ struct OsWebView::Impl {
             webkit_user_content_manager_add_style_sheet(manager, paginationSheet);
     }
 
-    void replacePaginationSheet()
+    void restoreSentinelScript()
     {
+        if (sentinelScript)
+            webkit_user_content_manager_add_script(manager, sentinelScript);
+    }
+
+    void replaceSentinelScript(bool wanted)
+    {
+        if (bool(sentinelScript) == wanted)
+            return;
+        if (sentinelScript) {
+            webkit_user_content_manager_remove_script(manager, sentinelScript);
+            webkit_user_script_unref(sentinelScript);
+            sentinelScript = nullptr;
+            return;
+        }
+        std::string source = std::string("(() => { const body = document.body; const id = '") + osWebViewSentinelID
+            + "'; if (!body || document.getElementById(id)) return; const s = document.createElement('div'); s.id = id;"
+              " s.setAttribute('aria-hidden', 'true'); body.appendChild(s); })();";
+        sentinelScript = webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, osWebViewPrivateWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, sentinelScript);
+    }
+
+    // Whether the page's pagination rules changed: the same rules again cost
+    // the page a full restyle and layout for nothing, so they are kept.
+    bool replacePaginationSheet()
+    {
+        std::string css = paginationCSS();
+        replaceSentinelScript(!css.empty());
+        if (css == paginationSheetCSS)
+            return false;
+        paginationSheetCSS = css;
         if (paginationSheet) {
             webkit_user_content_manager_remove_style_sheet(manager, paginationSheet);
             webkit_user_style_sheet_unref(paginationSheet);
             paginationSheet = nullptr;
         }
-        std::string css = paginationCSS();
         if (css.empty())
-            return;
+            return true;
         paginationSheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
         webkit_user_content_manager_add_style_sheet(manager, paginationSheet);
+        return true;
     }
 
     void applyZoom()
@@ -918,6 +954,7 @@ OsStatus OsWebView::setUp(std::shared_ptr<OsWebView> const& webView, OsRect fram
     impl.sink->view = webView;
     Impl* implPtr = &impl;
     impl.sink->restoreOwnStyleSheets = [implPtr] { implPtr->restorePaginationSheet(); };
+    impl.sink->restoreOwnScripts = [implPtr] { implPtr->restoreSentinelScript(); };
     OsUserContentControllerAttach(*impl.controller, impl.sink);
 
     impl.offscreen = gtk_offscreen_window_new();
@@ -946,6 +983,8 @@ OsWebView::~OsWebView()
         OsUserContentControllerDetach(*impl.controller, impl.sink.get());
     if (impl.paginationSheet)
         webkit_user_style_sheet_unref(impl.paginationSheet);
+    if (impl.sentinelScript)
+        webkit_user_script_unref(impl.sentinelScript);
     if (impl.offscreen)
         gtk_widget_destroy(impl.offscreen);
     if (impl.view) {
@@ -1302,9 +1341,10 @@ void OsWebView::setPaginationMode(OsWebPaginationMode mode)
 {
     OS_ASSERT_MAIN_THREAD();
     m_impl->paginationMode = mode;
-    m_impl->replacePaginationSheet();
     if (mode == OsWebPaginationMode::Unpaginated)
         m_impl->pageCount = 0;
+    if (!m_impl->replacePaginationSheet())
+        return;
     // The shown page takes the rules at once.
     callAsyncJavaScript(osWebViewRelayoutScript, {}, OsContentWorld::world(osWebViewPrivateWorld), nullptr);
 }

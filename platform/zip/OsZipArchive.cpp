@@ -129,8 +129,17 @@ OsDate dosDate(uint16_t time, uint16_t date)
     tm.tm_min = (time >> 5) & 0x3F;
     tm.tm_sec = (time & 0x1F) * 2;
     tm.tm_isdst = -1;
-    // MS-DOS times are local times.
-    return OsDate::fromTimeIntervalSince1970(double(std::mktime(&tm)));
+    // MS-DOS times are local times. Converting one costs a look at the
+    // time-zone file, and the entries of one archive nearly always share a
+    // few stamps, so the last answer is kept per thread.
+    thread_local uint32_t lastKey = 0;
+    thread_local double lastSeconds = 0;
+    uint32_t key = uint32_t(date) << 16 | time;
+    if (key != lastKey) {
+        lastSeconds = double(std::mktime(&tm));
+        lastKey = key;
+    }
+    return OsDate::fromTimeIntervalSince1970(lastSeconds);
 }
 
 struct EndRecord {

@@ -137,11 +137,19 @@ cleanup._checkTextAlignmentValues = function () {
         if (!elements.length || fonts.length / elements.length >= 0.8)
             fontResult = fontResult.concat(fonts);
     });
+    // Marks already in place are left alone: rewriting them restyles the page.
+    var mark = function (element, name, value) {
+        if (element.getAttribute(name) !== value)
+            element.setAttribute(name, value);
+    };
+    var fontValue = String(c.customFontFamily);
+    var weightValue = String(c.shouldEnforceFontWeight);
+    var alignValue = String(c.shouldForceJustification);
     fontResult.forEach(function (element) {
-        element.setAttribute('__folira_font_override', String(c.customFontFamily));
-        element.setAttribute('__folira_weight_override', String(c.shouldEnforceFontWeight));
+        mark(element, '__folira_font_override', fontValue);
+        mark(element, '__folira_weight_override', weightValue);
     });
-    alignment.forEach(function (element) { element.setAttribute('__folira_align_override', String(c.shouldForceJustification)); });
+    alignment.forEach(function (element) { mark(element, '__folira_align_override', alignValue); });
 };
 
 // --- writing modes and layout marks ---------------------------------------------------------
@@ -188,7 +196,11 @@ cleanup.unhoistWritingModeIfNeeded = function () {
         return;
     var scrolling = document.scrollingElement || document.documentElement;
     var stride = cleanup.configuration.pageLength + cleanup.configuration.gapBetweenPages;
-    if (stride > 0 && Math.ceil(scrolling.offsetWidth / stride) <= 1) {
+    // Measuring lays the whole document out at once; it is only needed when
+    // there is a hoisted writing mode or a multi-page mark to undo.
+    var undoable = body.hasAttribute('__folira_unhoist_writing_mode')
+        || document.documentElement.getAttribute('__folira_has_multiple_pages') === 'true';
+    if (undoable && stride > 0 && Math.ceil(scrolling.offsetWidth / stride) <= 1) {
         var changed = applyWritingMode(body.getAttribute('__folira_unhoist_writing_mode'));
         if (document.documentElement.getAttribute('__folira_has_multiple_pages') === 'true') {
             document.documentElement.removeAttribute('__folira_has_multiple_pages');

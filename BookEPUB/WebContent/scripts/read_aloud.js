@@ -79,14 +79,16 @@ function readAloudAttribute(element, name) {
 }
 
 readAloud._installActionHandlers = function () {
-    var all = document.getElementsByTagName('*');
+    // The selector engine finds the attribute in any namespace; walking
+    // every element's attribute list cost more than the rest of the load.
+    var all;
+    try {
+        all = document.querySelectorAll('[*|readaloud]');
+    } catch (e) {
+        return;
+    }
     for (var i = 0; i < all.length; ++i) {
         var element = all[i];
-        var hasReadAloud = false;
-        for (var a = 0; a < element.attributes.length; ++a)
-            hasReadAloud = hasReadAloud || element.attributes[a].localName === 'readaloud';
-        if (!hasReadAloud)
-            continue;
         var action = readAloudAttribute(element, 'readaloud');
         if (!action)
             continue;

@@ -253,3 +253,30 @@ TEST(BENavigationHandler, CrashesReloadThreeTimesThenGiveUp)
     EXPECT_EQ(BENavigationHandlerFailureReasonName(0), "Memory Limit");
     EXPECT_EQ(BENavigationHandlerFailureReasonName(99), "<Unhandled Case>");
 }
+
+TEST(BENavigationHandler, AFailedLoadDuringAReloadIsReportedOnce)
+{
+    BE_WEB_TEST_REQUIRE_DISPLAY();
+    auto view = beTestMakeWebView();
+    ASSERT_TRUE(view);
+    std::string html = "<p>x</p>";
+    view->loadData(OsData(html.begin(), html.end()), "text/html", "utf-8", "about:blank#page");
+    ASSERT_EVENTUALLY(!view->isLoading() && !view->url().empty());
+    auto handler = BENavigationHandler::create(0);
+    auto delegate = std::make_shared<BETestRoutingDelegate>();
+    handler->setDelegate(delegate);
+    OsVirtualClockScope clock;
+
+    // The crash schedules the reload time-out; the reloaded page then fails
+    // before it commits. That failure ends the reload's watch too, so no
+    // second failure follows three seconds later.
+    handler->webContentProcessDidTerminate(*view, OsWebProcessTerminationReason::Crash);
+    ASSERT_EQ(delegate->events, std::vector<std::string> { "reload" });
+    handler->didFailProvisionalNavigation(*view, OsError(OsWebErrorDomain, 7, "refused"));
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "failed"), 1);
+    clock.advance(3.5);
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(delegate->failures.empty());
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "failed"), 1);
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "reload"), 1);
+}

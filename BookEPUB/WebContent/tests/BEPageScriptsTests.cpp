@@ -164,7 +164,9 @@ TEST(BEPageScripts, PageEventScriptsSignalLoadDisableFieldsRunTriggersHoldFrames
                    "<epub:trigger ev:event=\"click\" ev:observer=\"late-button\" action=\"show\" ref=\"target\"/>"
                    "<input id=\"field\" type=\"text\"/><iframe id=\"frame\" src=\"https://example.com/widget\"></iframe>"
                    "<iframe id=\"other\" src=\"https://example.org/\"></iframe>"
-                   "<audio src=\"music.mp3\" epub:type=\"folira:soundtrack\"></audio><p id=\"spoken\">Spoken text</p>"),
+                   "<audio src=\"music.mp3\" epub:type=\"folira:soundtrack\"></audio><p id=\"spoken\">Spoken text</p>"
+                   "<button id=\"play\" xmlns:fx=\"http://www.kestrane.com/folira/html-extensions\" fx:readaloud=\"startstop\""
+                   " fx:readaloud-turn-style=\"automatic\">Play</button><button id=\"plain\" readaloud=\"startstop\">Plain</button>"),
         "application/xhtml+xml");
     ASSERT_TRUE(t.make());
     ASSERT_TRUE(t.show("events.xhtml"));
@@ -217,6 +219,16 @@ TEST(BEPageScripts, PageEventScriptsSignalLoadDisableFieldsRunTriggersHoldFrames
     ASSERT_EQ(t.messages["readAloudHandler"]->received.size(), 2u);
     EXPECT_EQ(t.messages["readAloudHandler"]->received[1].body["event"], OsValue("click"));
     EXPECT_EQ(t.messages["readAloudHandler"]->received[1].body["data"]["href"], OsValue("events.xhtml#spoken"));
+
+    // Read-aloud actions come from the attribute in the extension namespace
+    // only; an attribute of the same name without it does nothing.
+    ASSERT_TRUE(t.page("document.getElementById('plain').click(); document.getElementById('play').click(); return true;"));
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return t.messages["readAloudHandler"]->received.size() >= 3; }));
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    ASSERT_EQ(t.messages["readAloudHandler"]->received.size(), 3u);
+    EXPECT_EQ(t.messages["readAloudHandler"]->received[2].body["event"], OsValue("action"));
+    EXPECT_EQ(t.messages["readAloudHandler"]->received[2].body["data"]["action"], OsValue("startstop"));
+    EXPECT_EQ(t.messages["readAloudHandler"]->received[2].body["data"]["auto_turn"], OsValue("automatic"));
 }
 
 TEST(BEPageScripts, AHostileBookReachesNoEngineHandlerAndSeesOnlyThePageObjects)

@@ -132,3 +132,54 @@ TEST(OsWebViewPagination, ZoomAndGapChangesRepaginateTheShownPage)
     EXPECT_EQ(osWebPaginationCount(t), 0);
     EXPECT_GT(t.view->contentSize().height, 300);
 }
+
+// A paged page is laid out once for its count: the sentinel is in place when
+// the page's own load handlers run, and settings given again, or style sheets
+// replaced by the same ones, do not make the shown page restyle.
+TEST(OsWebViewPagination, UnchangedSettingsLeaveTheShownPageAlone)
+{
+    OS_WEB_TEST_REQUIRE_DISPLAY();
+    OsWebTestView t;
+    std::string page = osWebPaginationText();
+    page.replace(page.find("<body"), 5,
+        "<head><script>window.addEventListener('load', () => { window.sentinelAtLoad = !!document.getElementById('__osPaginationSentinel')"
+        " && document.body.lastElementChild.id === '__osPaginationSentinel'; });"
+        "window.rootChanges = 0; new MutationObserver((records) => { window.rootChanges += records.length; })"
+        ".observe(document.documentElement, { attributes: true, attributeFilter: ['style'] });</script></head><body");
+    t.book->files["text.html"] = { page, "text/html" };
+    OsUserStyleSheet sheet;
+    sheet.source = "p { color: rgb(1, 2, 3); }";
+    sheet.world = OsContentWorld::world("sheets");
+    t.controller->addUserStyleSheet(sheet);
+    OsUserStyleSheet other;
+    other.source = "p { letter-spacing: 1px; }";
+    t.controller->addUserStyleSheet(other);
+    ASSERT_TRUE(t.make(OsRect(0, 0, 400, 300)));
+    t.view->setPaginationMode(OsWebPaginationMode::LeftToRight);
+    t.view->setGapBetweenPages(20);
+    ASSERT_TRUE(t.load("folira://book/text.html"));
+    EXPECT_EQ(t.evaluate("window.sentinelAtLoad")->boolValue(), true);
+    int64_t pages = t.view->pageCount();
+    ASSERT_GE(pages, 2);
+
+    t.view->setPaginationMode(OsWebPaginationMode::LeftToRight);
+    t.view->setGapBetweenPages(20);
+    t.view->setPageLength(t.view->pageLength());
+    t.controller->replaceUserStyleSheets(sheet.world, { sheet });
+    EXPECT_EQ(osWebPaginationCount(t), pages);
+    EXPECT_EQ(t.evaluate("window.rootChanges")->integerValue(), 0);
+    // The world's sheet is replaced in place; the page world's stays.
+    ASSERT_EQ(t.controller->userStyleSheets().size(), 2u);
+    EXPECT_EQ(t.controller->userStyleSheets()[0], sheet);
+    EXPECT_EQ(t.controller->userStyleSheets()[1], other);
+
+    // A real change still reaches the shown page at once.
+    t.view->setGapBetweenPages(40);
+    EXPECT_GT(t.evaluate("window.rootChanges")->integerValue(), 0);
+    OsUserStyleSheet changed = sheet;
+    changed.source = "p { color: rgb(4, 5, 6); }";
+    t.controller->replaceUserStyleSheets(sheet.world, { changed });
+    ASSERT_TRUE(t.load("folira://book/text.html"));
+    EXPECT_EQ(t.evaluate("getComputedStyle(document.querySelector('p')).color")->stringValue(), "rgb(4, 5, 6)");
+    EXPECT_EQ(t.evaluate("getComputedStyle(document.querySelector('p')).letterSpacing")->stringValue(), "1px");
+}
