@@ -92,6 +92,8 @@ std::shared_ptr<RDAppSceneManager> RDAppSceneManager::create(std::shared_ptr<RDA
     manager->m_bookFlowController = RDBookFlowController::create();
     manager->m_storeFlowController = RDJSStoreFlowController::create();
     manager->m_bookFlowController->setStorePresenter(manager->m_storeFlowController);
+    manager->m_minifiedFlowController = RDMinifiedFlowController::create();
+    manager->m_bookFlowController->setMinifiedPresenter(manager->m_minifiedFlowController);
     manager->m_libraryCollectionsFlowController = RDLibraryCollectionsFlowController::create();
     if (manager->m_importCoordinator)
         manager->m_importCoordinator->setDelegate(manager->weakAs<RDAppSceneManager>());

@@ -21,6 +21,7 @@ class RDAppLaunchCoordinator;
 class RDAppOpenInPlaceCoordinator;
 class RDAppURLHandler;
 class RDBookFlowController;
+class RDMinifiedFlowController;
 class RDCriticalAlertCoordinator;
 class RDEngagementManager;
 class RDJSALibraryManager;
@@ -144,6 +145,7 @@ public:
     // RDAppURLHandlingDelegate
     std::shared_ptr<RDBookPresenting> bookPresenter() override;
     std::shared_ptr<RDBookFlowController> bookFlowController() const { return m_bookFlowController; }
+    std::shared_ptr<RDMinifiedFlowController> minifiedFlowController() const { return m_minifiedFlowController; }
     // After the main view shows at launch: reopens the last book that opened
     // successfully, unless the welcome flow chose a tab or
     // there is none.
@@ -182,6 +184,7 @@ private:
     OsDispatchQueueRef m_urlHandlingQueue;
     std::shared_ptr<RDAppURLHandler> m_urlHandler;
     std::shared_ptr<RDBookFlowController> m_bookFlowController;
+    std::shared_ptr<RDMinifiedFlowController> m_minifiedFlowController;
     std::shared_ptr<RDJSStoreFlowController> m_storeFlowController;
     std::shared_ptr<RDLibraryCollectionsFlowController> m_libraryCollectionsFlowController;
     std::weak_ptr<RDLibrary> m_library;

@@ -48,9 +48,45 @@ void HXTransaction::requireTargetSceneController(std::function<void()> block)
 
 void HXTransaction::commit(std::function<void()> block)
 {
+    if (isCancelled())
+        return;
     if (block)
         block();
     complete();
+}
+
+void HXTransaction::cancel()
+{
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_completed || m_cancelled)
+            return;
+        m_cancelled = true;
+        waiters.swap(m_cancellationWaiters);
+    }
+    for (auto const& waiter : waiters)
+        waiter();
+}
+
+bool HXTransaction::isCancelled() const
+{
+    std::lock_guard lock(m_lock);
+    return m_cancelled;
+}
+
+void HXTransaction::whenCancelled(std::function<void()> block)
+{
+    if (!block)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_cancelled) {
+            m_cancellationWaiters.push_back(std::move(block));
+            return;
+        }
+    }
+    block();
 }
 
 void HXTransaction::complete()

@@ -39,6 +39,12 @@ public:
     bool isCompleted() const;
     // Runs at once when the transaction already completed.
     void whenCompleted(std::function<void()> block);
+    // Abandons a transaction that has not completed: its cancellation
+    // handlers run once, and later commits run nothing.
+    void cancel();
+    bool isCancelled() const;
+    // Runs at once when the transaction was already cancelled.
+    void whenCancelled(std::function<void()> block);
 
     std::string className() const override { return "HXTransaction"; }
 
@@ -56,4 +62,6 @@ private:
     bool m_completed { false };
     std::vector<std::function<void()>> m_targetWaiters;
     std::vector<std::function<void()>> m_completionWaiters;
+    bool m_cancelled { false };
+    std::vector<std::function<void()>> m_cancellationWaiters;
 };

@@ -34,6 +34,9 @@ public:
     virtual std::string assetViewControllerAssetID() const = 0;
     virtual std::string assetViewControllerDisplayTitle() const = 0;
     virtual std::optional<OsURL> assetViewControllerURL() const { return std::nullopt; }
+    // Optional: whether the reader closes when its book leaves the library
+    // (nothing: the reader does not say, and it closes).
+    virtual std::optional<bool> shouldCloseDueToAssetDeletion() const { return std::nullopt; }
 
     std::shared_ptr<PLAssetViewControllerDelegate> assetViewControllerDelegate() const { return m_assetDelegate.lock(); }
     void setAssetViewControllerDelegate(std::weak_ptr<PLAssetViewControllerDelegate> delegate) { m_assetDelegate = std::move(delegate); }

@@ -15,4 +15,6 @@ public:
     virtual std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const { return nullptr; }
     // Moves the open book to a location (none: where it is).
     virtual void assetPresenterOpenToLocation(bool /*animated*/) { }
+    // The mini bar came or went: toolbars that make room for it update.
+    virtual void assetPresenterUpdateToolbars() { }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RDAssetLookup.h"
+#include "RDAssetPresentingViewControllerHoldAnimationAssertion.h"
 #include "RDBasePresentingViewController.h"
 
 #include <functional>
@@ -24,6 +25,13 @@ public:
     static std::shared_ptr<RDAssetLookup> futureViewControllerWithAssetIdentifier(std::string const& assetID,
         RDLibraryAssetProvider const* provider, OsDictionary const& options, FutureCompletion,
         RDAssetLookupEnvironment environment = RDAssetLookupEnvironment::standard());
+
+    // A new hold on an open animation; the caller keeps it for as long as
+    // the animation must wait.
+    static std::shared_ptr<RDAssetPresentingViewControllerHoldAnimationAssertion> holdAnimationAssertion()
+    {
+        return std::make_shared<RDAssetPresentingViewControllerHoldAnimationAssertion>();
+    }
 
     static constexpr char const* lastBookKey = "RDMainViewControllerLastBook";
     static constexpr char const* successfullyOpenedBookKey = "RDMainViewControllerSuccessfullyOpenedBook";

@@ -3,7 +3,10 @@
 #include "PLHelper.h"
 #include "RDAppDelegate.h"
 #include "RDAppSceneManager.h"
+#include "HXBookReadingTimeTracker.h"
+#include "RDAssetPresentingFilePresenter.h"
 #include "RDAssetPresentingViewController.h"
+#include "RDMinifiedFlowController.h"
 #include "RDLastOpenBookManager.h"
 #include "RDLibrary.h"
 #include "RDLibraryManagedObjectContext.h"
@@ -11,7 +14,9 @@
 #include "ServiceCenter.h"
 #include "YTEventReporter.h"
 
+#include "OsApplication.h"
 #include "OsColor.h"
+#include "OsUUID.h"
 #include "OsDispatch.h"
 #include "OsEvent.h"
 #include "OsLog.h"
@@ -125,13 +130,76 @@ void RDBasePresentingViewController::willOpenBookAnimated(bool animated)
 {
     m_deferredURLOpenRequests.emplace();
     setAssetState(RDAssetPresentingStateOpening);
+    if (m_libraryAssetProvider) {
+        if (auto asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID))
+            m_isSupplementalContent = asset->isSupplementalContent;
+    }
+    m_filePresenter = RDAssetPresentingFilePresenter::initWithViewController(sharedAs<RDBasePresentingViewController>());
     m_assetViewController->assetViewControllerWillOpen(animated);
+}
+
+std::shared_ptr<RDMinifiedPresenting> RDBasePresentingViewController::minifiedPresenter() const
+{
+    if (m_minifiedPresenterWasSet)
+        return m_minifiedPresenter.lock();
+    auto manager = RDAppDelegate::sceneManager();
+    return manager ? manager->minifiedFlowController() : nullptr;
+}
+
+void RDBasePresentingViewController::dismissAnimatedImmediate(bool animated, bool)
+{
+    if (auto presenting = presentingViewController())
+        presenting->dismissViewController(animated, {});
+    else if (auto handler = m_closeHandler.lock())
+        handler->handleCloseAssetPresentingViewController(sharedAs<RDBasePresentingViewController>(), animated);
+}
+
+bool RDBasePresentingViewController::shouldTrackReadingSession() const
+{
+    if (!m_successfullyOpened || m_assetID.empty() || m_isSupplementalContent)
+        return false;
+    auto asset = m_libraryAssetProvider ? m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID) : std::nullopt;
+    if (asset && (asset->isAudiobook() || asset->dataSourceIdentifier == "com.kestrane.folira.RDLibraryDataSourceOpenInPlace"))
+        return false;
+    return true;
+}
+
+void RDBasePresentingViewController::beginReadingSessionForEventType(int64_t eventType)
+{
+    if (eventType != 0 && eventType != 4) {
+        RDBasePresentingDetail::currentBookLog().error("Attempted to begin reading session with wrong event: {} for assetID: {}", OsPublic(eventType),
+            OsPrivate(m_assetID));
+        return;
+    }
+    if (m_sessionID || !shouldTrackReadingSession())
+        return;
+    m_sessionID = OsUUID::random().uuidString();
+    RDBasePresentingDetail::currentBookLog().notice("Starting reading session for book with assetID: {}", OsPrivate(m_assetID));
+    HXBookReadingTimeTracker::sharedInstance()->trackReadingSessionBeganWithAssetID(m_assetID, *m_sessionID, eventType, 1);
+}
+
+void RDBasePresentingViewController::endReadingSessionForEventType(int64_t eventType, std::function<void(bool)> completion)
+{
+    if (!m_assetID.empty() && m_sessionID && shouldTrackReadingSession()) {
+        RDBasePresentingDetail::currentBookLog().notice("Ending reading session for book with assetID: {}", OsPrivate(m_assetID));
+        auto session = *std::exchange(m_sessionID, std::nullopt);
+        HXBookReadingTimeTracker::sharedInstance()->trackReadingSessionEndedWithAssetID(m_assetID, session, eventType, 1,
+            [completion](bool tracked) {
+                if (completion)
+                    completion(tracked);
+            });
+        return;
+    }
+    if (completion)
+        completion(!m_assetID.empty() && m_assetID == RDAssetPresentingViewController::lastKnownSuccessfullyOpenedSpreadID());
 }
 
 void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
 {
     setAssetState(RDAssetPresentingStateOpen);
     m_assetViewController->assetViewControllerDidOpenAnimated(animated);
+    if (auto minified = minifiedPresenter())
+        minified->minifiedPresenterDidOpenAssetID(m_assetID);
     sendDeferredURLOpenRequests();
     OsNotificationCenter::defaultCenter()->postNotificationName(RDAssetPresentingBookOpenCompleteNotification);
     if (m_stateFlags & RDAssetPresentingFlagCloseDelayed) {
@@ -142,6 +210,10 @@ void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
 
 void RDBasePresentingViewController::closeBook()
 {
+    if (m_sessionID) {
+        RDBasePresentingDetail::currentBookLog().notice("Ending reading session due to another asset being opened.");
+        endReadingSessionForEventType(2, {});
+    }
     // A reader still opening passes through "closing" too.
     setAssetState(RDAssetPresentingStateClosing);
     cancelSuccessfullyOpenedTimerIfNeeded();
@@ -159,6 +231,12 @@ void RDBasePresentingViewController::closeBook()
     } else {
         updateLastOpenBookWithAssetID(std::nullopt);
     }
+    if (m_filePresenter) {
+        m_filePresenter->deactivate();
+        m_filePresenter.reset();
+    }
+    if (auto minified = minifiedPresenter())
+        minified->minifiedPresenterDidCloseAssetID(m_assetID, m_finishedConsuming);
     setAssetState(RDAssetPresentingStateClosed);
     OsNotificationCenter::defaultCenter()->postNotificationName(RDBookDidCloseNotificationName, sharedAs<OsObject>());
     m_stateShouldOpen = true;
@@ -172,9 +250,10 @@ void RDBasePresentingViewController::requestClose(bool animated)
         handler->handleCloseAssetPresentingViewController(sharedAs<RDBasePresentingViewController>(), animated);
 }
 
-bool RDBasePresentingViewController::assetViewControllerWillHideAnimated(PLAssetViewController& reader, bool animated, bool,
+bool RDBasePresentingViewController::assetViewControllerWillHideAnimated(PLAssetViewController& reader, bool animated, bool finishedConsuming,
     std::optional<OsError> const& error)
 {
+    m_finishedConsuming = finishedConsuming;
     if (error)
         m_stateFlags |= RDAssetPresentingFlagClosedWithError;
     m_stateFlags |= RDAssetPresentingFlagStateSavedForClose;
@@ -338,6 +417,13 @@ void RDBasePresentingViewController::confirmBookSuccessfullyOpened()
     m_successfullyOpened = true;
     if (!m_isSupplementalContent)
         RDLastOpenBookManager::sharedInstance()->updateSuccessfullyOpenedBookForAssetID(m_assetID, true);
+    auto application = OsApplication::sharedApplication();
+    if (application && application->applicationState() == OsApplicationState::Background) {
+        RDBasePresentingDetail::currentBookLog().error("Attempted to start session while in the background for assetID: {}", OsPrivate(m_assetID));
+        return;
+    }
+    RDBasePresentingDetail::currentBookLog().notice("Book was confirmed successfully open, start tracking.");
+    beginReadingSessionForEventType(0);
 }
 
 void RDBasePresentingViewController::updateLastOpenBookWithAssetID(std::optional<std::string> const& assetID)

@@ -20,6 +20,8 @@ class RDAssetLookup;
 class RDLibrary;
 class ReadingActivityService;
 class RDBasePresentingViewController;
+class RDAssetPresentingFilePresenter;
+class RDMinifiedPresenting;
 
 inline constexpr char const* RDAssetPresentingBookOpenCompleteNotification = "RDAssetPresentingBookOpenComplete";
 inline constexpr char const* RDBookDidCloseNotificationName = "RDBookDidCloseNotificationName";
@@ -64,6 +66,12 @@ public:
     void setOpenOptions(OsDictionary options) { m_openOptions = std::move(options); }
 
     int64_t assetState() const { return m_assetState; }
+    // The reader's answer when it gives one; otherwise the book closes.
+    bool shouldCloseDueToAssetDeletion() const
+    {
+        auto answer = m_assetViewController ? m_assetViewController->shouldCloseDueToAssetDeletion() : std::nullopt;
+        return answer.value_or(true);
+    }
     uint64_t stateFlags() const { return m_stateFlags; }
     bool stateShouldOpen() const { return m_stateShouldOpen; }
     bool successfullyOpened() const { return m_successfullyOpened; }
@@ -102,6 +110,23 @@ public:
 
     // Asks the reader's own close path, as its close control does.
     void requestClose(bool animated);
+    // Takes the book off the screen now, without asking the reader.
+    void dismissAnimatedImmediate(bool animated, bool immediate);
+
+    // The open book's file, presented to file coordination while it is open.
+    std::shared_ptr<RDAssetPresentingFilePresenter> filePresenter() const { return m_filePresenter; }
+    // The reading session that runs once the open is confirmed (nothing when none runs).
+    std::optional<std::string> const& sessionID() const { return m_sessionID; }
+    bool shouldTrackReadingSession() const;
+    void beginReadingSessionForEventType(int64_t eventType);
+    void endReadingSessionForEventType(int64_t eventType, std::function<void(bool)> completion);
+    // Told when the book is full screen and when it closes (the scene
+    // manager's minified flow controller unless set).
+    void setMinifiedPresenter(std::weak_ptr<RDMinifiedPresenting> presenter)
+    {
+        m_minifiedPresenter = std::move(presenter);
+        m_minifiedPresenterWasSet = true;
+    }
 
     // PLAssetViewControllerDelegate
     bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming, std::optional<OsError> const& error) override;
@@ -151,4 +176,10 @@ private:
     std::weak_ptr<RDLibrary> m_library;
     bool m_libraryWasSet { false };
     std::shared_ptr<ReadingActivityService> m_readingActivityService;
+    std::shared_ptr<RDAssetPresentingFilePresenter> m_filePresenter;
+    std::optional<std::string> m_sessionID;
+    std::weak_ptr<RDMinifiedPresenting> m_minifiedPresenter;
+    bool m_minifiedPresenterWasSet { false };
+    bool m_finishedConsuming { false };
+    std::shared_ptr<RDMinifiedPresenting> minifiedPresenter() const;
 };

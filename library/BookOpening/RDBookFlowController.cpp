@@ -9,7 +9,9 @@
 #include "RDRootViewController.h"
 #include "RDSceneController.h"
 
+#include "BEFeatures.h"
 #include "RDReachability.h"
+#include "RDSceneUtilities.h"
 
 #include "OsAlertAction.h"
 #include "OsApplication.h"
@@ -18,6 +20,7 @@
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsScopedNotificationObserver.h"
+#include "OsView.h"
 
 namespace RDBookFlowControllerDetail {
 OsLog const& log()
@@ -37,6 +40,8 @@ struct OpenRecord {
     // Emptied once called, so that it runs at most once.
     RDBookFlowController::ShowCompletion compoundCompletion;
     std::shared_ptr<RDAssetLookup> lookup;
+    // The mini player's presenter of the book, when it has one.
+    RDMinifiedAssetPresenterRef minifiedPresenter;
 };
 
 std::string logID(OsDictionary const& options)
@@ -312,6 +317,8 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
     record->compoundCompletion = [self, record, completion](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion> assertion) {
         log().notice("_showAssetWithoutStateRestoration: compoundCompletion: assetID: {}: logID: {} success: {} error: {}", OsPrivate(record->assetID),
             OsPublic(logID(record->requestOptions)), OsPublic(success), OsPublic(error ? error->description() : std::string("nil")));
+        if (self->m_minifiedPresenter)
+            self->m_minifiedPresenter->setShouldIgnoreCurrentBookNotifications(false);
         if (success) {
             if (auto library = RDLibrary::defaultLibrary())
                 library->updateLibraryAssetWithID(record->assetID, OsDate::now());
@@ -326,6 +333,10 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
             block(success, std::move(error), nullptr);
     };
 
+    if (m_minifiedPresenter) {
+        m_minifiedPresenter->setShouldIgnoreCurrentBookNotifications(true);
+        record->minifiedPresenter = m_minifiedPresenter->minifiedPresenterAssetCurrentPresenterForAssetID(assetID);
+    }
     auto presenters = record->bookPresenter ? record->bookPresenter->presenterAssetPresenters()
                                             : std::vector<std::shared_ptr<RDBasePresentingViewController>> {};
     std::shared_ptr<RDBasePresentingViewController> current;
@@ -398,6 +409,15 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
     // of them, bottom first, which dismisses everything over the first.
     auto open = [self, record, noAnimation, callCompound] {
         log().notice("_showAssetWithoutStateRestoration: openBlock: Getting futureViewController. assetID: {}", OsPrivate(record->assetID));
+        if (record->transaction) {
+            // An abandoned request ends the open, however far it got.
+            record->transaction->whenCancelled([record, callCompound] {
+                log().notice("_showAssetWithoutStateRestoration: openBlock: transaction cancelled. assetID: {}", OsPrivate(record->assetID));
+                if (record->lookup)
+                    record->lookup->cancel();
+                callCompound(false, std::nullopt);
+            });
+        }
         auto environment = self->m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard());
         record->lookup = RDAssetPresentingViewController::futureViewControllerWithAssetIdentifier(record->assetID, self->m_libraryAssetProvider.get(),
             record->openOptions,
@@ -412,6 +432,8 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
                     return callCompound(false, error);
                 }
                 viewController->setCloseHandler(self);
+                if (self->m_minifiedPresenter)
+                    viewController->setMinifiedPresenter(self->m_minifiedPresenter);
                 auto present = [self, record, viewController, noAnimation, callCompound] {
                     log().notice("_showAssetWithoutStateRestoration: openBlock: _presentViewController begin. assetID: {}", OsPrivate(record->assetID));
                     self->presentViewController(viewController, record->transaction, !noAnimation, nullptr, record->openOptions, [record, callCompound] {
@@ -426,11 +448,28 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
             },
             environment);
     };
-    if (presenters.empty())
-        return open();
-    log().notice("_showAssetWithoutStateRestoration: closePresenterIfNeededThenOpenBlock: closing any presenters necessary, then opening assetID: {}",
-        OsPrivate(assetID));
-    closePresenters(presenters, !noCloseAnimation, open);
+    auto closeThenOpen = [self, record, noCloseAnimation, open] {
+        log().notice("_showAssetWithoutStateRestoration: closeCurrentBookIfNeededThenOpenBlock: _closeMinifiedPresenters begin. assetID: {}",
+            OsPrivate(record->assetID));
+        auto minified = self->m_minifiedPresenter ? self->m_minifiedPresenter->minifiedPresenterAssetCurrentPresenters()
+                                                  : std::vector<RDMinifiedAssetPresenterRef> {};
+        auto exclude = record->minifiedPresenter ? record->minifiedPresenter->minifiedAssetPresenterAssetID() : std::string();
+        bool isAudiobook = record->minifiedPresenter && record->minifiedPresenter->minifiedAssetPresenterIsAudiobook();
+        self->closeMinifiedPresenters(minified, exclude, isAudiobook, [self, record, noCloseAnimation, open] {
+            auto current = record->bookPresenter ? record->bookPresenter->presenterAssetPresenters()
+                                                 : std::vector<std::shared_ptr<RDBasePresentingViewController>> {};
+            if (current.empty())
+                return open();
+            log().notice("_showAssetWithoutStateRestoration: closePresenterIfNeededThenOpenBlock: closing any presenters necessary, then opening assetID: {}",
+                OsPrivate(record->assetID));
+            self->closePresenters(current, !noCloseAnimation, open);
+        });
+    };
+    if (m_minifiedPresenter && record->minifiedPresenter) {
+        log().notice("_showAssetWithoutStateRestoration: minifiedPresenterPrepareToOpen begin. assetID: {}", OsPrivate(assetID));
+        return m_minifiedPresenter->minifiedPresenterPrepareToOpen(record->minifiedPresenter, !noAnimation, closeThenOpen);
+    }
+    closeThenOpen();
 }
 
 void RDBookFlowController::closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const& transaction, bool animated,
@@ -809,13 +848,59 @@ void RDBookFlowController::libraryOwnershipNotification(OsNotification const& no
 
 void RDBookFlowController::closePresentersOfRemovedAssets(std::set<std::string> const& removed)
 {
-    auto bookPresenter = bookFlowAssetPresentingForShowAssetAction(nullptr);
-    if (!bookPresenter)
-        return;
-    for (auto const& presenter : bookPresenter->presenterAssetPresenters()) {
-        if (presenter->assetState() <= RDAssetPresentingStateOpening || !removed.contains(presenter->assetPresenterAssetID()))
+    std::vector<std::shared_ptr<RDBasePresentingViewController>> toClose;
+    std::set<std::string> keep;
+    for (auto const& presenter : currentAssetPresentersForSingleSceneWithTransaction(nullptr)) {
+        if (!std::dynamic_pointer_cast<RDAssetPresentingViewController>(presenter) || presenter->assetState() <= RDAssetPresentingStateOpening)
             continue;
-        log().notice("Closing a book that left the library: {}", OsPrivate(presenter->assetPresenterAssetID()));
-        bookPresenter->presenterClosePresenter(presenter, true, {});
+        auto assetID = presenter->assetPresenterAssetID();
+        if (removed.contains(assetID) && presenter->shouldCloseDueToAssetDeletion())
+            toClose.push_back(presenter);
+        else if (!assetID.empty())
+            keep.insert(assetID);
     }
+    auto group = OsDispatchGroup::create();
+    for (auto const& presenter : toClose) {
+        log().notice("Closing a book that left the library: {}", OsPrivate(presenter->assetPresenterAssetID()));
+        group->enter();
+        closePresenter(presenter, true, [group] { group->leave(); });
+    }
+    group->notify(OsDispatchQueue::main(), [weak = weakAs<RDBookFlowController>(), removed, keep] {
+        auto self = weak.lock();
+        if (!self || !self->m_minifiedPresenter)
+            return;
+        std::set<std::string> ending;
+        std::ranges::set_difference(removed, keep, std::inserter(ending, ending.end()));
+        for (auto const& presenter : self->m_minifiedPresenter->minifiedPresenterAssetCurrentPresentersForAssetIDs(ending)) {
+            self->m_minifiedPresenter->minifiedPresenterPause(presenter);
+            self->m_minifiedPresenter->minifiedPresenterClose(presenter);
+        }
+    });
+}
+
+void RDBookFlowController::closeMinifiedPresenters(std::vector<RDMinifiedAssetPresenterRef> presenters, std::string const& excludeAssetID,
+    bool isAudiobook, std::function<void()> completion)
+{
+    if (presenters.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    auto presenter = presenters.front();
+    presenters.erase(presenters.begin());
+    auto next = [weak = weakAs<RDBookFlowController>(), presenters, excludeAssetID, isAudiobook, completion]() mutable {
+        auto self = weak.lock();
+        if (!self) {
+            if (completion)
+                completion();
+            return;
+        }
+        self->closeMinifiedPresenters(std::move(presenters), excludeAssetID, isAudiobook, std::move(completion));
+    };
+    bool multiWindow = m_multiWindowEnabled ? m_multiWindowEnabled() : RDSceneUtilities::hasMultiWindowEnabled();
+    bool stays = presenter->minifiedAssetPresenterAssetID() == excludeAssetID || presenter->minifiedAssetPresenterIsAudiobook() != isAudiobook
+        || multiWindow || (isAudiobook && BEFeatures::vosAudiobookPreviewsInNowPlayingEnabled());
+    if (stays || !m_minifiedPresenter)
+        return next();
+    m_minifiedPresenter->minifiedPresenterClose(presenter, next);
 }

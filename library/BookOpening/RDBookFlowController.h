@@ -5,6 +5,7 @@
 #include "RDAssetLookup.h"
 #include "RDBasePresentingViewController.h"
 #include "RDBookFlowAssetPresenting.h"
+#include "RDMinifiedFlowController.h"
 #include "RDOpenPipelineDecision.h"
 
 #include "GZAssertion.h"
@@ -98,6 +99,11 @@ public:
     void closePresenter(std::shared_ptr<RDBasePresentingViewController> const&, bool animated, std::function<void()> completion);
     // Several presenters: top first, each after the previous has gone.
     void closePresenters(std::vector<std::shared_ptr<RDBasePresentingViewController>> presenters, bool animated, std::function<void()> completion);
+    // Minified presenters that must go when a book opens: in a single
+    // window, opening an audiobook closes the other audiobooks' and opening a
+    // book the other books'; one at a time.
+    void closeMinifiedPresenters(std::vector<RDMinifiedAssetPresenterRef> presenters, std::string const& excludeAssetID, bool isAudiobook,
+        std::function<void()> completion);
     // Dismisses what is presented over the presenter, if anything.
     void popToPresenterIfNeeded(std::shared_ptr<RDBasePresentingViewController> const&, std::function<void()> completion);
     // Asks, over the view controller, whether to start the open book again.
@@ -133,6 +139,10 @@ public:
     // Closes the open books that left the library.
     void libraryOwnershipNotification(OsNotification const&);
     void setCloudDriveEnabled(std::function<bool()> enabled) { m_cloudDriveEnabled = std::move(enabled); }
+    // The mini player's flow controller.
+    void setMinifiedPresenter(std::shared_ptr<RDMinifiedFlowController> presenter) { m_minifiedPresenter = std::move(presenter); }
+    std::shared_ptr<RDMinifiedFlowController> minifiedPresenter() const { return m_minifiedPresenter; }
+    void setMultiWindowEnabled(std::function<bool()> enabled) { m_multiWindowEnabled = std::move(enabled); }
     // Shows a book's store page from the family-sharing alert.
     void setStorePresenter(std::shared_ptr<RDStorePresenting> presenter) { m_storePresenter = std::move(presenter); }
     std::shared_ptr<RDStorePresenting> storePresenter() const { return m_storePresenter; }
@@ -172,6 +182,8 @@ private:
     std::shared_ptr<OsScopedNotificationObserver> m_ownershipObserver;
     std::shared_ptr<OsScopedNotificationObserver> m_pendingUpdateObserver;
     std::shared_ptr<RDStorePresenting> m_storePresenter;
+    std::shared_ptr<RDMinifiedFlowController> m_minifiedPresenter;
+    std::function<bool()> m_multiWindowEnabled;
     std::function<bool()> m_isOffline;
     std::function<void(OsURL const&)> m_openSensitiveURL;
 };

@@ -5,7 +5,10 @@
 #include "PLHelper.h"
 #include "PLPluginRegistry.h"
 #include "RDAppLaunchCoordinator.h"
+#include "HXBookReadingTimeTracker.h"
+#include "HXTransaction.h"
 #include "RDAssetLookup.h"
+#include "RDAssetPresentingFilePresenter.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDBookFlowController.h"
 #include "RDBookPresentingOptions.h"
@@ -18,6 +21,7 @@
 
 #include "OsAlertController.h"
 #include "OsDispatch.h"
+#include "OsFileCoordinator.h"
 #include "OsNotificationCenter.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
@@ -36,8 +40,10 @@ public:
     std::shared_ptr<OsViewController> assetViewControllerViewController() override { return sharedAs<OsViewController>(); }
     std::string assetViewControllerAssetID() const override { return m_assetID; }
     std::string assetViewControllerDisplayTitle() const override { return "Title of " + m_assetID; }
+    std::optional<OsURL> assetViewControllerURL() const override { return url; }
     void close() override { ++closes; }
     int closes { 0 };
+    std::optional<OsURL> url;
 
 private:
     explicit FakeReader(std::string assetID) : m_assetID(std::move(assetID)) { }
@@ -867,4 +873,115 @@ TEST(RDBookFlowController, RestartPromptAnswersTheChoice)
         ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return answer.has_value() && !stage.root->presentedViewController(); }));
         EXPECT_EQ(*answer, expected) << choice;
     }
+}
+
+TEST(RDAssetPresentingViewControllerHoldAnimationAssertion, HoldsUntilInvalidatedOrReleased)
+{
+    std::vector<bool> released;
+    {
+        auto hold = RDAssetPresentingViewController::holdAnimationAssertion();
+        hold->future()->get([&](std::optional<bool> const& value, std::optional<OsError> const&) { released.push_back(value.value_or(false)); });
+        EXPECT_TRUE(released.empty()) << "the animation waits";
+        hold->invalidate();
+        hold->invalidate();
+        EXPECT_EQ(released, std::vector<bool> { true });
+    }
+    auto future = [] {
+        auto dropped = RDAssetPresentingViewController::holdAnimationAssertion();
+        return dropped->future();
+    }();
+    EXPECT_EQ(future->getNonBlocking(), true) << "a hold dropped without invalidating ends too";
+}
+
+TEST(RDAssetPresentingFilePresenter, DeletingTheOpenBooksFileDismissesIt)
+{
+    auto folder = OsTestMakeTemporaryFolder("presented");
+    auto path = folder / "book.epub";
+    std::ofstream(path) << "book";
+    auto reader = FakeReader::create("FILE");
+    reader->url = OsURL::fileURL(path.string());
+    auto window = OsWindow::create(OsRect(0, 0, 400, 300));
+    auto root = OsViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto presenter = RDAssetPresentingViewController::initWithAssetIdentifier("FILE", reader, nullptr, nullptr);
+    root->presentViewController(presenter, false);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return presenter->filePresenter() != nullptr; }));
+    auto filePresenter = presenter->filePresenter();
+    EXPECT_TRUE(filePresenter->active());
+    EXPECT_EQ(filePresenter->presentedItemURL()->path(), reader->url->path());
+    filePresenter->activate();
+    filePresenter->deactivate();
+    EXPECT_FALSE(filePresenter->active());
+    filePresenter->deactivate();
+    filePresenter->activate();
+    EXPECT_EQ(std::ranges::count(OsFileCoordinator::filePresenters(), std::static_pointer_cast<OsFilePresenter>(filePresenter)), 1);
+
+    // Another program deletes the file: the book goes at once.
+    std::atomic<bool> deleted { false };
+    OsDispatchQueue::global()->async([&] {
+        OsFileCoordinator::create()->coordinateWritingItemAtURL(*reader->url, OsFileCoordinatorWritingForDeleting, [&](OsURL const& url) {
+            std::filesystem::remove(url.path());
+        });
+        deleted = true;
+    });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return deleted.load() && !root->presentedViewController(); }));
+    EXPECT_EQ(presenter->assetState(), RDAssetPresentingStateClosed);
+    EXPECT_FALSE(presenter->filePresenter()) << "a closed book presents no file";
+    EXPECT_EQ(std::ranges::count(OsFileCoordinator::filePresenters(), std::static_pointer_cast<OsFilePresenter>(filePresenter)), 0);
+}
+
+TEST(RDBookFlowController, AConfirmedOpenRunsAReadingSessionUntilTheBookCloses)
+{
+    Stage stage;
+    stage.library.add("S1", "Session");
+    auto minified = RDMinifiedFlowController::create();
+    stage.flow->setMinifiedPresenter(minified);
+    auto before = HXBookReadingTimeTracker::sharedInstance()->sessions().size();
+    auto outcome = stage.open("S1");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return outcome->done && stage.top() && stage.top()->successfullyOpened(); }));
+    auto presenter = stage.top();
+    ASSERT_TRUE(presenter->sessionID());
+    auto sessions = HXBookReadingTimeTracker::sharedInstance()->sessions();
+    ASSERT_EQ(sessions.size(), before + 1);
+    EXPECT_EQ(sessions.back().assetID, "S1");
+    EXPECT_EQ(sessions.back().beginEventType, 0);
+    EXPECT_FALSE(sessions.back().endEventType);
+    presenter->beginReadingSessionForEventType(4);
+    presenter->beginReadingSessionForEventType(1);
+    EXPECT_EQ(HXBookReadingTimeTracker::sharedInstance()->sessions().size(), before + 1) << "one session at a time; only opens begin one";
+
+    presenter->requestClose(false);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !stage.root->presentedViewController(); }));
+    EXPECT_FALSE(presenter->sessionID());
+    EXPECT_EQ(HXBookReadingTimeTracker::sharedInstance()->sessions().back().endEventType, 2);
+}
+
+TEST(RDBookFlowController, ACancelledRequestEndsTheOpen)
+{
+    Stage stage;
+    stage.library.add("C1", "Cancelled");
+    auto transaction = HXTransaction::create(HXTransactionNameShowAsset, {}, nullptr, nullptr, std::nullopt);
+    bool cancelledTwice = false;
+    int cancellations = 0;
+    transaction->whenCancelled([&] { ++cancellations; });
+    auto outcome = std::make_shared<Stage::Outcome>();
+    stage.flow->showAssetWithTransactionAssetIdentifier(transaction, "C1", nullptr, {},
+        [outcome](bool success, std::optional<OsError> error, std::shared_ptr<GZAssertion>) {
+            EXPECT_FALSE(outcome->done);
+            outcome->done = true;
+            outcome->success = success;
+            outcome->error = error;
+        });
+    transaction->cancel();
+    transaction->cancel();
+    cancelledTwice = cancellations == 1;
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return outcome->done; }));
+    EXPECT_FALSE(outcome->success);
+    EXPECT_TRUE(cancelledTwice) << "cancelling twice runs the handlers once";
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(stage.top()) << "nothing was presented for the abandoned request";
+    bool ran = false;
+    transaction->commit([&] { ran = true; });
+    EXPECT_FALSE(ran) << "a cancelled transaction commits nothing";
 }
