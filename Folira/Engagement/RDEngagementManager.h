@@ -1,11 +1,14 @@
 #pragma once
 
+#include "RDEngagementManagerMetadata.h"
 #include "RDPersonalizationEventController.h"
 
 #include "OsObject.h"
 
 #include <atomic>
 #include <mutex>
+
+class RDEngagementManagerAnalyticsHelper;
 
 // Engagement and personalisation. Launch creates it after the services are
 // set up; its reports come with its part of the program.
@@ -23,8 +26,26 @@ public:
         if (!controller)
             return;
         controller->bindEngagementManager(weakAs<RDEngagementManager>());
+        auto helper = makeAnalyticsHelper(controller);
         std::lock_guard lock(m_lock);
         m_personalizationEventController = controller;
+        m_analyticsHelper = std::move(helper);
+    }
+    // Made by setupPersonalizationEventController; nothing before.
+    std::shared_ptr<RDEngagementManagerAnalyticsHelper> analyticsHelper() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_analyticsHelper;
+    }
+    std::shared_ptr<RDEngagementManagerMetadata> metadata() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_metadata;
+    }
+    void setMetadata(std::shared_ptr<RDEngagementManagerMetadata> metadata)
+    {
+        std::lock_guard lock(m_lock);
+        m_metadata = std::move(metadata);
     }
     std::shared_ptr<RDPersonalizationEventController> personalizationEventController() const
     {
@@ -35,8 +56,11 @@ public:
 
 private:
     RDEngagementManager() = default;
+    std::shared_ptr<RDEngagementManagerAnalyticsHelper> makeAnalyticsHelper(std::shared_ptr<RDPersonalizationEventController> const&);
     std::atomic<int64_t> m_appOpenEvents { 0 };
     std::atomic<bool> m_sessionDonorSetUp { false };
     mutable std::mutex m_lock;
     std::shared_ptr<RDPersonalizationEventController> m_personalizationEventController;
+    std::shared_ptr<RDEngagementManagerAnalyticsHelper> m_analyticsHelper;
+    std::shared_ptr<RDEngagementManagerMetadata> m_metadata = RDEngagementManagerMetadata::create();
 };

@@ -18,6 +18,10 @@
 #include "HXSyncUserDefaults.h"
 #include "LYUResourceLoader.h"
 #include "MWUIResourceImageSet.h"
+#include "OsAppearance.h"
+#include "OsStoreCodeRedemptionViewController.h"
+#include "OsStoreGiftViewController.h"
+#include "RDAnalyticsSessionHost.h"
 #include "RDAppAnalyticsManager.h"
 #include "RDAudiobookController.h"
 #include "RDAudiobookPlayer.h"
@@ -45,6 +49,8 @@
 #include "RDStandardItemsCacheManager.h"
 #include "RDiAPController.h"
 #include "SCAMetricsController.h"
+#include "MWUIEnvironmentColorSet.h"
+#include "YTAnalyticsController.h"
 #include "YTAppManager.h"
 #include "GZAppGroup.h"
 #include "GZCoalescingCallBlock.h"
@@ -452,13 +458,21 @@ void RDAppDelegate::signalExtendedLaunchComplete()
         m_appLaunchCoordinator->signalConditionSatisfied(RDAppLaunchConditionExtendedLaunchComplete);
 }
 
+void RDAppDelegate::updateAppearanceProxies()
+{
+    // The platform store's own screens follow the store's key colour.
+    auto keyColor = MWUIEnvironmentColorSet::appKeyColorForMode(0);
+    OsAppearance::appearanceWhenContainedInInstancesOfClasses<OsNavigationBar, OsStoreGiftViewController>().setTintColor(keyColor);
+    OsAppearance::appearanceWhenContainedInInstancesOfClasses<OsNavigationBar, OsStoreCodeRedemptionViewController>().setTintColor(keyColor);
+}
+
 void RDAppDelegate::finishLaunching()
 {
     using namespace RDAppDelegateDetail;
     m_workloopUtilityQueue->async([] { HQRUserPreferencesSync::copyChangedLocalPreferencesToGroupContainer(); });
     step(0);
     traced(2, [this] { setupUbiquity(); });
-    traced(46, [] { });
+    traced(46, [this] { updateAppearanceProxies(); });
     (void)HXLayerRenderer::sharedInstance();
     auto weak = weakAs<RDAppDelegate>();
     auto preLaunch = preLaunchQueue();
@@ -843,6 +857,69 @@ std::shared_ptr<RDAppAnalyticsManager> RDAppDelegate::primarySceneControllerAnal
     return primary ? primary->analyticsManager() : nullptr;
 }
 
+std::shared_ptr<YTAnalyticsController> RDAppDelegate::primaryAnalyticsController() const
+{
+    auto manager = primarySceneControllerAnalyticsManager();
+    return manager ? manager->analyticsController() : nullptr;
+}
+
+std::shared_ptr<YTTracker> RDAppDelegate::analyticsTrackerForStoreServices(std::shared_ptr<OsObject> const&) const
+{
+    auto controller = primaryAnalyticsController();
+    return controller ? controller->applicationTracker() : nullptr;
+}
+
+std::shared_ptr<RDAnalyticsSessionHost> RDAppDelegate::analyticsSessionHost() const
+{
+    auto primary = m_sceneManager ? m_sceneManager->primarySceneController() : nullptr;
+    return primary ? primary->analyticsSessionHost() : nullptr;
+}
+
+std::shared_ptr<YTTracker> RDAppDelegate::keyWindowAnalyticsTracker() const
+{
+    // Views of a window report to the tracker its scene controller gives
+    // the window's root: the application tracker of that window.
+    auto current = m_sceneManager ? m_sceneManager->currentSceneController() : nullptr;
+    auto manager = current ? current->analyticsManager() : nullptr;
+    auto controller = manager ? manager->analyticsController() : nullptr;
+    return controller ? controller->applicationTracker() : nullptr;
+}
+
+void RDAppDelegate::listeningSessionWillEnd()
+{
+    if (auto host = analyticsSessionHost())
+        host->listeningSessionWillEnd();
+}
+
+void RDAppDelegate::readSessionDidEnd(std::optional<std::string> const& contentID, double readTime)
+{
+    if (auto host = analyticsSessionHost())
+        host->readSessionDidEnd(contentID, readTime);
+}
+
+void RDAppDelegate::playSessionDidEnd(std::optional<std::string> const& contentID, double playTime)
+{
+    if (auto host = analyticsSessionHost())
+        host->playSessionDidEnd(contentID, playTime);
+}
+
+std::optional<std::string> RDAppDelegate::contentPrivateIDForContentID(std::string const& contentID) const
+{
+    auto host = analyticsSessionHost();
+    return host ? host->contentPrivateIDForContentID(contentID) : std::nullopt;
+}
+
+std::optional<std::string> RDAppDelegate::contentUserIDForContentID(std::string const& contentID) const
+{
+    auto host = analyticsSessionHost();
+    return host ? host->contentUserIDForContentID(contentID) : std::nullopt;
+}
+
+void RDAppDelegate::resetAnalyticsIdentifier(std::shared_ptr<OsObject> const&)
+{
+    OsUserDefaults::standardUserDefaults()->setBool(true, kYTResetAnalyticsUserID);
+}
+
 std::shared_ptr<OsResponder> RDAppDelegate::targetForActionWithSender(std::string const& action, std::shared_ptr<OsObject> const& sender) const
 {
     if (m_appAccountActionHandler && m_appAccountActionHandler->canPerformAction(action, sender))
@@ -1092,6 +1169,8 @@ void RDAppDelegate::applicationOpenURLNow(OsURL const& url, OsDictionary const& 
         auto value = options.find(key);
         return value && value->isNumber() ? value->boolValue() : fallback;
     };
+    if (auto analytics = primarySceneControllerAnalyticsManager())
+        analytics->analyticsSetReferralURL(url, sourceApplication);
     RDAppSceneManager::URLHandlingOptions handling;
     handling.likelyUserInitiated = false;
     handling.canImport = true;
@@ -1392,6 +1471,18 @@ void RDAppDelegate::handleApplicationWillTerminate()
         elapsed = std::chrono::duration<double>(OsClock::now() - *m_analyticsTimeoutStart).count();
     double remaining = std::max(0.0, kAnalyticsTerminationBudget - elapsed);
     log().info("Terminating; {}s left for the windows' analytics sessions", remaining);
+    if (auto flow = m_sceneManager ? m_sceneManager->sceneFlowController() : nullptr)
+        flow->enumerateSceneController(
+            [remaining](std::shared_ptr<RDSceneController> const& sceneController, bool&) {
+                auto manager = sceneController ? sceneController->analyticsManager() : nullptr;
+                if (!manager)
+                    return;
+                manager->appWillTerminate();
+                if (auto controller = manager->analyticsController())
+                    controller->waitForSessionEnd(remaining);
+            },
+            true);
+    YTAppManager::sharedInstance()->appSessionDidTerminate();
 }
 
 void RDAppDelegate::cleanup()

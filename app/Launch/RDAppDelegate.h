@@ -25,6 +25,9 @@ class RDUbiquityOptInController;
 class HXSyncUserDefaultsStateHandler;
 class OsResponder;
 class RDAppAnalyticsManager;
+class RDAnalyticsSessionHost;
+class YTAnalyticsController;
+class YTTracker;
 class RDAudiobookController;
 class AppInternalActionHandler;
 class GZCoalescingCallBlock;
@@ -121,6 +124,19 @@ public:
     std::shared_ptr<HXSyncUserDefaultsStateHandler> bcSyncUserDefaultsStateHandler() const { return m_bcSyncUserDefaultsStateHandler; }
     // The analytics manager of the primary window's controller, or nothing.
     std::shared_ptr<RDAppAnalyticsManager> primarySceneControllerAnalyticsManager() const;
+    // Analytics hooks: the primary window's controller and session host,
+    // the key window's tracker, and what readers and players report.
+    std::shared_ptr<YTAnalyticsController> primaryAnalyticsController() const;
+    std::shared_ptr<YTTracker> analyticsTrackerForStoreServices(std::shared_ptr<OsObject> const& storeServices) const;
+    std::shared_ptr<RDAnalyticsSessionHost> analyticsSessionHost() const;
+    std::shared_ptr<YTTracker> keyWindowAnalyticsTracker() const;
+    void listeningSessionWillEnd();
+    void readSessionDidEnd(std::optional<std::string> const& contentID, double readTime);
+    void playSessionDidEnd(std::optional<std::string> const& contentID, double playTime);
+    std::optional<std::string> contentPrivateIDForContentID(std::string const& contentID) const;
+    std::optional<std::string> contentUserIDForContentID(std::string const& contentID) const;
+    // The analytics identity is replaced when the next session starts.
+    void resetAnalyticsIdentifier(std::shared_ptr<OsObject> const& sender);
     // The action-target look-up: the account, global and internal action
     // handlers and the audiobook controller, in that order; the first that
     // can perform the action is its target.
@@ -194,6 +210,7 @@ private:
     RDAppDelegate() = default;
     bool initialize();
     void finishLaunching();
+    void updateAppearanceProxies();
     void setupLibrary();
     void setupUbiquity();
     // The cloud-documents and course-materials sources read their books again.

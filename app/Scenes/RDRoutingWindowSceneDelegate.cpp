@@ -62,3 +62,15 @@ void RDRoutingWindowSceneDelegate::windowScenePerformActionForShortcutItem(std::
     if (completionHandler)
         completionHandler(false);
 }
+
+void RDRoutingWindowSceneDelegate::sceneWillEnterForeground(std::shared_ptr<OsScene> const& scene)
+{
+    if (m_sceneController)
+        m_sceneController->sceneWillEnterForeground(scene);
+}
+
+void RDRoutingWindowSceneDelegate::sceneDidEnterBackground(std::shared_ptr<OsScene> const& scene)
+{
+    if (m_sceneController)
+        m_sceneController->sceneDidEnterBackground(scene);
+}

@@ -19,6 +19,8 @@ public:
     void sceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const&, std::shared_ptr<OsSceneSession> const&,
         OsSceneConnectionOptions const&) override;
     void sceneDidDisconnect(std::shared_ptr<OsScene> const&) override;
+    void sceneWillEnterForeground(std::shared_ptr<OsScene> const&) override;
+    void sceneDidEnterBackground(std::shared_ptr<OsScene> const&) override;
     void sceneOpenURLContexts(std::shared_ptr<OsScene> const&, std::vector<OsOpenURLContext> const&) override;
     std::shared_ptr<OsUserActivity> stateRestorationActivityForScene(std::shared_ptr<OsScene> const&) override;
     void sceneWillContinueUserActivityWithType(std::shared_ptr<OsScene> const&, std::string const&) override;

@@ -1,4 +1,5 @@
 #include "RDSceneController.h"
+#include "RDAnalyticsSessionHost.h"
 #include "RDAppAnalyticsManager.h"
 
 #include "HXAssertionReporting.h"
@@ -13,6 +14,9 @@
 #include "RDSceneUtilities.h"
 #include "RDLibraryBookshelfCollectionViewController.h"
 #include "RDUpgradeViewController.h"
+
+#include "YTAnalyticsController.h"
+#include "YTTracker.h"
 
 #include "OsLabel.h"
 #include "OsLog.h"
@@ -37,7 +41,83 @@ std::shared_ptr<RDSceneController> RDSceneController::create(std::weak_ptr<RDApp
     controller->m_sceneManager = std::move(sceneManager);
     controller->m_sceneType = type;
     controller->m_analyticsManager = RDAppAnalyticsManager::create();
+    controller->m_analyticsManager->setDelegate(controller->weakAs<RDSceneController>());
+    controller->m_analyticsManager->analyticsSetupTracking();
+    controller->m_analyticsSessionHost = RDAnalyticsSessionHost::initWithAnalyticsManager(controller->m_analyticsManager);
     return controller;
+}
+
+// MARK: - Analytics
+
+std::shared_ptr<YTAnalyticsController> RDSceneController::yt_analyticsController() const
+{
+    auto controller = m_analyticsManager ? m_analyticsManager->analyticsController() : nullptr;
+    if (controller && !controller->delegate())
+        HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "analyticsController.delegate", "");
+    if (controller && !controller->applicationTracker())
+        HXReportAssertionFailureWithMessage(__FILE__, __LINE__, __func__, "analyticsController.applicationTracker", "");
+    return controller;
+}
+
+void RDSceneController::sceneWillEnterForeground(std::shared_ptr<OsScene> const&)
+{
+    if (m_analyticsManager)
+        m_analyticsManager->analyticsStartSession();
+}
+
+void RDSceneController::sceneDidEnterBackground(std::shared_ptr<OsScene> const&)
+{
+    analyticsManagerForceEndSessionReason(m_analyticsManager, 1);
+}
+
+void RDSceneController::analyticsManagerForceEndSessionReason(std::shared_ptr<RDAppAnalyticsManager> const& manager, int64_t reason)
+{
+    auto work = [weak = weakAs<RDSceneController>(), manager, reason] {
+        if (!weak.lock() || !manager)
+            return;
+        auto controller = manager->analyticsController();
+        if (auto tracker = controller ? controller->applicationTracker() : nullptr) {
+            tracker->popDataEventType(YTSessionEndReasonData::typeName);
+            tracker->pushDataEvent(YTSessionEndReasonDataMake(YTEndReasonType { reason }), {}, __FILE__, __LINE__);
+        }
+        manager->analyticsEndSession();
+    };
+    if (OsDispatchQueue::isMainThread())
+        work();
+    else
+        OsDispatchQueue::main()->async(std::move(work));
+}
+
+std::shared_ptr<RDLibrary> RDSceneController::analyticsManagerLibrary(RDAppAnalyticsManager&)
+{
+    auto delegate = RDAppDelegate::delegate();
+    return delegate ? delegate->library() : nullptr;
+}
+
+std::shared_ptr<RDAppSceneManager> RDSceneController::analyticsManagerSceneManager(RDAppAnalyticsManager&)
+{
+    return RDAppDelegate::sceneManager();
+}
+
+std::shared_ptr<RDSceneController> RDSceneController::analyticsManagerSceneController(RDAppAnalyticsManager&)
+{
+    return sharedAs<RDSceneController>();
+}
+
+void RDSceneController::analyticsManagerForceEndSession(RDAppAnalyticsManager& manager)
+{
+    analyticsManagerForceEndSessionReason(manager.sharedAs<RDAppAnalyticsManager>(), 3);
+}
+
+void RDSceneController::analyticsManagerDidRestoreSession(RDAppAnalyticsManager&)
+{
+    RDSceneControllerDetail::log().info("Analytics session restored");
+}
+
+std::shared_ptr<RDAppLaunchCoordinating> RDSceneController::appLaunchCoordinator(RDAppAnalyticsManager&)
+{
+    auto manager = m_sceneManager.lock();
+    return manager ? manager->launchCoordinator() : nullptr;
 }
 
 void RDSceneController::sceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const& scene,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HXTransaction.h"
+#include "RDAppAnalyticsManager.h"
 
 #include "OsObject.h"
 #include "OsOpenURLContext.h"
@@ -19,7 +20,7 @@ class OsViewController;
 class OsWindow;
 class OsWindowScene;
 class RDAppSceneManager;
-class RDAppAnalyticsManager;
+class RDAnalyticsSessionHost;
 class RDRootBarCoordinator;
 class RDRootViewController;
 class RDSceneInfo;
@@ -45,7 +46,7 @@ enum class RDSceneCloseType : int64_t {
 // The controller of one window: sets the window up, takes the scene's
 // callbacks, presents for the window and hands opened URLs to the
 // application delegate. It is also the welcome presenter of its window.
-class RDSceneController : public OsObject {
+class RDSceneController : public OsObject, public RDAppAnalyticsManagerDelegate {
 public:
     static std::shared_ptr<RDSceneController> create(std::weak_ptr<RDAppSceneManager> sceneManager, RDSceneType);
 
@@ -116,8 +117,25 @@ public:
     // presented ones, depth first from the root) that conform.
     std::vector<std::shared_ptr<OsViewController>> presenterViewControllersConformingToProtocol(
         std::function<bool(OsViewController const&)> const& conforms) const;
-    // This window's analytics.
+    // This window's analytics: one session per foreground period.
     std::shared_ptr<RDAppAnalyticsManager> const& analyticsManager() const { return m_analyticsManager; }
+    void setAnalyticsManager(std::shared_ptr<RDAppAnalyticsManager> manager) { m_analyticsManager = std::move(manager); }
+    std::shared_ptr<RDAnalyticsSessionHost> const& analyticsSessionHost() const { return m_analyticsSessionHost; }
+    void setAnalyticsSessionHost(std::shared_ptr<RDAnalyticsSessionHost> host) { m_analyticsSessionHost = std::move(host); }
+    std::shared_ptr<YTAnalyticsController> yt_analyticsController() const;
+    void sceneWillEnterForeground(std::shared_ptr<OsScene> const&);
+    void sceneDidEnterBackground(std::shared_ptr<OsScene> const&);
+    // Ends the running session for the reason (1 background, 3 forced);
+    // from any thread, the work moves to the main thread.
+    void analyticsManagerForceEndSessionReason(std::shared_ptr<RDAppAnalyticsManager> const&, int64_t reason);
+
+    // RDAppAnalyticsManagerDelegate
+    std::shared_ptr<RDLibrary> analyticsManagerLibrary(RDAppAnalyticsManager&) override;
+    std::shared_ptr<RDAppSceneManager> analyticsManagerSceneManager(RDAppAnalyticsManager&) override;
+    std::shared_ptr<RDSceneController> analyticsManagerSceneController(RDAppAnalyticsManager&) override;
+    void analyticsManagerForceEndSession(RDAppAnalyticsManager&) override;
+    void analyticsManagerDidRestoreSession(RDAppAnalyticsManager&) override;
+    std::shared_ptr<RDAppLaunchCoordinating> appLaunchCoordinator(RDAppAnalyticsManager&) override;
 
     std::string className() const override { return "RDSceneController"; }
 
@@ -138,4 +156,5 @@ private:
     RDSceneCloseType m_closeTypeState { RDSceneCloseType::ForegroundSingle };
     OsDictionary m_endOfBookUserInfo;
     std::shared_ptr<RDAppAnalyticsManager> m_analyticsManager;
+    std::shared_ptr<RDAnalyticsSessionHost> m_analyticsSessionHost;
 };

@@ -2,6 +2,10 @@
 
 #include "ServiceCenter.h"
 
+#include "GZAppGroup.h"
+
+#include "OsUserDefaults.h"
+
 std::shared_ptr<WidgetService> WidgetService::create(std::shared_ptr<ServiceCenter> const& serviceCenter)
 {
     auto service = std::shared_ptr<WidgetService>(new WidgetService);
@@ -23,4 +27,10 @@ void WidgetServiceFactory::setup(std::shared_ptr<WidgetService> const& service, 
     std::shared_ptr<RDAppDelegate> const&)
 {
     service->setupWithLibrary(library);
+}
+
+bool WidgetService::hasWidgetConfigurations()
+{
+    auto value = GZAppGroup::folira()->userDefaults()->objectForKey("RDHasWidgetConfigurations");
+    return value.isBool() && value.boolValue();
 }

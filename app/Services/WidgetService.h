@@ -14,6 +14,9 @@ public:
     std::string identifier() const override { return "WidgetService"; }
     std::shared_ptr<OsCurrentValueSubject<ServiceSetupState>> setupState() const override { return m_setupState; }
     void setupWithLibrary(std::shared_ptr<RDLibrary> const&);
+    // Whether a widget of the program is configured, as last stored in the
+    // application group's defaults ("RDHasWidgetConfigurations").
+    static bool hasWidgetConfigurations();
 
 private:
     WidgetService() = default;

@@ -1,5 +1,6 @@
 #include "GZAccountsProvider.h"
 
+#include "HXSyncUserDefaults.h"
 #include "KMSAccountStore.h"
 
 std::shared_ptr<GZAccountsProvider> GZAccountsProvider::sharedProvider()
@@ -23,4 +24,25 @@ std::shared_ptr<OsAccount> GZAccountsProvider::activeStoreAccount() const
 std::shared_ptr<OsAccountStore> gzq_sharedAccountStore()
 {
     return OsAccountStore::sharedStore();
+}
+
+std::optional<std::string> GZAccountsProvider::currentStorefront() const
+{
+    auto account = activeStoreAccount();
+    if (!account)
+        return std::nullopt;
+    auto value = account->accountPropertyForKey("storefront");
+    if (auto const* storefront = value.ifString(); storefront && !storefront->empty())
+        return *storefront;
+    return std::nullopt;
+}
+
+bool GZAccountsProvider::isUserSignedInToNimbra() const
+{
+    return HXSyncUserDefaults::isSignedIntoNimbra();
+}
+
+bool GZAccountsProvider::isGlobalNimbraDriveSyncOptedIn() const
+{
+    return HXSyncUserDefaults::isGlobalNimbraDriveSyncOptedIn();
 }

@@ -3,6 +3,8 @@
 #include "OsObject.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class OsAccount;
 class OsAccountStore;
@@ -16,6 +18,11 @@ public:
     // The device's shared store account (the one active for production), or nothing.
     std::shared_ptr<OsAccount> activeStoreAccount() const;
     std::shared_ptr<OsAccountStore> const& accountStore() const { return m_store; }
+    // The store front of the active store account ("storefront" property).
+    std::optional<std::string> currentStorefront() const;
+    bool isUserSignedInToTunora() const { return activeStoreAccount() != nullptr; }
+    bool isUserSignedInToNimbra() const;
+    bool isGlobalNimbraDriveSyncOptedIn() const;
     std::string className() const override { return "GZAccountsProvider"; }
 
 private:

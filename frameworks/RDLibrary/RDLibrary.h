@@ -58,6 +58,10 @@ public:
 // is the default library; it is kept there strongly, so holders elsewhere may
 // keep it weakly. A default library still set when the process ends is not
 // destroyed at exit.
+class YTAnalyticsController;
+class YTLibraryData;
+class YTCollectionSummaryData;
+
 class RDLibrary : public OsObject, public RDLibraryAssetProvider {
 public:
     static std::shared_ptr<RDLibrary> instantiateLibraryWithDataSources(std::vector<std::shared_ptr<RDLibraryDataSource>>);
@@ -123,6 +127,11 @@ public:
     void addCustomOperationBlock(std::function<void()>);
     // Runs the block on a background queue; it may read the model.
     void performBackgroundReadOnlyBlock(std::function<void()>);
+    // Analytics pictures of the library, answered on a background queue:
+    // how many books of each kind it holds, and how its collections fill.
+    void analyticsGetLibraryDataUsingAnalyticsController(std::shared_ptr<YTAnalyticsController> const&,
+        std::function<void(std::shared_ptr<YTLibraryData>)> completion);
+    void analyticsGetCollectionSummaryData(std::function<void(std::shared_ptr<YTCollectionSummaryData>)> completion);
     void updateLibraryAssetWithID(std::string const& assetID, OsDate lastOpenDate, std::function<void(bool)> completion = {});
 
     // Edits of the attributes the library derives from the user's reading.

@@ -75,6 +75,8 @@ struct RDLibraryAsset {
     // The book's place in each collection it belongs to (collection
     // identifier → sort key; a larger key sorts first).
     std::map<std::string, int64_t> collectionSortKeys;
+    // Pages of a PDF (0 when unknown or not a PDF).
+    int64_t pageCount { 0 };
 
     bool canOpen() const { return state == 1; }
     bool isLocal() const { return !path.empty() && !isCloud; }

@@ -1,5 +1,7 @@
 #include "SCABridge.h"
 
+#include "OsDevice.h"
+
 #include "OsDispatch.h"
 
 std::shared_ptr<SCABridge> SCABridge::sharedInstance()
@@ -47,4 +49,9 @@ void SCABridge::enqueueValueCall(std::function<void()> call, char const*, int)
 {
     if (call)
         OsDispatchQueue::main()->async(std::move(call));
+}
+
+std::string SCABridge::appVersion() const
+{
+    return OsDevice::buildVersion();
 }

@@ -38,6 +38,8 @@ public:
     // Script callbacks are never called directly: native code hands the
     // call to the bridge, which runs it on the main queue.
     void enqueueValueCall(std::function<void()> call, char const* file, int line);
+    // The version of the program the scripts run in.
+    std::string appVersion() const;
 
 private:
     SCABridge() = default;

@@ -12,20 +12,6 @@ OsLog const& log()
 constexpr size_t maximumKeptEvents = 1000;
 }
 
-int64_t YTContentTypeFromAssetType(int64_t assetContentType)
-{
-    switch (assetContentType) {
-    case 3:
-        return 3; // PDF
-    case 6:
-        return 2; // audiobook
-    case 5:
-        return 4; // series
-    default:
-        return 1; // book
-    }
-}
-
 std::shared_ptr<YTEventReporter> YTEventReporter::sharedInstance()
 {
     static auto* shared = new std::shared_ptr<YTEventReporter>(new YTEventReporter);
@@ -66,4 +52,48 @@ void YTEventReporter::removeAllReportedEvents()
 {
     std::lock_guard lock(m_lock);
     m_events.clear();
+}
+
+void YTEventReporter::recordEvent(YTReportedEvent event)
+{
+    record(std::move(event));
+}
+
+std::vector<YTReportedEvent> YTEventReporter::reportedEventsNamed(std::string const& name) const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<YTReportedEvent> events;
+    for (auto const& event : m_events)
+        if (event.name == name)
+            events.push_back(event);
+    return events;
+}
+
+void YTEventReporter::addDataProvider(std::weak_ptr<YTEventReporterDataProvider> provider)
+{
+    std::lock_guard lock(m_lock);
+    m_dataProviders.push_back(std::move(provider));
+}
+
+void YTEventReporter::removeDataProvider(YTEventReporterDataProvider const* provider)
+{
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_dataProviders, [&](auto const& weak) {
+        auto strong = weak.lock();
+        return !strong || strong.get() == provider;
+    });
+}
+
+std::optional<int64_t> YTEventReporter::pageCountForPDFContentID(std::string const& contentID)
+{
+    std::vector<std::weak_ptr<YTEventReporterDataProvider>> providers;
+    {
+        std::lock_guard lock(m_lock);
+        providers = m_dataProviders;
+    }
+    for (auto const& weak : providers)
+        if (auto provider = weak.lock())
+            if (auto count = provider->eventReporterPageCountForPDFContentID(*this, contentID))
+                return count;
+    return std::nullopt;
 }

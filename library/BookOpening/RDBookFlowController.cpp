@@ -20,6 +20,7 @@
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsScopedNotificationObserver.h"
+#include "OsView.h"
 
 namespace RDBookFlowControllerDetail {
 OsLog const& log()

@@ -16,6 +16,8 @@ enum class OsDeviceOrientation : int64_t {
     FaceUp = 5,
     FaceDown = 6,
 };
+// Posted on the default center when the device turns.
+inline constexpr char const* OsDeviceOrientationDidChangeNotification = "OsDeviceOrientationDidChangeNotification";
 enum class OsUserInterfaceLayoutDirection : int64_t { LeftToRight = 0, RightToLeft = 1 };
 
 // What the program may ask about the device it runs on.

@@ -45,6 +45,12 @@ OsRect OsNavigationController::contentFrame() const
 
 void OsNavigationController::viewDidLoad()
 {
+    auto bounds = view()->bounds();
+    m_navigationBar = OsNavigationBar::create(
+        OsRect(bounds.origin, OsSize { bounds.size.width, std::min(OsNavigationControllerDetail::navigationBarHeight, bounds.size.height) }));
+    m_navigationBar->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleBottomMargin);
+    m_navigationBar->setHidden(m_navigationBarHidden);
+    view()->addSubview(m_navigationBar);
     if (auto top = topViewController()) {
         auto topView = top->view();
         topView->setFrame(contentFrame());
@@ -150,6 +156,8 @@ void OsNavigationController::setNavigationBarHidden(bool hidden, bool)
     if (m_navigationBarHidden == hidden)
         return;
     m_navigationBarHidden = hidden;
+    if (m_navigationBar)
+        m_navigationBar->setHidden(hidden);
     if (auto top = topViewController(); top && isViewLoaded()) {
         if (auto topView = top->viewIfLoaded())
             topView->setFrame(contentFrame());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsNavigationBar.h"
 #include "OsViewController.h"
 
 #include <memory>
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<OsViewController> popViewController(bool animated);
     std::vector<std::shared_ptr<OsViewController>> popToRootViewController(bool animated);
 
+    // Made with the view; nothing before.
+    std::shared_ptr<OsNavigationBar> const& navigationBar() const { return m_navigationBar; }
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
 
@@ -65,4 +68,5 @@ private:
     std::vector<std::shared_ptr<OsViewController>> m_stack;
     std::weak_ptr<OsNavigationControllerDelegate> m_delegate;
     bool m_navigationBarHidden { false };
+    std::shared_ptr<OsNavigationBar> m_navigationBar;
 };

@@ -1,5 +1,7 @@
 #include "OsView.h"
 
+#include "OsAppearance.h"
+
 #include "OsDispatch.h"
 #include "OsImageView.h"
 #include "OsContextMenuInteraction.h"
@@ -353,6 +355,8 @@ void OsView::notifyDidMoveToWindow()
         OsViewAnimator::removeAllAnimations(*this);
         for (auto& recognizer : std::vector<std::shared_ptr<OsGestureRecognizer>>(m_gestureRecognizers))
             recognizer->detachFromView(), recognizer->attachToView(sharedAs<OsView>());
+    } else {
+        OsAppearance::applyToView(*this);
     }
     didMoveToWindow();
     for (auto& subview : std::vector<std::shared_ptr<OsView>>(m_subviews))
@@ -695,6 +699,16 @@ OsColor OsView::tintColor() const
 void OsView::setTintColor(std::optional<OsColor> color)
 {
     m_tintColor = color;
+    m_tintColorFromAppearance = false;
+    OsRenderer::noteDisplayChanged();
+}
+
+void OsView::setAppearanceTintColor(OsColor color)
+{
+    if (m_tintColor && !m_tintColorFromAppearance)
+        return;
+    m_tintColor = color;
+    m_tintColorFromAppearance = true;
     OsRenderer::noteDisplayChanged();
 }
 

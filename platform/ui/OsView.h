@@ -115,6 +115,9 @@ public:
     // The view's own tint, else its superview's, else the system tint.
     OsColor tintColor() const;
     void setTintColor(std::optional<OsColor>);
+    // The tint of the view's class appearance: kept unless the view's own
+    // tint was set.
+    void setAppearanceTintColor(OsColor);
     OsViewContentMode contentMode() const { return m_contentMode; }
     void setContentMode(OsViewContentMode);
     OsUserInterfaceStyle overrideUserInterfaceStyle() const { return m_overrideUserInterfaceStyle; }
@@ -445,6 +448,7 @@ private:
     // Drawing.
     std::shared_ptr<OsLayer> m_layer;
     std::optional<OsColor> m_tintColor;
+    bool m_tintColorFromAppearance { false };
     OsViewContentMode m_contentMode { OsViewContentMode::ScaleToFill };
     OsUserInterfaceStyle m_overrideUserInterfaceStyle { OsUserInterfaceStyle::Unspecified };
 };

@@ -1,4 +1,16 @@
 #include "GZAppGroup.h"
+#include "HXRCDataContainer.h"
+#include "MWUIEnvironmentColorSet.h"
+#include "OsStoreCodeRedemptionViewController.h"
+#include "OsStoreGiftViewController.h"
+#include "OsWindow.h"
+#include "RDAppAnalyticsManager.h"
+#include "RDAppSceneManager.h"
+#include "RDSceneController.h"
+#include "YTAnalyticsController.h"
+#include "YTAppManager.h"
+#include "YTEventReporter.h"
+#include "YTTracker.h"
 #include "HQRLocalCloudData.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "HQRDrennickStatusMonitor.h"
@@ -201,5 +213,74 @@ TEST(RDLaunchLibraryReloadDecision, TriggersStartOneReload)
         advanceTo(20);
         EXPECT_EQ(reloads, 1) << "later triggers find the reload spent";
         EXPECT_EQ(OsLogStore::find("Extended launch isn't complete after 5s").size(), row.fault ? 1u : 0u);
+    }
+}
+
+// The primary window keeps an analytics session while it is in the
+// foreground; going to the background ends it for that reason, and
+// termination closes it within the budget.
+TEST(RDAppDelegateLifecycle, TheWindowsAnalyticsSessionFollowsTheForeground)
+{
+    auto container = HXRCDataContainer::defaultContainer();
+    container->stageConfigs({ { "loaded", true } });
+    container->deployStagedDataIfNeeded();
+    YTEventReporter::sharedInstance()->removeAllReportedEvents();
+    RDAppLaunchHarness harness;
+    harness.start();
+    ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
+    auto& application = *harness.application;
+    auto& delegate = *harness.delegate;
+    auto controller = delegate.primaryAnalyticsController();
+    ASSERT_TRUE(controller);
+    ASSERT_EVENTUALLY(controller->isSessionRunning());
+    EXPECT_EQ(delegate.keyWindowAnalyticsTracker(), controller->applicationTracker());
+    EXPECT_EQ(delegate.analyticsTrackerForStoreServices(nullptr), controller->applicationTracker());
+    delegate.readSessionDidEnd("book-1", 20);
+    EXPECT_TRUE(delegate.contentPrivateIDForContentID("book-1"));
+
+    application.enterBackground();
+    ASSERT_EVENTUALLY(controller->waitForSessionEnd(0));
+    auto ends = YTEventReporter::sharedInstance()->reportedEventsNamed(YTAppSessionEndEvent);
+    ASSERT_EQ(ends.size(), 1u);
+    auto reason = ends[0].dataEventOfType(YTSessionEndReasonData::typeName);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->valueForField("endReasonType").integerValue(), 1);
+    auto reading = ends[0].dataEventOfType(YTSessionReadingData::typeName);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->valueForField("timeSpentReading").realValue(), 20);
+
+    application.enterForeground();
+    ASSERT_EVENTUALLY(controller->isSessionRunning());
+    EXPECT_EQ(controller->sessionCount(), 2);
+
+    application.terminate();
+    ASSERT_EVENTUALLY(!YTAppManager::sharedInstance()->sessionGroupIdentifier());
+    EXPECT_TRUE(controller->waitForSessionEnd(0));
+    EXPECT_EQ(YTEventReporter::sharedInstance()->reportedEventsNamed(YTAppSessionEndEvent).size(), 2u);
+}
+
+TEST(RDAppDelegateLifecycle, ResettingTheAnalyticsIdentifierAsksTheNextSessionToReset)
+{
+    RDAppLaunchHarness harness;
+    harness.start({}, false);
+    harness.delegate->resetAnalyticsIdentifier(nullptr);
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->boolForKey(kYTResetAnalyticsUserID));
+}
+
+// The platform store's gift and code-redemption screens show their bars in
+// the store's key colour once the application has launched.
+TEST(RDAppDelegateLifecycle, StoreScreensTakeTheStoresKeyColour)
+{
+    RDAppLaunchHarness harness;
+    harness.start({}, false);
+    auto keyColor = MWUIEnvironmentColorSet::appKeyColorForMode(0);
+    auto gift = OsStoreGiftViewController::create(OsViewController::create());
+    auto redeem = OsStoreCodeRedemptionViewController::create(OsViewController::create());
+    auto plain = OsNavigationController::create(OsViewController::create());
+    for (auto const& screen : std::vector<std::shared_ptr<OsNavigationController>> { gift, redeem, plain }) {
+        auto window = OsWindow::create(OsRect(0, 0, 400, 300));
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        EXPECT_EQ(screen->navigationBar()->tintColor() == keyColor, screen != plain) << screen->className();
     }
 }
