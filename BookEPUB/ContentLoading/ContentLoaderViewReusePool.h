@@ -7,6 +7,7 @@
 #include "ContentViewHost.h"
 #include "OsAnyCancellable.h"
 #include "OsLog.h"
+#include "OsRunLoop.h"
 #include "OsValue.h"
 #include "WebViewConfiguration.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BEWebViewFactoryStylesheetSet.h"
+#include "OsCurrentValueSubject.h"
 
 #include <memory>
 #include <optional>
@@ -20,9 +21,13 @@ public:
     std::shared_ptr<BEStyleManaging> const& styleManager() const { return m_styleManager; }
     std::shared_ptr<BookThemeEntity const> const& currentTheme() const { return m_currentTheme; }
     void setCurrentTheme(std::shared_ptr<BookThemeEntity const> theme) { m_currentTheme = std::move(theme); }
+    // A new set for every web view of the book; subscribers get the current set first.
+    void setStylesheetSet(std::shared_ptr<BEWebViewFactoryStylesheetSet>);
+    OsPublisher<std::shared_ptr<BEWebViewFactoryStylesheetSet>> stylesheetSetPublisher() const;
 
 private:
     std::shared_ptr<BEWebViewFactoryStylesheetSet> m_stylesheetSet;
     std::shared_ptr<BEStyleManaging> m_styleManager;
     std::shared_ptr<BookThemeEntity const> m_currentTheme;
+    std::shared_ptr<OsCurrentValueSubject<std::shared_ptr<BEWebViewFactoryStylesheetSet>>> m_stylesheetSetSubject;
 };

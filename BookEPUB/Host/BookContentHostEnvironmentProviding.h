@@ -1,6 +1,10 @@
 #pragma once
 
+#include "BookContentApplicationForegroundState.h"
+#include "OsGeometry.h"
 #include "OsPublisher.h"
+
+#include <optional>
 
 // The light or dark style of the reader's layout environment.
 enum class BookContentUserInterfaceStyle { light, dark };
@@ -16,4 +20,17 @@ public:
     virtual bool isLowLight() const = 0;
     // The current state first, then every change.
     virtual OsPublisher<bool> isLowLightPublisher() const = 0;
+
+    // The application's foreground state, current value first; none when
+    // the host does not report it.
+    virtual std::optional<OsPublisher<BookContentApplicationForegroundState>> applicationForegroundStatePublisher() const
+    {
+        return std::nullopt;
+    }
+    // When the host is a view: its bounds, current value first.
+    virtual std::optional<OsPublisher<OsRect>> hostViewBoundsPublisher() const { return std::nullopt; }
+    virtual OsEdgeInsets contentInsets() const { return {}; }
+    virtual OsEdgeInsets safeAreaInsets() const { return {}; }
+    virtual OsEdgeInsets hostInsets() const { return {}; }
+    virtual bool isHostedForSnapshotting() const { return false; }
 };

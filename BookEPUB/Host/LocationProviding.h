@@ -2,6 +2,9 @@
 
 #include "Location.h"
 #include "OsPublisher.h"
+#include "SpreadPaginationEntity.h"
+
+#include <optional>
 
 // The current reading location of an open book.
 class LocationProviding {
@@ -10,4 +13,6 @@ public:
     virtual Location currentLocation() const = 0;
     // Every new current location.
     virtual OsPublisher<Location> currentLocationPublisher() const = 0;
+    // The current spread, for logs.
+    virtual std::optional<SpreadPaginationEntity> currentSpread() const { return std::nullopt; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BEBookLayoutMode.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +15,8 @@ struct ReadingAnalyticsEvent {
     struct FontChanged { std::string fontFamily; };
     struct TextSizeChanged { double size; };
     struct SetAutoNightEnabledState { bool enabled; };
-    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState> event;
+    struct LayoutChanged { BEBookLayoutMode layout; };
+    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged> event;
 };
 
 // Reading analytics of one open book.
