@@ -15,7 +15,7 @@
 #include "OsUserDefaults.h"
 #include "OsWebView.h"
 #include "PagePaginationEntity.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ private:
 
 // The pagination as the pagination service will hand it over; the test
 // fills it from the page counts the loaded web views measured.
-class WebTestPagination : public PaginatingService {
+class WebTestPagination : public NonPaginatingService {
 public:
     std::shared_ptr<BookPaginationEntity> bookPaginationEntity() const override { return book; }
     std::shared_ptr<BookPaginationEntity> book;
