@@ -17,7 +17,7 @@
 #include "OsRunLoop.h"
 #include "OsUserDefaults.h"
 #include "OsWebView.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <webkit2/webkit2.h>
@@ -120,7 +120,7 @@ Book makeBook()
 }
 
 struct Reader {
-    std::shared_ptr<PaginatingService> service = std::make_shared<PaginatingService>();
+    std::shared_ptr<NonPaginatingService> service = std::make_shared<NonPaginatingService>();
     std::shared_ptr<BookContentLayout> layout = std::make_shared<BookContentLayout>();
     std::shared_ptr<StylesheetProvider> stylesheets;
     std::shared_ptr<ContentLoaderViewReusePool> pool;

@@ -65,8 +65,9 @@ function(folira_library)
     foreach(f ${found})
       if(f MATCHES "/tests/")
         list(APPEND test_sources ${f})
-      elseif(f MATCHES "/main\\.cpp$")
-        # A program's entry point is added by the program's own target.
+      elseif(f MATCHES "/main\\.cpp$" OR f MATCHES "/probe/")
+        # A program's entry point (and a tool's own sources) are added by the
+        # program's own target.
       else()
         list(APPEND sources ${f})
       endif()

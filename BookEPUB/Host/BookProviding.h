@@ -1,6 +1,9 @@
 #pragma once
 
+#include "OsValue.h"
+
 #include <memory>
+#include <optional>
 
 class BookEntity;
 
@@ -9,4 +12,7 @@ class BookProviding {
 public:
     virtual ~BookProviding() = default;
     virtual std::shared_ptr<BookEntity> bookEntity() const = 0;
+    // The table-of-contents targets of the book (CFI → element identifier),
+    // as the package parser cached them; nothing when none are known.
+    virtual std::optional<OsDictionary> cachedTocCfiIdMap() const { return std::nullopt; }
 };

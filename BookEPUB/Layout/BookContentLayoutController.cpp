@@ -16,6 +16,7 @@
 #include "OsDispatch.h"
 #include "OsView.h"
 #include "OsWebView.h"
+#include "PageNumberProviding.h"
 #include "PageOrigin.h"
 #include "PagePaginationEntity.h"
 #include "Paginating.h"
@@ -1362,4 +1363,112 @@ void BookContentLayoutController::createSnapshotImage(PageLocation location, std
         if (*pending)
             (*pending)(false);
     });
+}
+
+void BookContentLayoutController::generateSpreadSnapshots(SnapshotsCompletion completion)
+{
+    int64_t columns = m_contentLayoutProvider->columnCount();
+    if (columns == 2)
+        return generateTwoColumnSpreadSnapshots(std::move(completion));
+    if (columns == 1) {
+        int64_t number = m_pageNumberProvider ? m_pageNumberProvider->pageNumber(m_currentLocationProvider->currentLocation()) : 1;
+        return generateOneColumnSpreadSnapshots(number % 2 == 0, std::move(completion));
+    }
+    completion(BookContent::SnapshotError::unsupportedColumnCount(columns).error());
+}
+
+void BookContentLayoutController::generateTwoColumnSpreadSnapshots(SnapshotsCompletion completion)
+{
+    using Case = BookContent::SnapshotError::Case;
+    auto& log = ContentLayoutControllerLogger();
+    auto visible = currentVisibleContent().loaders;
+    auto const& snapshots = m_snapshotContent.loaders;
+    if (visible.empty() || snapshots.empty())
+        return completion(snapshotError(visible.size() != snapshots.size() ? Case::contentCorrupted : Case::missingCurrentDocument));
+    if (visible.size() != snapshots.size())
+        return completion(snapshotError(Case::contentCorrupted));
+    auto spread = m_currentLocationProvider->currentSpread();
+    if (!spread) {
+        log.error("No current spread");
+        return completion(snapshotError(Case::corruptSpread));
+    }
+    auto first = spread->firstLocation();
+    auto last = spread->lastLocation();
+    if (!first || !last) {
+        log.error("Missing first or last location in current spread: %s", spread->description());
+        return completion(snapshotError(Case::corruptSpread));
+    }
+    if (*first == *last) {
+        log.error("location after current location is same?! First: %s\nSecond: %s", first->description(), last->description());
+        return completion(snapshotError(Case::corruptSpread));
+    }
+    if (visible.size() >= 2 && snapshots.size() >= 2) {
+        log.info("Requesting 2up snapshot for location %s and %s", first->description(), last->description());
+        auto leading = makeSnapshotRequest(snapshots[0], visible[0], *first);
+        if (!leading)
+            return completion(leading.error());
+        auto trailing = makeSnapshotRequest(snapshots[1], visible[1], *last);
+        if (!trailing)
+            return completion(trailing.error());
+        return generateSnapshots({ RequestType::Kind::twoPage, *leading, *trailing }, std::move(completion));
+    }
+    auto single = makeSnapshotRequest(snapshots[0], visible[0], *first);
+    if (!single)
+        return completion(single.error());
+    generateSnapshots({ RequestType::Kind::single, *single, std::nullopt }, std::move(completion));
+}
+
+void BookContentLayoutController::generateOneColumnSpreadSnapshots(bool pairWithPreviousPage, SnapshotsCompletion completion)
+{
+    using Case = BookContent::SnapshotError::Case;
+    auto const& snapshots = m_snapshotContent.loaders;
+    if (snapshots.empty())
+        return completion(snapshotError(Case::missingCurrentDocument));
+    auto loader = snapshots.front();
+    if (!loader->contentLoaded())
+        return completion(snapshotError(Case::contentNotLoaded));
+    auto book = m_paginationProvider ? m_paginationProvider->bookPaginationEntity() : nullptr;
+    auto document = loader->document();
+    auto paginated = book && document ? book->documentFor(document->ordinal()) : nullptr;
+    if (!paginated)
+        return completion(snapshotError(Case::missingCurrentDocument));
+    auto content = currentVisibleContent();
+    int64_t ordinal = paginated->ordinal();
+    int64_t page = m_currentLocationProvider->currentLocation().pageOffset();
+    auto neighbour = [&](std::shared_ptr<ContentLoading> const& other, Case missing) -> OsResult<std::shared_ptr<DocumentPaginationEntity>> {
+        if (!other || !other->ordinal() || !other->document())
+            return snapshotError(missing);
+        if (!other->contentLoaded())
+            return snapshotError(Case::contentNotLoaded);
+        auto found = book->documentFor(*other->ordinal());
+        if (!found)
+            return snapshotError(missing);
+        return found;
+    };
+    auto request = [&](std::shared_ptr<ContentLoading> const& snapshotLoader, std::shared_ptr<DocumentPaginationEntity> const& document,
+                       PageLocation location) { return Request { snapshotLoader, document, location, OsUUID::random().uuidString() }; };
+    Request leading;
+    Request trailing;
+    if (pairWithPreviousPage) {
+        trailing = request(loader, paginated, PageLocation(ordinal, page));
+        if (page > 0) {
+            leading = request(loader, paginated, PageLocation(ordinal, page - 1));
+        } else {
+            auto previous = neighbour(content.previousLoader, Case::missingPreviousDocument);
+            if (!previous)
+                return completion(previous.error());
+            leading = request(content.previousLoader, *previous, PageLocation((*previous)->ordinal(), std::max<int64_t>((*previous)->pageCount() - 1, 0)));
+        }
+    } else {
+        leading = request(loader, paginated, PageLocation(ordinal, page));
+        if (page + 1 < paginated->pageCount()) {
+            trailing = request(loader, paginated, PageLocation(ordinal, page + 1));
+        } else {
+            auto next = neighbour(content.nextLoader, Case::missingNextDocument);
+            if (!next)
+                return completion(next.error());
+            trailing = request(content.nextLoader, *next, PageLocation((*next)->ordinal(), 0));
+        }
+    }
+    generateSnapshots({ RequestType::Kind::twoPage, leading, trailing }, std::move(completion));
 }

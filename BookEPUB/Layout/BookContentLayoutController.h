@@ -150,6 +150,11 @@ public:
     OsResult<Request> makeSnapshotRequest(std::shared_ptr<ContentLoading> const& snapshotLoader,
         std::shared_ptr<ContentLoading> const& visibleLoader, PageLocation location) const;
     void generateSnapshots(RequestType, SnapshotsCompletion);
+    // The pictures of the current spread: two columns take both visible
+    // pages; one column pairs the current page with the one beside it.
+    void generateSpreadSnapshots(SnapshotsCompletion);
+    void generateTwoColumnSpreadSnapshots(SnapshotsCompletion);
+    void generateOneColumnSpreadSnapshots(bool pairWithPreviousPage, SnapshotsCompletion);
 
     // Computes what is visible for a location and a size (not published).
     PartialContent updatedVisibleContent(std::optional<Location>, OsSize, bool useLayoutProviderSize);

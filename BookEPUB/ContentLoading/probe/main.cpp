@@ -23,7 +23,7 @@
 #include "OsWebView.h"
 #include "OsXMLDocument.h"
 #include "OsZipArchive.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <cstdio>
@@ -155,8 +155,12 @@ int usage()
 
 } // namespace
 
+int folira_reader_probe_paginate(int argc, char** argv);
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "paginate")
+        return folira_reader_probe_paginate(argc, argv);
     if (argc < 3 || std::string(argv[1]) != "show")
         return usage();
     fs::path bookPath = argv[2];
@@ -209,7 +213,7 @@ int main(int argc, char** argv)
     cacheItem->setDocuments(book->documents);
 
     OsUserDefaults::standardUserDefaults()->setBool(true, "YQT.UseWebViewReusePool");
-    auto service = std::make_shared<PaginatingService>();
+    auto service = std::make_shared<NonPaginatingService>();
     auto layout = std::make_shared<BookContentLayout>();
     layout->size = { width, height };
     layout->textSize = fontScale;

@@ -8,7 +8,7 @@
 #include "ContentLoaderViewReusePool.h"
 #include "ContentLoadingTestSupport.h"
 #include "OsImage.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <arpa/inet.h>
@@ -116,7 +116,7 @@ struct CLTestBook {
 };
 
 struct CLTestReader {
-    std::shared_ptr<PaginatingService> service = std::make_shared<PaginatingService>();
+    std::shared_ptr<NonPaginatingService> service = std::make_shared<NonPaginatingService>();
     std::shared_ptr<BookContentLayout> layout = std::make_shared<BookContentLayout>();
     std::shared_ptr<StylesheetProvider> stylesheets;
     std::shared_ptr<ContentLoaderViewReusePool> pool;

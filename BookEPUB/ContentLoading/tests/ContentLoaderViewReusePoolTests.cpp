@@ -1,7 +1,7 @@
 #include "BookContentLayoutProviding.h"
 #include "ContentLoaderViewReusePool.h"
 #include "ContentLoadingTestSupport.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <set>
@@ -9,7 +9,7 @@
 namespace {
 
 struct CLPoolFixture {
-    std::shared_ptr<PaginatingService> service = std::make_shared<PaginatingService>();
+    std::shared_ptr<NonPaginatingService> service = std::make_shared<NonPaginatingService>();
     std::shared_ptr<BookContentLayout> layout = std::make_shared<BookContentLayout>();
     std::shared_ptr<StylesheetProvider> stylesheets;
     std::shared_ptr<ContentLoaderViewReusePool> pool;

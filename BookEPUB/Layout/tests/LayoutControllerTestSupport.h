@@ -14,7 +14,7 @@
 #include "OsView.h"
 #include "PagePaginationEntity.h"
 #include "OsTestSupport.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 
 #include <deque>
 #include <map>
@@ -181,7 +181,7 @@ inline std::shared_ptr<DocumentPaginationEntity> paginatedDocument(int64_t ordin
     return DocumentPaginationEntity::create(std::move(p));
 }
 
-class FakePagination : public PaginatingService {
+class FakePagination : public NonPaginatingService {
 public:
     std::shared_ptr<BookPaginationEntity> bookPaginationEntity() const override { return book; }
     std::shared_ptr<BookPaginationEntity> book;

@@ -15,7 +15,7 @@
 #include "OsUserDefaults.h"
 #include "OsWebView.h"
 #include "PagePaginationEntity.h"
-#include "Paginating.h"
+#include "NonPaginatingService.h"
 #include "StylesheetProvider.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ private:
 
 // The pagination as the pagination service will hand it over; the test
 // fills it from the page counts the loaded web views measured.
-class WebTestPagination : public PaginatingService {
+class WebTestPagination : public NonPaginatingService {
 public:
     std::shared_ptr<BookPaginationEntity> bookPaginationEntity() const override { return book; }
     std::shared_ptr<BookPaginationEntity> book;
@@ -67,7 +67,7 @@ std::string webTestChapter(std::string const& title, int paragraphs)
 
 }
 
-TEST(BookContentLayoutControllerWeb, RequestedPageInChapterTwoIsShownAndPictured)
+TEST(BookContentLayoutControllerWeb, RequestedPageAndCFIInChapterTwoAreShown)
 {
     if (!OsWebView::isAvailable())
         GTEST_SKIP() << "no display for web views";
@@ -191,4 +191,30 @@ TEST(BookContentLayoutControllerWeb, RequestedPageInChapterTwoIsShownAndPictured
     // A page of text, not a blank picture (which compresses to a few hundred bytes).
     EXPECT_GT(png->size(), 4000u);
     EXPECT_TRUE((*picture)->writePNGToFile((OsTestDeviceFolder() / "chapter2-page3.png").string()));
+
+    // A CFI of paragraph 40 of chapter 2: its first rectangle, looked up in
+    // the page, decides the page; the document moves there.
+    locations->fulfilled.clear();
+    locations->setLocation(Location(PageLocation(2, 0), std::nullopt, std::nullopt, Location::CFIRequest { "epubcfi(/6/4!/4/84/1:0)", 0 }));
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !locations->fulfilled.empty(); }, 20));
+    int64_t cfiPage = locations->fulfilled.front().second;
+    EXPECT_EQ(locations->fulfilled.front().first, 2);
+    EXPECT_GT(cfiPage, 2) << "paragraph 40 lies well past the third page";
+    ASSERT_TRUE(OsTestRunMainLoopUntil(
+        [&] {
+            std::optional<OsStatus> measured;
+            web->updateScrollGeometry([&](OsStatus s) { measured = s; });
+            OsTestRunMainLoopUntil([&] { return measured.has_value(); }, 5);
+            return std::fabs(web->contentOffset().x - double(cfiPage) * stride) < 1;
+        },
+        20))
+        << web->contentOffset().x << " vs " << double(cfiPage) * stride;
+    std::optional<OsWebEvaluationResult> shownText;
+    // Paragraph 40 starts inside the visible page.
+    web->evaluateJavaScript("var r = document.querySelectorAll('p')[40].getBoundingClientRect();"
+                            " String(r.left >= 0 && r.left < window.innerWidth)",
+        [&](OsWebEvaluationResult r) { shownText = r; });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return shownText.has_value(); }, 10));
+    ASSERT_TRUE(*shownText) << shownText->error().description();
+    EXPECT_EQ((*shownText)->stringValue(), "true");
 }

@@ -253,3 +253,27 @@ TEST(LayoutControllerSnapshots, RequestsThatCannotRun)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code(), int64_t(BookContent::SnapshotError::Case::contentNotLoaded));
 }
+
+TEST(LayoutControllerSnapshots, SpreadSnapshotsWithoutSnapshotLoaders)
+{
+    struct Case {
+        int64_t columns;
+        BookContent::SnapshotError::Case expected;
+    };
+    Case const cases[] = {
+        { 2, BookContent::SnapshotError::Case::contentCorrupted },
+        { 1, BookContent::SnapshotError::Case::missingCurrentDocument },
+        { 3, BookContent::SnapshotError::Case::unsupportedColumnCount },
+    };
+    for (auto const& c : cases) {
+        Harness h({ 5, 5, 5 }, 1, BEBookLayoutMode::paged, Location(PageLocation(2, 1)));
+        h.settle();
+        h.layout->columns = c.columns;
+        size_t moves = h.loaderFor(2)->moves.size();
+        std::vector<OsResult<BookContent::SpreadSnapshots>> results;
+        h.controller->generateSpreadSnapshots([&](auto r) { results.push_back(r); });
+        ASSERT_EQ(results.size(), 1u) << c.columns;
+        EXPECT_EQ(results[0].error().code(), int64_t(c.expected)) << c.columns;
+        EXPECT_EQ(h.loaderFor(2)->moves.size(), moves);
+    }
+}
