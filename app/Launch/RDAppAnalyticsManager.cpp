@@ -248,32 +248,41 @@ void RDAppAnalyticsManager::analyticsControllerDidStartSession(YTAnalyticsContro
     }
     auto tracker = controller.applicationTracker();
     if (tracker) {
-        pushCurrentOrientationData(*tracker);
         tracker->submitEventType(YTAppSessionStartEvent);
         tracker->timeEventType(YTAppSessionEndEvent);
     }
-    auto startTime = controller.sessionStartTime();
-    auto delegate = this->delegate();
-    if (auto coordinator = delegate ? delegate->appLaunchCoordinator(*this) : nullptr; coordinator && startTime)
-        coordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidInitialize)
-                | RDAppLaunchConditionMaskFor(RDAppLaunchConditionRootBarStandardItemsReady),
-            [weak = weakAs<RDAppAnalyticsManager>(), start = *startTime](bool) {
-                if (auto self = weak.lock())
-                    self->startInitialAppStateQuery(start);
+    // What reads windows, screens and the launch coordinator runs on the
+    // main thread; the session may have ended again by then.
+    OsDispatchQueue::main()->async([weak = weakAs<RDAppAnalyticsManager>(), startTime = controller.sessionStartTime()] {
+        auto self = weak.lock();
+        auto controller = self ? self->analyticsController() : nullptr;
+        if (!controller || !startTime || controller->sessionStartTime() != startTime)
+            return;
+        if (auto tracker = controller->applicationTracker())
+            self->pushCurrentOrientationData(*tracker);
+        auto delegate = self->delegate();
+        if (auto coordinator = delegate ? delegate->appLaunchCoordinator(*self) : nullptr)
+            coordinator->appLaunchCoordinatorOnConditionMask(RDAppLaunchConditionMaskFor(RDAppLaunchConditionLibraryDidInitialize)
+                    | RDAppLaunchConditionMaskFor(RDAppLaunchConditionRootBarStandardItemsReady),
+                [weak, start = *startTime](bool) {
+                    if (auto self = weak.lock())
+                        self->startInitialAppStateQuery(start);
+                });
+        auto observer = OsNotificationCenter::defaultCenter()->addObserverForName(std::string(OsDeviceOrientationDidChangeNotification),
+            nullptr, OsDispatchQueue::main(), [weak](OsNotification const&) {
+                auto self = weak.lock();
+                auto controller = self ? self->analyticsController() : nullptr;
+                if (auto tracker = controller ? controller->applicationTracker() : nullptr)
+                    self->pushCurrentOrientationData(*tracker);
             });
-    auto observer = OsNotificationCenter::defaultCenter()->addObserverForName(std::string(OsDeviceOrientationDidChangeNotification), nullptr,
-        OsDispatchQueue::main(), [weak = weakAs<RDAppAnalyticsManager>()](OsNotification const&) {
-            auto self = weak.lock();
-            auto controller = self ? self->analyticsController() : nullptr;
-            if (auto tracker = controller ? controller->applicationTracker() : nullptr)
-                self->pushCurrentOrientationData(*tracker);
-        });
+        std::lock_guard lock(self->m_stateLock);
+        if (self->m_deviceOrentationDidChangeObserver)
+            OsNotificationCenter::defaultCenter()->removeObserver(self->m_deviceOrentationDidChangeObserver);
+        self->m_deviceOrentationDidChangeObserver = observer;
+    });
     bool resume = false;
     {
         std::lock_guard lock(m_stateLock);
-        if (m_deviceOrentationDidChangeObserver)
-            OsNotificationCenter::defaultCenter()->removeObserver(m_deviceOrentationDidChangeObserver);
-        m_deviceOrentationDidChangeObserver = observer;
         resume = !std::exchange(m_afterSessionStartQueueRunning, true);
     }
     if (resume)

@@ -339,6 +339,14 @@ void YTAnalyticsController::refreshSessionDataIfActive()
 
 void YTAnalyticsController::collectSessionData()
 {
+    // The provider reads application state that lives on the main thread.
+    if (!OsDispatchQueue::isMainThread()) {
+        OsDispatchQueue::main()->async([weak = weakAs<YTAnalyticsController>()] {
+            if (auto self = weak.lock())
+                self->collectSessionData();
+        });
+        return;
+    }
     auto provider = configurationProvider();
     if (!provider)
         return;

@@ -490,10 +490,37 @@ void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_p
     log().notice("Open Last Known Book");
     auto assetID = RDAssetPresentingViewController::lastKnownSuccessfullyOpenBookID().value_or(std::string());
     RDAssetPresentingViewController::clearLastKnownSuccessfullyOpenBookID();
+    prepareMinifiedAssetPresenterForAssetID(assetID, transaction, true);
+}
+
+void RDBookFlowController::requestOpenBookMinified(std::string const& assetID, std::shared_ptr<HXTransaction> const& transaction, bool)
+{
+    prepareMinifiedAssetPresenterForAssetID(assetID, transaction, false);
+}
+
+OsDictionary RDBookFlowController::optionsForLibraryAsset(RDLibraryAsset const& asset)
+{
+    OsDictionary options;
+    if (asset.isPreorderBook())
+        options.set(PLHelperNumberIsPreorderKey, true);
+    if (asset.isAudiobook()) {
+        if (asset.lastOpenDate)
+            options.set(PLHelperDateLastOpenKey, *asset.lastOpenDate);
+        // This library keeps no supplemental content for its books.
+        options.set(PLHelperNumberSupplementalContentAssetIDs, OsArray {});
+        options.set(RDBookPresentingResetLocationForMiniToFullTransition, false);
+    }
+    return options;
+}
+
+void RDBookFlowController::prepareMinifiedAssetPresenterForAssetID(std::string const& assetID, std::shared_ptr<HXTransaction> const& transaction,
+    bool openBook)
+{
     if (assetID.empty())
         return;
     static OsLog const currentBookLog("com.kestrane.Folira", "CurrentBook");
-    currentBookLog.info("Requesting opening of the last known open book {}.", OsPrivate(assetID));
+    if (openBook)
+        currentBookLog.info("Requesting opening of the last known open book {}.", OsPrivate(assetID));
     currentBookLog.info("Requesting minified opening of book {}.", OsPrivate(assetID));
     auto asset = libraryAsset(assetID);
     if (!asset || !asset->canOpen()) {
@@ -509,12 +536,97 @@ void RDBookFlowController::requestOpenLastKnownBookWithTransaction(std::shared_p
         currentBookLog.info("The book we tried to re-open is ephemeral.");
         return;
     }
-    OsDictionary options;
-    if (asset->isAudiobook())
+    auto options = optionsForLibraryAsset(*asset);
+    if (asset->isAudiobook()) {
         options.set(PLAudiobookOptionsShouldNotAutoplayKey, true);
-    options.set(RDBookPresentWithoutAnimations, true);
-    currentBookLog.info("Opening Last Known Book: {}", OsPrivate(assetID));
-    showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, options, {});
+        static OsLog const audiobookLog("com.kestrane.Folira", "PLAudiobook");
+        audiobookLog.info("Preventing auto-play of audiobook on auto-reopen of previous asset.");
+    }
+    if (m_minifiedPresenter)
+        m_minifiedPresenter->setShouldIgnoreCurrentBookNotifications(true);
+    auto environment = m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard());
+    auto self = sharedAs<RDBookFlowController>();
+    auto withRecord = [self, transaction, assetID, options, openBook](RDAssetRef record, std::optional<OsError>) {
+        if (!record) {
+            currentBookLog.info("Skipping opening Last Known Book: {}", OsPrivate(assetID));
+            return;
+        }
+        OsDispatchQueue::main()->async([self, transaction, assetID, options, openBook] {
+            auto minified = self->m_minifiedPresenter;
+            auto withPresenter = [self, transaction, assetID, options, openBook, minified](RDMinifiedAssetPresenterRef presenter) {
+                auto inCommit = [self, assetID, options, openBook, minified, presenter, transaction] {
+                    if (presenter && minified) {
+                        minified->minifiedPresenterPrepareToOpen(presenter, false, [minified, presenter, openBook] {
+                            minified->minifiedPresenterAddPresenter(presenter);
+                            if (!openBook)
+                                minified->setShouldIgnoreCurrentBookNotifications(false);
+                        });
+                    }
+                    if (!openBook)
+                        return;
+                    currentBookLog.info("Opening Last Known Book: {}", OsPrivate(assetID));
+                    // The book comes back as it was left, without an open animation.
+                    auto openOptions = options;
+                    openOptions.set(RDBookPresentWithoutAnimations, true);
+                    self->showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, openOptions,
+                        [minified](bool, std::optional<OsError>, std::shared_ptr<GZAssertion> hold) {
+                            if (minified)
+                                minified->setShouldIgnoreCurrentBookNotifications(false);
+                            if (hold)
+                                hold->invalidate();
+                        });
+                };
+                if (transaction)
+                    transaction->commit(inCommit);
+                else
+                    inCommit();
+            };
+            if (minified)
+                minified->minifiedPresenterAssetPresenterForAssetIdentifier(assetID, options, withPresenter);
+            else
+                withPresenter(nullptr);
+        });
+    };
+    if (environment.assetForLibraryAsset)
+        environment.assetForLibraryAsset(asset, withRecord);
+    else
+        withRecord(nullptr, std::nullopt);
+}
+
+void RDBookFlowController::requestReopenAssetIDs(std::vector<std::string> const& assetIDs, std::optional<OsDictionary> const& options)
+{
+    auto reopenOptions = options.value_or(OsDictionary {});
+    reopenOptions.set(RDBookPresentingCloseAndReopenAssetIfNeeded, true);
+    reopenNext(std::make_shared<std::vector<std::string>>(assetIDs), std::move(reopenOptions));
+}
+
+void RDBookFlowController::reopenNext(std::shared_ptr<std::vector<std::string>> remaining, OsDictionary options)
+{
+    while (!remaining->empty()) {
+        auto assetID = remaining->front();
+        remaining->erase(remaining->begin());
+        std::shared_ptr<RDBasePresentingViewController> shown;
+        for (auto const& presenter : currentAssetPresentersForSingleSceneWithTransaction(nullptr)) {
+            if (!presenter->assetPresenterAssetID().empty() && presenter->assetPresenterAssetID() == assetID)
+                shown = presenter;
+        }
+        // A book no presenter shows is not open: nothing to reopen, and the
+        // books after it still are.
+        if (!shown)
+            continue;
+        std::shared_ptr<HXTransaction> transaction;
+        for (std::shared_ptr<OsViewController> ancestor = shown; ancestor && !transaction;
+             ancestor = ancestor->parentViewController() ? ancestor->parentViewController() : ancestor->presentingViewController()) {
+            if (auto provider = std::dynamic_pointer_cast<RDTransactionProviding>(ancestor))
+                transaction = provider->newShowAssetTransaction();
+        }
+        showAssetWithTransactionAssetIdentifier(transaction, assetID, nullptr, options,
+            [weak = weakAs<RDBookFlowController>(), remaining, options](bool, std::optional<OsError>, std::shared_ptr<GZAssertion>) {
+                if (auto self = weak.lock())
+                    self->reopenNext(remaining, options);
+            });
+        return;
+    }
 }
 
 void RDBookFlowController::handleCloseAssetPresentingViewController(std::shared_ptr<RDBasePresentingViewController> const& viewController, bool animated)

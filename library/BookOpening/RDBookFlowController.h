@@ -67,6 +67,14 @@ public:
     void showAssetWithTransactionAssetIdentifier(std::shared_ptr<HXTransaction> const&, std::string const& assetID,
         std::shared_ptr<RDLocation> const& location, OsDictionary const& options, ShowCompletion completion);
     void closeAllPresentersForSingleSceneWithTransaction(std::shared_ptr<HXTransaction> const&, bool animated, std::function<void()> completion) override;
+    // Reopens the open books among the identifiers (after their files
+    // changed), one after another; identifiers that no presenter shows are
+    // passed over.
+    void requestReopenAssetIDs(std::vector<std::string> const& assetIDs, std::optional<OsDictionary> const& options);
+    // Puts the book into the mini player without showing it.
+    void requestOpenBookMinified(std::string const& assetID, std::shared_ptr<HXTransaction> const&, bool force);
+    // The options that the reader plug-ins read for a library asset.
+    static OsDictionary optionsForLibraryAsset(RDLibraryAsset const&);
     // Reopens the last book that opened successfully (at launch), once: the
     // record is cleared first. Books that cannot open, explicit books under
     // restrictions and ephemeral books are not reopened.
@@ -160,6 +168,8 @@ private:
         ShowCompletion const&);
     void openStep(std::shared_ptr<HXTransaction> const&, std::string const& assetID, std::shared_ptr<RDLocation> const&, OsDictionary const&,
         ShowCompletion const&);
+    void prepareMinifiedAssetPresenterForAssetID(std::string const& assetID, std::shared_ptr<HXTransaction> const&, bool openBook);
+    void reopenNext(std::shared_ptr<std::vector<std::string>> remaining, OsDictionary options);
     void showAssetWithoutStateRestoration(std::shared_ptr<HXTransaction> const&, std::string const& assetID, std::shared_ptr<RDLocation> const&,
         OsDictionary const&, ShowCompletion);
     std::shared_ptr<RDAppLaunchCoordinating> launchCoordinator() const;

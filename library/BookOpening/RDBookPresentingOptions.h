@@ -32,6 +32,10 @@ inline constexpr char const* RDBookPresentingOpenInPlace = "RDBookPresentingOpen
 inline constexpr char const* RDBookPresentingEphemeral = "RDBookPresentingEphemeral";
 inline constexpr char const* PLAudioBookForceAudiobookPlayIfCurrentAsset = "PLAudioBookForceAudiobookPlayIfCurrentAsset";
 inline constexpr char const* PLAudiobookOptionsShouldNotAutoplayKey = "PLAudiobookOptionsShouldNotAutoplayKey";
+// Options of a library asset that the reader plug-ins read.
+inline constexpr char const* PLHelperNumberIsPreorderKey = "PLHelperNumberIsPreorderKey";
+inline constexpr char const* PLHelperDateLastOpenKey = "PLHelperDateLastOpenKey";
+inline constexpr char const* PLHelperNumberSupplementalContentAssetIDs = "PLHelperNumberSupplementalContentAssetIDs";
 
 // A Boolean option; `fallback` when the key is missing.
 bool RDBookPresentingOptionBool(OsDictionary const& options, char const* key, bool fallback = false);

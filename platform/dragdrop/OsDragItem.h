@@ -12,8 +12,12 @@ public:
         return item;
     }
     std::shared_ptr<OsItemProvider> const& itemProvider() const { return m_itemProvider; }
+    // What the dragging view attached for views of the same application.
+    std::shared_ptr<OsObject> const& localObject() const { return m_localObject; }
+    void setLocalObject(std::shared_ptr<OsObject> object) { m_localObject = std::move(object); }
 
 private:
     OsDragItem() = default;
     std::shared_ptr<OsItemProvider> m_itemProvider;
+    std::shared_ptr<OsObject> m_localObject;
 };

@@ -118,6 +118,7 @@ std::shared_ptr<OsTableView> OsTableView::create(OsRect frame, OsTableViewStyle 
     });
     table->m_swipePan->setDelegate(OsTableViewDetail::sidewaysOnly());
     table->addGestureRecognizer(table->m_swipePan);
+    table->m_dragController = OsTableViewDragController::create(table);
     return table;
 }
 
@@ -1194,10 +1195,62 @@ void OsTableView::handleSwipePan()
         performSwipeAction(m_swipeConfiguration->actions().front());
 }
 
+void OsTableView::setDragDelegate(std::weak_ptr<OsTableViewDragDelegate> delegate)
+{
+    m_dragDelegate = std::move(delegate);
+}
+
+void OsTableView::setDropDelegate(std::weak_ptr<OsTableViewDropDelegate> delegate)
+{
+    m_dropDelegate = std::move(delegate);
+}
+
+bool OsTableView::hasActiveDrag() const
+{
+    return m_dragController && m_dragController->hasActiveDrag();
+}
+
+bool OsTableView::hasActiveDrop() const
+{
+    return m_dragController && m_dragController->hasActiveDrop();
+}
+
+bool OsTableView::moveRowByDrag(OsIndexPath from, OsPoint to)
+{
+    auto keepAlive = sharedAs<OsTableView>();
+    if (!canMoveRow(from))
+        return false;
+    auto proposed = indexPathForRowAtPoint(to);
+    if (!proposed) {
+        if (numberOfSections() == 0)
+            return false;
+        int64_t last = numberOfSections() - 1;
+        proposed = to.y < 0 ? OsIndexPath { 0, 0 }
+                            : OsIndexPath { last, std::max<int64_t>(0, numberOfRowsInSection(last) - (from.section == last ? 1 : 0)) };
+    }
+    OsIndexPath target = *proposed;
+    if (auto delegate = m_delegate.lock())
+        if (auto answer = delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(*this, from, *proposed))
+            target = *answer;
+    auto source = m_dataSource.lock();
+    if (target == from || !source || !source->respondsToMoveRow())
+        return false;
+    source->tableViewMoveRowAtIndexPathToIndexPath(*this, from, target);
+    if (!moveRowAtIndexPath(from, target)) {
+        reloadData();
+        layoutIfNeeded();
+    }
+    return true;
+}
+
 bool OsTableView::gestureRecognizerShouldBegin(OsGestureRecognizer& recognizer)
 {
+    if (m_dragController && &recognizer == m_dragController->recognizer().get())
+        return m_dragController->prepareDrag();
     auto* pan = dynamic_cast<OsPanGestureRecognizer*>(&recognizer);
     if (pan && (pan == panGestureRecognizer().get() || pan == m_swipePan.get())) {
+        if (m_dragController && m_dragController->claimsTouches())
+            return false;
         OsPoint t = pan->translationInView(this);
         OsPoint now = pan->locationInView(this);
         // A drag that starts on a reorder control belongs to it.

@@ -4,6 +4,7 @@
 #include "OsColor.h"
 #include "OsLabel.h"
 #include "OsScrollView.h"
+#include "OsTableViewDragDrop.h"
 #include "OsViewController.h"
 
 #include <functional>
@@ -275,6 +276,8 @@ public:
     virtual std::optional<std::shared_ptr<OsSwipeActionsConfiguration>> tableViewLeadingSwipeActionsConfigurationForRowAtIndexPath(OsTableView&, OsIndexPath) { return std::nullopt; }
     // Reordering: where a row dragged to the proposed place goes.
     virtual std::optional<OsIndexPath> tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(OsTableView&, OsIndexPath from, OsIndexPath proposed) { return std::nullopt; }
+    // Whether a row of a spring-loaded table opens when a drag hovers on it.
+    virtual bool tableViewShouldSpringLoadRowAtIndexPathWithContext(OsTableView&, OsIndexPath, OsSpringLoadedInteractionContext&) { return true; }
 };
 
 enum class OsTableViewError : int64_t { InconsistentUpdate = 1 };
@@ -388,6 +391,23 @@ public:
     // table), as the user does.
     bool moveRowByReorderControl(OsIndexPath from, OsPoint to);
 
+    // Drag and drop: rows are picked up by a pointer pressed and moved (or a
+    // finger held, then moved) and dropped on rows of any table with a drop
+    // delegate in the window.
+    std::shared_ptr<OsTableViewDragDelegate> dragDelegate() const { return m_dragDelegate.lock(); }
+    void setDragDelegate(std::weak_ptr<OsTableViewDragDelegate>);
+    std::shared_ptr<OsTableViewDropDelegate> dropDelegate() const { return m_dropDelegate.lock(); }
+    void setDropDelegate(std::weak_ptr<OsTableViewDropDelegate>);
+    bool dragInteractionEnabled() const { return m_dragInteractionEnabled; }
+    void setDragInteractionEnabled(bool enabled) { m_dragInteractionEnabled = enabled; }
+    bool hasActiveDrag() const;
+    bool hasActiveDrop() const;
+    // A spring-loaded table opens (selects) a row that a drag hovers on for
+    // springLoadingDelay seconds.
+    bool isSpringLoaded() const { return m_springLoaded; }
+    void setSpringLoaded(bool springLoaded) { m_springLoaded = springLoaded; }
+    static constexpr double springLoadingDelay = 0.75;
+
     // The section index titles shown, and a touch on one of them.
     std::vector<std::string> const& sectionIndexTitles() const { return m_sectionIndexTitles; }
     void touchSectionIndexTitleAtIndex(int64_t index);
@@ -431,6 +451,9 @@ private:
     bool multipleSelectionNow() const { return m_editing ? m_allowsMultipleSelectionDuringEditing : m_allowsMultipleSelection; }
     void updateSectionIndex();
     void invalidateGeometry();
+    // A row dropped at the point (in the table) by a drag of its own table.
+    bool moveRowByDrag(OsIndexPath from, OsPoint to);
+    friend class OsTableViewDragController;
 
     OsTableViewStyle m_style;
     std::weak_ptr<OsTableViewDataSource> m_dataSource;
@@ -471,6 +494,11 @@ private:
     std::shared_ptr<OsView> m_sectionIndexView;
     std::shared_ptr<class OsTapGestureRecognizer> m_tap;
     std::shared_ptr<class OsPanGestureRecognizer> m_swipePan;
+    std::weak_ptr<OsTableViewDragDelegate> m_dragDelegate;
+    std::weak_ptr<OsTableViewDropDelegate> m_dropDelegate;
+    bool m_dragInteractionEnabled { true };
+    bool m_springLoaded { false };
+    std::shared_ptr<OsTableViewDragController> m_dragController;
 };
 
 // A view controller whose view is a table, its data source and delegate.

@@ -84,8 +84,8 @@ TEST_F(RDAppAnalyticsManagerTest, SessionsReportWhatWasReadAndListenedToAndRunWa
     ASSERT_EVENTUALLY(waited.load());
     EXPECT_TRUE(manager->didStartFirstSession());
     EXPECT_EQ(YTEventReporter::sharedInstance()->reportedEventsNamed(YTAppSessionStartEvent).size(), 1u);
-    EXPECT_EQ(controller->sessionData()[YTSessionDataKeyLaunchType].integerValue(), 1);
-    EXPECT_TRUE(controller->applicationTracker()->pendingDataEventOfType(YTOrientationData::typeName));
+    ASSERT_EVENTUALLY(controller->sessionData()[YTSessionDataKeyLaunchType].integerValue() == 1);
+    ASSERT_EVENTUALLY(controller->applicationTracker()->pendingDataEventOfType(YTOrientationData::typeName));
 
     auto host = RDAnalyticsSessionHost::initWithAnalyticsManager(manager);
     host->readSessionDidEnd("book-1", 30);
@@ -118,7 +118,7 @@ TEST_F(RDAppAnalyticsManagerTest, SessionsReportWhatWasReadAndListenedToAndRunWa
     manager->evaluateBlockAfterSessionStart([&] { next = true; });
     manager->analyticsStartSession();
     ASSERT_EVENTUALLY(next.load());
-    EXPECT_EQ(controller->sessionData()[YTSessionDataKeyLaunchType].integerValue(), 2);
+    ASSERT_EVENTUALLY(controller->sessionData()[YTSessionDataKeyLaunchType].integerValue() == 2);
     endSession();
     reading = lastEndEventData(YTSessionReadingData::typeName);
     ASSERT_TRUE(reading);

@@ -985,3 +985,20 @@ TEST(RDBookFlowController, ACancelledRequestEndsTheOpen)
     transaction->commit([&] { ran = true; });
     EXPECT_FALSE(ran) << "a cancelled transaction commits nothing";
 }
+
+TEST(RDBookFlowController, ReopeningWalksTheOpenBooksOneAfterAnother)
+{
+    Stage stage;
+    stage.library.add("R1", "Reopened");
+    auto outcome = stage.open("R1");
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return outcome->done && stage.top(); }));
+    auto before = stage.top();
+    auto requests = stage.flow->requestedAssetIDs().size();
+    stage.flow->requestReopenAssetIDs({ "NOTOPEN", "R1" }, std::nullopt);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return stage.top() && stage.top() != before && stage.top()->assetState() == RDAssetPresentingStateOpen; }));
+    EXPECT_EQ(stage.top()->assetPresenterAssetID(), "R1");
+    auto const& requested = stage.flow->requestedAssetIDs();
+    EXPECT_EQ(std::vector<std::string>(requested.begin() + requests, requested.end()), std::vector<std::string> { "R1" })
+        << "a book that is not open is passed over";
+    EXPECT_EQ(before->assetState(), RDAssetPresentingStateClosed);
+}

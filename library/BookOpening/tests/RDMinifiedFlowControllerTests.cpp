@@ -343,3 +343,52 @@ TEST(RDMinifiedFlowController, ABookThatLeavesTheLibraryLeavesTheMiniPlayer)
     EXPECT_NE(std::ranges::find(audio->log, "pause"), audio->log.end()) << "paused before it closes";
     EXPECT_EQ(audio->log.back(), "didClose");
 }
+
+TEST(RDMinifiedFlowController, MinifiedOpensAddTheBookUnlessItMayNotReopen)
+{
+    auto controller = RDMinifiedFlowController::create();
+    controller->setMultiWindowEnabled([] { return false; });
+    struct Provider : RDLibraryAssetProvider {
+        std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithAssetID(std::string const& id) const override
+        {
+            if (id == "MISSING")
+                return std::nullopt;
+            RDLibraryAsset asset;
+            asset.assetID = id;
+            asset.state = 1;
+            asset.path = "/books/" + id + ".epub";
+            asset.isEphemeral = id == "EPHEMERAL";
+            return asset;
+        }
+        std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithStoreID(std::string const&) const override { return std::nullopt; }
+        std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithEpubID(std::string const&) const override { return std::nullopt; }
+        std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithFileName(std::string const&) const override { return std::nullopt; }
+    };
+    auto provider = std::make_shared<Provider>();
+    controller->setLibraryAssetProvider(provider);
+    RDMinifiedAssetPresenterFactory factory;
+    factory.presenterWithLibraryAsset = [](RDLibraryAsset const& asset, OsDictionary const&, std::shared_ptr<RDMinifiedPresenting> const&,
+                                           RDMinifiedPresenting::PresenterCompletion completion) {
+        completion(std::make_shared<MiniPresenter>(asset.assetID, asset.isAudiobook()));
+    };
+    controller->setPresenterFactory(factory);
+    auto flow = RDBookFlowController::initWithLibraryAssetProvider(provider);
+    flow->setMinifiedPresenter(controller);
+    RDAssetLookupEnvironment environment;
+    environment.assetForLibraryAsset = [](std::optional<RDLibraryAsset> const& asset, RDAssetCompletion completion) {
+        auto record = RDAsset::create();
+        record->setAssetID(asset->assetID);
+        completion(record, std::nullopt);
+    };
+    flow->setLookupEnvironment(environment);
+
+    for (auto refused : { "EPHEMERAL", "MISSING", "" }) {
+        flow->requestOpenBookMinified(refused, nullptr, false);
+        OsTestRunMainLoopUntil([] { return false; }, 0.05);
+        EXPECT_FALSE(controller->minifiedAssetPresenters()) << refused;
+    }
+    flow->requestOpenBookMinified("KEEP", nullptr, true);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return controller->currentBookAssetPresenter() != nullptr; }));
+    EXPECT_EQ(controller->currentBookAssetPresenter()->minifiedAssetPresenterAssetID(), "KEEP");
+    EXPECT_FALSE(controller->shouldIgnoreCurrentBookNotifications()) << "the minified open ends the ignoring";
+}
