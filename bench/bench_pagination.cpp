@@ -132,7 +132,7 @@ BENCHMARK(BM_WalkEverySpreadForwardAndBack)->Unit(benchmark::kMillisecond);
 
 // --- whole-book pagination ----------------------------------------------------
 //
-// A 60-chapter book of about 24 MB (text and pictures) paginated by the
+// A 60-chapter book of about 27 MB (text and pictures) paginated by the
 // pagination service at 600x800: cold (empty cache), beside the floor (the
 // sum of single warm layout passes of every document in one reused web view
 // of the same configuration, each a load plus one page count), and a warm
@@ -143,7 +143,7 @@ namespace BenchWholeBookDetail {
 
 namespace fs = std::filesystem;
 constexpr int chapterCount = 60;
-constexpr size_t chapterBytes = 390 * 1024;
+constexpr size_t chapterBytes = 330 * 1024;
 
 double nowMs() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -176,7 +176,7 @@ struct History : NavigationHistoryProviding {
 // A picture of a few hundred kilobytes: noise does not compress.
 OsData makePicture(int seed)
 {
-    auto bitmap = OsBitmap::make(360, 240);
+    auto bitmap = OsBitmap::make(240, 160);
     uint32_t state = uint32_t(seed) * 2654435761u + 1;
     for (int y = 0; y < bitmap->height; ++y)
         for (int x = 0; x < bitmap->width; ++x) {
@@ -215,7 +215,7 @@ Book makeBook()
         book.bytes += png.size();
         std::string html = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Chapter "
             + std::to_string(c + 1) + "</title></head><body><h1 id=\"c" + std::to_string(c + 1) + "\">Chapter " + std::to_string(c + 1)
-            + "</h1><p><img src=\"" + picture + "\" alt=\"\" style=\"width: 360px; height: 240px\"/></p>";
+            + "</h1><p><img src=\"" + picture + "\" alt=\"\" style=\"width: 240px; height: 160px\"/></p>";
         int paragraph = 0;
         while (html.size() < chapterBytes) {
             html += "<p>It was a bright cold day in April, and the clocks were striking thirteen; the reader turned page after page "

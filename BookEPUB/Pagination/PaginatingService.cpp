@@ -309,7 +309,7 @@ void PaginatingService::paginate(std::vector<int64_t> const& documentOrdinals, s
         return;
     }
     auto weak = weakSelf();
-    withFontRegistrationWebView([weak, documentOrdinals, completion](std::shared_ptr<OsWebView> webView) {
+    auto run = [weak, documentOrdinals, completion](std::shared_ptr<OsWebView> webView) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -337,7 +337,26 @@ void PaginatingService::paginate(std::vector<int64_t> const& documentOrdinals, s
             }
             self->paginationCompletion(documentOrdinals, completion);
         });
-    });
+    };
+    // A run whose every document is already current (a reopen from the
+    // cache) needs no web view: none is made, and a document that turns out
+    // to need one after all gets it when it is scheduled.
+    auto book = bookEntity();
+    bool needsWebView = book->tocHref() && !book->tocHref()->empty();
+    std::set<int64_t> wanted(documentOrdinals.begin(), documentOrdinals.end());
+    for (auto const& document : book->documents()) {
+        if (needsWebView)
+            break;
+        if (!wanted.contains(document->ordinal()))
+            continue;
+        auto entity = m_bookPaginationEntity->documentFor(document->ordinal());
+        needsWebView = !entity || !entity->paginationComplete() || entity->paginationFailed() || hasUncachedData(*entity);
+    }
+    if (!needsWebView && !m_webView) {
+        run(nullptr);
+        return;
+    }
+    withFontRegistrationWebView(run);
 }
 
 void PaginatingService::paginationCompletion(std::vector<int64_t> const& ordinals, std::function<void()> const& completion)
@@ -710,12 +729,29 @@ void PaginatingService::schedulePagination(std::shared_ptr<DocumentEntityType> c
             completion(DocumentConfigurationState::notConfigured);
         return;
     }
-    if (!entity || !webView) {
+    if (!entity) {
         psLog().error("Failed to get corresponding pagination document for document ({} -- skipping pagination", document->ordinal());
-        if (entity && !webView)
-            entity->finishPagination(false);
         if (completion)
             completion(DocumentConfigurationState::notConfigured);
+        return;
+    }
+    if (!webView) {
+        // A run that started without a web view: the hidden one is made now.
+        auto weak = weakSelf();
+        withFontRegistrationWebView([weak, document, layout, forDisplay, queuePriority, completion](std::shared_ptr<OsWebView> view) {
+            auto self = weak.lock();
+            if (!self || !view) {
+                // No web view can be had (no display): the document ends
+                // unpaginated rather than waiting for ever.
+                if (self)
+                    if (auto entity = self->m_bookPaginationEntity->documentFor(document->ordinal()))
+                        entity->finishPagination(false);
+                if (completion)
+                    completion(DocumentConfigurationState::notConfigured);
+                return;
+            }
+            self->schedulePagination(document, view, layout, forDisplay, queuePriority, completion);
+        });
         return;
     }
     auto operation = makePaginationOperation(webView, *effective, document, forDisplay, false, queuePriority);
@@ -844,8 +880,24 @@ void PaginatingService::handleOperationResult(std::shared_ptr<PaginationOperatio
             completion(DocumentConfigurationState::configured);
         return;
     }
+    auto weak = weakSelf();
     processResult(document, operation->parameters().configuration, layout->key(), operation->parameters(), false, *result,
-        layout->contentSize());
+        layout->contentSize(), [weak, operation, cachedDocument, cachedKey, completion] {
+            auto self = weak.lock();
+            if (!self) {
+                if (completion)
+                    completion(DocumentConfigurationState::configured);
+                return;
+            }
+            self->finishOperationResult(operation, cachedDocument, cachedKey, completion);
+        });
+}
+
+void PaginatingService::finishOperationResult(std::shared_ptr<PaginationOperation> const& operation,
+    std::shared_ptr<DocumentPaginationEntity> const& cachedDocument, std::string const& cachedKey,
+    std::function<void(DocumentConfigurationState)> const& completion)
+{
+    int64_t ordinal = operation->parameters().document->ordinal();
     m_bookPaginationEntity->updatePaginationState();
     updatePaginationCompleteState();
     m_bookmarksChangedSubject->send();
@@ -919,7 +971,7 @@ DocumentRelativeRect PaginatingService::documentRect(DocumentEntityID id, OsRect
 
 void PaginatingService::processResult(std::shared_ptr<DocumentPaginationEntity> const& document,
     PaginationLayoutConfiguration const& configuration, std::string const& configurationKey, PaginationOperation::Parameters const& parameters,
-    bool isReevaluation, PaginationOperation::Result const& result, OsSize pageSize)
+    bool isReevaluation, PaginationOperation::Result const& result, OsSize pageSize, std::function<void()> then)
 {
     auto& web = *parameters.webView;
     auto book = bookEntity();
@@ -981,15 +1033,30 @@ void PaginatingService::processResult(std::shared_ptr<DocumentPaginationEntity> 
     default:
         break;
     }
-    // Element page offsets and page references, for the whole document.
-    newEntity->updateDerivedValues();
-    bool didChange = newEntity->contentSize().width != document->contentSize().width
-        || newEntity->contentSize().height != document->contentSize().height || newEntity->pageCount() != document->pageCount();
-    tagPhysicalPageNames(*newEntity);
-    auto counts = newEntity->textNodeCharacterCounts();
-    document->copyPaginationData(*newEntity);
-    document->setTextNodeCharacterCounts(counts);
-    finishDocumentPagination(*document, isReevaluation, didChange, parameters);
+    // Element page offsets and page references, for the whole document, off
+    // the main thread: nobody else sees the new entity yet.
+    auto weak = weakSelf();
+    OsDispatchQueue::global(OsQoSClass::UserInitiated)->async([weak, newEntity, document, isReevaluation, parameters, then] {
+        newEntity->updateDerivedValues();
+        OsDispatchQueue::main()->async([weak, newEntity, document, isReevaluation, parameters, then] {
+            auto self = weak.lock();
+            if (!self) {
+                // The requester still hears the end of its request.
+                if (then)
+                    then();
+                return;
+            }
+            bool didChange = newEntity->contentSize().width != document->contentSize().width
+                || newEntity->contentSize().height != document->contentSize().height || newEntity->pageCount() != document->pageCount();
+            self->tagPhysicalPageNames(*newEntity);
+            auto counts = newEntity->textNodeCharacterCounts();
+            document->copyPaginationData(*newEntity);
+            document->setTextNodeCharacterCounts(counts);
+            self->finishDocumentPagination(*document, isReevaluation, didChange, parameters);
+            if (then)
+                then();
+        });
+    });
 }
 
 void PaginatingService::finishDocumentPagination(DocumentPaginationEntity& document, bool isReevaluation, bool didChange,
@@ -1493,7 +1560,8 @@ void PaginatingService::applyReevaluationResult(std::shared_ptr<PaginationOperat
         return;
     }
     processResult(document, operation->parameters().configuration, m_contentLayout->key(), operation->parameters(), true, *result,
-        m_contentLayout->contentSize());
-    if (completion)
-        completion(std::nullopt);
+        m_contentLayout->contentSize(), [completion] {
+            if (completion)
+                completion(std::nullopt);
+        });
 }

@@ -174,7 +174,9 @@ private:
         std::function<void(DocumentConfigurationState)> const& completion);
     void processResult(std::shared_ptr<DocumentPaginationEntity> const& document, PaginationLayoutConfiguration const&,
         std::string const& configurationKey, PaginationOperation::Parameters const&, bool isReevaluation,
-        PaginationOperation::Result const&, OsSize pageSize);
+        PaginationOperation::Result const&, OsSize pageSize, std::function<void()> then);
+    void finishOperationResult(std::shared_ptr<PaginationOperation> const&, std::shared_ptr<DocumentPaginationEntity> const& cachedDocument,
+        std::string const& cachedKey, std::function<void(DocumentConfigurationState)> const& completion);
     void placeAnnotations(DocumentPaginationEntity& newEntity, PaginationOperation::Result const&, OsWebView&, int64_t pageCount) const;
     void placeLandmarks(DocumentPaginationEntity& newEntity, PaginationOperation::Result const&, OsWebView&, int64_t pageCount) const;
     DocumentRelativeRect documentRect(DocumentEntityID, OsRect contentRect, OsWebView&, int64_t pageCount) const;

@@ -180,6 +180,7 @@ void psPaginateBookTwice(BEBookLayoutMode mode, PageProgressDirection direction,
         ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return done; }, 30));
         auto second = psSummary(*service);
         EXPECT_EQ(second.operations, 0) << "no document was loaded into a web view";
+        EXPECT_FALSE(service->webView()) << "no web view was even made";
         EXPECT_EQ(second.pageCounts, first.pageCounts);
         EXPECT_EQ(second.chapters, first.chapters);
         EXPECT_EQ(second.pageNames, first.pageNames);
