@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsFetchRequest.h"
 #include "OsManagedObject.h"
 
 #include <optional>
@@ -15,6 +16,10 @@ public:
     static constexpr char const* entityName = "Documents";
 
     Documents() = default;
+
+    // A request for every "Documents" record, with no predicate or order of
+    // its own.
+    static OsFetchRequest fetchRequest() { return OsFetchRequest(entityName); }
 
     std::optional<OsData> data() const;
     void setData(std::optional<OsData>);

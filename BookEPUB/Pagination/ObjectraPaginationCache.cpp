@@ -36,7 +36,7 @@ OsLog const& opcLog() { return ObjectraPaginationCacheLogger(); }
 
 OsFetchRequest opcRequestForKey(std::string const& key)
 {
-    OsFetchRequest request(Documents::entityName);
+    auto request = Documents::fetchRequest();
     request.setPredicate(OsPredicate::predicateWithFormat("key = %@", { key }));
     request.setFetchLimit(1);
     return request;
@@ -271,7 +271,7 @@ void ObjectraPaginationCacheProvider::deleteRecords(std::string const& format, s
     waitForPendingWrites();
     auto foreground = m_core->foregroundContext;
     foreground->performAndWait([&] {
-        OsFetchRequest request(Documents::entityName);
+        auto request = Documents::fetchRequest();
         request.setPredicate(OsPredicate::predicateWithFormat(format, { argument }));
         auto fetched = foreground->executeFetchRequest(request);
         if (!fetched) {

@@ -5,32 +5,3 @@ std::shared_ptr<SCAAccountController> SCAAccountController::sharedController()
     static auto* shared = new std::shared_ptr<SCAAccountController>(new SCAAccountController);
     return *shared;
 }
-
-void SCAAccountController::addObserver(std::weak_ptr<OsObject> observer)
-{
-    std::lock_guard lock(m_lock);
-    auto strong = observer.lock();
-    for (auto const& existing : m_observers)
-        if (existing.lock() == strong)
-            return;
-    m_observers.push_back(std::move(observer));
-}
-
-void SCAAccountController::removeObserver(OsObject const* observer)
-{
-    std::lock_guard lock(m_lock);
-    std::erase_if(m_observers, [&](auto const& weak) {
-        auto strong = weak.lock();
-        return !strong || strong.get() == observer;
-    });
-}
-
-std::vector<std::shared_ptr<OsObject>> SCAAccountController::observers() const
-{
-    std::lock_guard lock(m_lock);
-    std::vector<std::shared_ptr<OsObject>> observers;
-    for (auto const& weak : m_observers)
-        if (auto strong = weak.lock())
-            observers.push_back(strong);
-    return observers;
-}
