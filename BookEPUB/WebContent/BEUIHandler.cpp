@@ -51,55 +51,39 @@ void BEUIHandler::throttledRunJavaScriptAlertPanel(std::function<void(bool allow
     }
 }
 
-void BEUIHandler::runJavaScriptAlertPanel(OsWebView&, std::string const& message, std::function<void()> completion)
+void BEUIHandler::runThrottledPanel(std::string const& message, bool withCancel, std::function<void(bool)> completion)
 {
     auto self = shared_from_this();
-    throttledRunJavaScriptAlertPanel([self, message, completion](bool allowed, std::function<void()> done) {
+    throttledRunJavaScriptAlertPanel([self, message, withCancel, completion](bool allowed, std::function<void()> done) {
+        // The page waits for exactly one answer, whichever way the panel goes.
+        auto finish = [completion, done, answered = std::make_shared<bool>(false)](bool value) {
+            if (std::exchange(*answered, true))
+                return;
+            completion(value);
+            done();
+        };
         auto delegate = self->delegate();
         if (allowed && delegate) {
             auto alert = OsAlertController::create(std::string(), message, OsAlertControllerStyle::Alert);
-            auto answered = std::make_shared<bool>(false);
-            auto finish = [completion, done, answered] {
-                if (std::exchange(*answered, true))
-                    return;
-                completion();
-                done();
-            };
-            alert->addAction(OsAlertAction::create(uiHandlerLocalized("OK"), OsAlertActionStyle::Default, [finish](OsAlertAction&) { finish(); }));
+            alert->addAction(OsAlertAction::create(uiHandlerLocalized("OK"), OsAlertActionStyle::Default, [finish](OsAlertAction&) { finish(true); }));
+            if (withCancel)
+                alert->addAction(OsAlertAction::create(uiHandlerLocalized("Cancel"), OsAlertActionStyle::Cancel, [finish](OsAlertAction&) { finish(false); }));
             if (delegate->presentAlertController(*self, alert))
                 return;
-            finish();
-            return;
         }
-        completion();
-        done();
+        // Suppressed or not shown: an alert counts as dismissed, a confirm as declined.
+        finish(!withCancel);
     });
+}
+
+void BEUIHandler::runJavaScriptAlertPanel(OsWebView&, std::string const& message, std::function<void()> completion)
+{
+    runThrottledPanel(message, false, [completion](bool) { completion(); });
 }
 
 void BEUIHandler::runJavaScriptConfirmPanel(OsWebView&, std::string const& message, std::function<void(bool)> completion)
 {
-    auto self = shared_from_this();
-    throttledRunJavaScriptAlertPanel([self, message, completion](bool allowed, std::function<void()> done) {
-        auto delegate = self->delegate();
-        if (allowed && delegate) {
-            auto alert = OsAlertController::create(std::string(), message, OsAlertControllerStyle::Alert);
-            auto answered = std::make_shared<bool>(false);
-            auto finish = [completion, done, answered](bool value) {
-                if (std::exchange(*answered, true))
-                    return;
-                completion(value);
-                done();
-            };
-            alert->addAction(OsAlertAction::create(uiHandlerLocalized("OK"), OsAlertActionStyle::Default, [finish](OsAlertAction&) { finish(true); }));
-            alert->addAction(OsAlertAction::create(uiHandlerLocalized("Cancel"), OsAlertActionStyle::Cancel, [finish](OsAlertAction&) { finish(false); }));
-            if (delegate->presentAlertController(*self, alert))
-                return;
-            finish(false);
-            return;
-        }
-        completion(false);
-        done();
-    });
+    runThrottledPanel(message, true, std::move(completion));
 }
 
 void BEUIHandler::requestPermission(OsWebView&, OsWebPermissionKind, std::function<void(OsWebPermissionDecision)> decisionHandler)

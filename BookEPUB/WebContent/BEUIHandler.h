@@ -78,6 +78,8 @@ private:
     BEUIHandler() = default;
     // Calls `run` once: with true when the panel may show, false when suppressed.
     void throttledRunJavaScriptAlertPanel(std::function<void(bool allowed, std::function<void()> done)> run);
+    // An alert (OK) or a confirm (OK and Cancel) of the page, throttled.
+    void runThrottledPanel(std::string const& message, bool withCancel, std::function<void(bool)> completion);
 
     std::weak_ptr<BEUIHandlerDelegate> m_delegate;
     std::shared_ptr<BEBlockCallThrottler> m_alertThrottler;

@@ -25,13 +25,7 @@ std::vector<std::shared_ptr<RDBasePresentingViewController>> RDModalBookFlowAsse
 void RDModalBookFlowAssetPresenter::presenterPresentViewController(std::shared_ptr<RDBasePresentingViewController> const& presenter, bool animated,
     std::function<void()> completion)
 {
-    auto top = topViewController();
-    if (!top) {
-        if (completion)
-            completion();
-        return;
-    }
-    top->presentViewController(presenter, animated, std::move(completion));
+    presentOnTop(presenter, animated, std::move(completion));
 }
 
 void RDModalBookFlowAssetPresenter::presenterClosePresenter(std::shared_ptr<RDBasePresentingViewController> const& presenter, bool animated,
@@ -67,11 +61,17 @@ void RDModalBookFlowAssetPresenter::presenterShowAlertController(std::shared_ptr
 void RDModalBookFlowAssetPresenter::presenterShowAlertControllerWithCompletion(std::shared_ptr<OsAlertController> const& alert, bool animated,
     std::function<void()> completion)
 {
+    presentOnTop(alert, animated, std::move(completion));
+}
+
+void RDModalBookFlowAssetPresenter::presentOnTop(std::shared_ptr<OsViewController> const& controller, bool animated, std::function<void()> completion)
+{
     auto top = topViewController();
     if (!top) {
+        // Nothing to present on: the caller still hears that the step ended.
         if (completion)
             completion();
         return;
     }
-    top->presentViewController(alert, animated, std::move(completion));
+    top->presentViewController(controller, animated, std::move(completion));
 }

@@ -54,5 +54,6 @@ public:
 
 private:
     std::shared_ptr<OsViewController> topViewController() const;
+    void presentOnTop(std::shared_ptr<OsViewController> const&, bool animated, std::function<void()> completion);
     std::weak_ptr<OsViewController> m_root;
 };
