@@ -920,7 +920,7 @@ void PaginatingService::finishOperationResult(std::shared_ptr<PaginationOperatio
 DocumentRelativeRect PaginatingService::pageRect(DocumentEntityID document, int64_t i, PaginationLayoutConfiguration const& configuration,
     OsSize pageSize, OsSize contentSize, int64_t n) const
 {
-    if (configuration.layoutMode != PaginationSanitizedLayoutMode(m_contentLayout->layout()))
+    if (configuration.layoutMode != sanitized(m_contentLayout->layout()))
         psLog().error("Creating page rect with configuration that is not the current configuration");
     double W = pageSize.width, H = pageSize.height;
     double gutter = configuration.webViewPaginationMode != 0 ? configuration.gutterWidth : 0;

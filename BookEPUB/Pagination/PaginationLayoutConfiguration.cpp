@@ -19,22 +19,6 @@ std::string plcNumber(double value)
 
 } // namespace
 
-BEBookLayoutMode PaginationSanitizedLayoutMode(BEBookLayoutMode mode)
-{
-    return mode == BEBookLayoutMode::reserved ? BEBookLayoutMode::paged : mode;
-}
-
-std::string_view PaginationLayoutModeString(BEBookLayoutMode mode)
-{
-    switch (mode) {
-    case BEBookLayoutMode::reserved: return "reserved";
-    case BEBookLayoutMode::paged: return "paged";
-    case BEBookLayoutMode::verticalScroll: return "vertical-scroll";
-    case BEBookLayoutMode::horizontalScroll: return "horizontal-scroll";
-    }
-    return "paged";
-}
-
 PaginationLayoutConfiguration PaginationLayoutConfiguration::make(uint64_t justification, std::string fontFamily, double fontSize,
     uint64_t fontWeight, double gutterWidth, int64_t columnCount, bool usePaginationLineGrid, bool isHorizontalScroll,
     BEBookLayoutMode layoutMode, double pageLength, uint64_t webViewPaginationMode, PageProgressDirection direction,
@@ -49,7 +33,7 @@ PaginationLayoutConfiguration PaginationLayoutConfiguration::make(uint64_t justi
     configuration.columnCount = columnCount;
     configuration.usePaginationLineGrid = usePaginationLineGrid;
     configuration.isHorizontalScroll = isHorizontalScroll;
-    configuration.layoutMode = PaginationSanitizedLayoutMode(layoutMode);
+    configuration.layoutMode = sanitized(layoutMode);
     configuration.pageLength = pageLength;
     configuration.webViewPaginationMode = webViewPaginationMode;
     configuration.pageProgressDirection = direction;
@@ -94,7 +78,7 @@ std::string PaginationLayoutConfiguration::description() const
     text += "\n    columnCount:" + std::to_string(columnCount);
     text += "\n    usePaginationLineGrid:" + flag(usePaginationLineGrid);
     text += "\n    isHorizontalScroll:" + flag(isHorizontalScroll);
-    text += "\n    layoutMode:" + std::string(descriptionOf(layoutMode)) + " | '" + std::string(PaginationLayoutModeString(layoutMode)) + "'";
+    text += "\n    layoutMode:" + std::string(descriptionOf(layoutMode)) + " | '" + std::string(stringOf(layoutMode)) + "'";
     text += "\n    pageLength:" + plcNumber(pageLength);
     text += "\n    webViewPaginationMode:" + std::to_string(webViewPaginationMode);
     text += "\n    pageProgressDirection:" + std::string(descriptionOf(pageProgressDirection));

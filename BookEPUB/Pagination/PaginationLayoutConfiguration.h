@@ -50,7 +50,3 @@ struct PaginationLayoutConfiguration {
     std::string description() const;
 };
 
-// Reserved counts as paged.
-BEBookLayoutMode PaginationSanitizedLayoutMode(BEBookLayoutMode);
-// "reserved", "paged", "vertical-scroll", "horizontal-scroll".
-std::string_view PaginationLayoutModeString(BEBookLayoutMode);
