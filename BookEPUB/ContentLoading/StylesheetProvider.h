@@ -7,6 +7,7 @@
 #include <optional>
 
 class BEStyleManaging;
+class BookContentLayoutProviding;
 struct BookThemeEntity;
 
 // One per open book: the stylesheet set every web view of the book gets, the
@@ -24,10 +25,14 @@ public:
     // A new set for every web view of the book; subscribers get the current set first.
     void setStylesheetSet(std::shared_ptr<BEWebViewFactoryStylesheetSet>);
     OsPublisher<std::shared_ptr<BEWebViewFactoryStylesheetSet>> stylesheetSetPublisher() const;
+    // The content configuration the stylesheets are for.
+    std::shared_ptr<BookContentLayoutProviding> const& layoutProvider() const { return m_layoutProvider; }
+    void update(std::shared_ptr<BookContentLayoutProviding> layoutProvider) { m_layoutProvider = std::move(layoutProvider); }
 
 private:
     std::shared_ptr<BEWebViewFactoryStylesheetSet> m_stylesheetSet;
     std::shared_ptr<BEStyleManaging> m_styleManager;
     std::shared_ptr<BookThemeEntity const> m_currentTheme;
+    std::shared_ptr<BookContentLayoutProviding> m_layoutProvider;
     std::shared_ptr<OsCurrentValueSubject<std::shared_ptr<BEWebViewFactoryStylesheetSet>>> m_stylesheetSetSubject;
 };
