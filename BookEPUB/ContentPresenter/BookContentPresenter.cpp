@@ -774,7 +774,7 @@ void BookContentPresenter::copy(std::shared_ptr<OsObject> const& sender)
         }
         text = m_interactor->selectedText(*identifier);
     }
-    m_pasteboard->setDataForPasteboardType(*text, OsTypeIdentifierUTF8PlainText);
+    m_pasteboard->setDataForPasteboardType(*text, OsPasteboardTypePlainText);
 }
 
 void BookContentPresenter::remove(std::shared_ptr<OsObject> const& sender)
@@ -888,7 +888,7 @@ void BookContentPresenter::copy(HighlightPaginationEntity const& highlight)
         m_log.error("No highlight detail for copy");
         return;
     }
-    m_pasteboard->setDataForPasteboardType(detail->selectedText(), OsTypeIdentifierUTF8PlainText);
+    m_pasteboard->setDataForPasteboardType(detail->selectedText(), OsPasteboardTypePlainText);
 }
 
 void BookContentPresenter::search(HighlightPaginationEntity const& highlight)

@@ -81,7 +81,7 @@ void DebugOptions::refresh()
     }
     for (size_t i = 0; i < debugOptionsNumberKeys.size(); ++i) {
         auto value = defaults.objectForKey(debugOptionsNumberKeys[i]);
-        if (value.isNumber() && !value.isBool())
+        if (value.isNumber())
             cache.numbers[i] = value.realValue();
     }
 }

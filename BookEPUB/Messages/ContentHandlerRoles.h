@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentLoading.h"
 #include "ContentMessage.h"
 #include "LocationControlling.h"
 #include "OsError.h"
