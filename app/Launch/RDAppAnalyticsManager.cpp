@@ -1,5 +1,7 @@
 #include "RDAppAnalyticsManager.h"
 
+#include "LYUDragController.h"
+#include "RDDragAndDropMonitor.h"
 #include "RDAppDelegate.h"
 #include "RDAppLaunchCondition.h"
 #include "RDAppLaunchCoordinating.h"
@@ -41,6 +43,10 @@ constexpr double resetSessionWaitSeconds = 10;
 constexpr double remoteConfigurationWaitSeconds = 1;
 constexpr int64_t pdfContentType = 3;
 constexpr int64_t audiobookContentType = 6;
+// The drag monitor is shared by every window's manager: it stays registered
+// until the last manager that registered it has gone, not the first.
+std::mutex dragMonitorLock;
+int dragMonitorRegistrations = 0;
 }
 
 std::shared_ptr<RDAppAnalyticsManager> RDAppAnalyticsManager::create()
@@ -66,6 +72,11 @@ RDAppAnalyticsManager::~RDAppAnalyticsManager()
     SCAStore::sharedInstance()->removeObserver(reporter.get());
     SCAAccountController::sharedController()->removeObserver(reporter.get());
     reporter->removeDataProvider(this);
+    if (m_registeredDragMonitor) {
+        std::lock_guard lock(RDAppAnalyticsManagerDetail::dragMonitorLock);
+        if (--RDAppAnalyticsManagerDetail::dragMonitorRegistrations == 0)
+            LYUDragController::sharedInstance()->removeObserver(RDDragAndDropMonitor::sharedInstance().get());
+    }
     if (m_deviceOrentationDidChangeObserver)
         OsNotificationCenter::defaultCenter()->removeObserver(m_deviceOrentationDidChangeObserver);
     if (m_resetUserIDObservation)
@@ -124,6 +135,13 @@ void RDAppAnalyticsManager::analyticsSetupTracking()
                 if (auto controller = weakController.lock())
                     controller->refreshSessionDataIfActive();
             });
+    // Drags that end on store pages are reported as those from the shelves are.
+    if (!m_registeredDragMonitor) {
+        std::lock_guard lock(RDAppAnalyticsManagerDetail::dragMonitorLock);
+        m_registeredDragMonitor = true;
+        if (RDAppAnalyticsManagerDetail::dragMonitorRegistrations++ == 0)
+            LYUDragController::sharedInstance()->addObserver(RDDragAndDropMonitor::sharedInstance());
+    }
 }
 
 void RDAppAnalyticsManager::updateTreatmentData()

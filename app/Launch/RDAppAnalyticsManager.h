@@ -127,6 +127,7 @@ private:
     OsBackgroundTaskIdentifier m_analyticsBackgroundTaskIdentifier { OsBackgroundTaskInvalid };
     OsDispatchQueueRef m_afterSessionStartQueue;
     bool m_afterSessionStartQueueRunning { false };
+    bool m_registeredDragMonitor { false };
     OsNotificationObserverRef m_deviceOrentationDidChangeObserver;
     std::shared_ptr<RDPersonalizationEventController> m_personalizationEventController;
     OsUserDefaultsObservationRef m_resetUserIDObservation;

@@ -77,6 +77,9 @@
 #include "RDRootBarNotifications.h"
 #include "RDSceneFlowController.h"
 #include "RDSceneController.h"
+#include "YTViewControllerAnalytics.h"
+#include "OsViewController.h"
+#include "OsWindow.h"
 #include "RDStoreController.h"
 #include "RDUserActivityManager.h"
 #include "SCADevice.h"
@@ -877,12 +880,13 @@ std::shared_ptr<RDAnalyticsSessionHost> RDAppDelegate::analyticsSessionHost() co
 
 std::shared_ptr<YTTracker> RDAppDelegate::keyWindowAnalyticsTracker() const
 {
-    // Views of a window report to the tracker its scene controller gives
-    // the window's root: the application tracker of that window.
+    // Events belong to what the person is looking at in the key window; the
+    // root bar is hosted by the primary window's root view controller.
     auto current = m_sceneManager ? m_sceneManager->currentSceneController() : nullptr;
-    auto manager = current ? current->analyticsManager() : nullptr;
-    auto controller = manager ? manager->analyticsController() : nullptr;
-    return controller ? controller->applicationTracker() : nullptr;
+    auto window = current ? current->window() : nullptr;
+    auto root = window ? window->rootViewController() : nullptr;
+    auto visible = root ? yt_deepestVisibleChildViewControllerIncludePresented(root, true) : nullptr;
+    return visible ? yt_effectiveAnalyticsTracker(*visible) : nullptr;
 }
 
 void RDAppDelegate::listeningSessionWillEnd()
@@ -1342,11 +1346,22 @@ void RDAppDelegate::playAudiobookWithAssetID(std::string const& assetID, std::fu
 
 // MARK: - Application-state transitions
 
-void RDAppDelegate::analyticsVisibility(char const* event)
+void RDAppDelegate::analyticsVisibility(AnalyticsVisibilityChange change)
 {
-    // The windows' analytics sessions follow these; until they exist the
-    // events are only recorded.
-    RDAppDelegateDetail::log().debug("analytics visibility: {}", OsPublic(std::string(event)));
+    auto manager = m_sceneManager;
+    if (!manager)
+        return;
+    switch (change) {
+    case AnalyticsVisibilityChange::WillDisappear:
+        manager->analyticsVisibilityWillDisappear();
+        break;
+    case AnalyticsVisibilityChange::DidDisappear:
+        manager->analyticsVisibilityDidDisappear();
+        break;
+    case AnalyticsVisibilityChange::Update:
+        manager->analyticsVisibilityUpdate();
+        break;
+    }
 }
 
 void RDAppDelegate::handleApplicationWillEnterForeground()
@@ -1407,7 +1422,7 @@ void RDAppDelegate::handleApplicationDidEnterBackground()
 {
     RDUserActivityManager::sharedInstance()->didEnterBackground();
     m_analyticsApplicationState = 0;
-    analyticsVisibility("did disappear");
+    analyticsVisibility(AnalyticsVisibilityChange::DidDisappear);
     auto assertions = HXBackgroundTaskAssertion::sharedInstance();
     assertions->claimAssertionForIdentifier(RDAppDelegateDetail::kBackgroundAppIdentifier, "Backgrounding in progress");
     OsDispatchQueue::main()->async([weak = weakAs<RDAppDelegate>(), assertions] {
@@ -1425,16 +1440,16 @@ void RDAppDelegate::handleApplicationDidEnterBackground()
 void RDAppDelegate::handleApplicationDidBecomeActive()
 {
     if (m_analyticsApplicationState == 1)
-        analyticsVisibility("did disappear");
+        analyticsVisibility(AnalyticsVisibilityChange::DidDisappear);
     m_analyticsApplicationState = 2;
-    analyticsVisibility("update");
+    analyticsVisibility(AnalyticsVisibilityChange::Update);
 }
 
 void RDAppDelegate::handleApplicationWillResignActive()
 {
     OsUserDefaults::standardUserDefaults()->removeObjectForKey("RDGenerateOfflineCache");
     m_analyticsApplicationState = 1;
-    analyticsVisibility("will disappear");
+    analyticsVisibility(AnalyticsVisibilityChange::WillDisappear);
 }
 
 void RDAppDelegate::handleApplicationDidBecomeFrontmost()
@@ -1464,6 +1479,8 @@ void RDAppDelegate::applicationWillTerminate(OsApplication&)
 void RDAppDelegate::handleApplicationWillTerminate()
 {
     using namespace RDAppDelegateDetail;
+    if (m_sceneManager)
+        m_sceneManager->analyticsForceEndSession();
     saveStateClosing(true);
     cleanup();
     double elapsed = 0;

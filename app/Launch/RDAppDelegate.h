@@ -238,7 +238,8 @@ private:
     void handleApplicationWillResignFrontmost() { }
     void handleApplicationWillTerminate();
     void resumeFromBackground();
-    void analyticsVisibility(char const* event);
+    enum class AnalyticsVisibilityChange { WillDisappear, DidDisappear, Update };
+    void analyticsVisibility(AnalyticsVisibilityChange);
     void cleanup();
 
     // Launch completion.

@@ -1,4 +1,13 @@
 #include "RDAppSceneManager.h"
+#include "HXAnalyticsVisibility.h"
+#include "PLAssetViewController.h"
+#include "RDMinifiedFlowController.h"
+#include "RDSceneController.h"
+#include "RDAppAnalyticsManager.h"
+#include "YTAnalyticsController.h"
+#include "YTViewControllerAnalytics.h"
+#include "OsViewController.h"
+#include "OsWindow.h"
 #include "RDJSALibraryManager.h"
 
 #include "GZAssertion.h"
@@ -97,7 +106,79 @@ std::shared_ptr<RDAppSceneManager> RDAppSceneManager::create(std::shared_ptr<RDA
     manager->m_libraryCollectionsFlowController = RDLibraryCollectionsFlowController::create();
     if (manager->m_importCoordinator)
         manager->m_importCoordinator->setDelegate(manager->weakAs<RDAppSceneManager>());
+    // The top of each window's view-controller tree reports to that
+    // window's own analytics session.
+    yt_setWindowTrackerProvider([weak = manager->weakAs<RDAppSceneManager>()](OsWindow const& window) -> std::shared_ptr<YTTracker> {
+        auto self = weak.lock();
+        if (!self)
+            return nullptr;
+        std::shared_ptr<YTTracker> tracker;
+        self->m_sceneFlowController->enumerateSceneController(
+            [&](std::shared_ptr<RDSceneController> const& controller, bool& stop) {
+                if (!controller || controller->window().get() != &window)
+                    return;
+                stop = true;
+                auto const& analytics = controller->analyticsManager();
+                auto analyticsController = analytics ? analytics->analyticsController() : nullptr;
+                tracker = analyticsController ? analyticsController->applicationTracker() : nullptr;
+            },
+            true);
+        return tracker;
+    });
     return manager;
+}
+
+namespace {
+void rdForEachShownWindowRoot(RDSceneFlowController& flow, void (*call)(OsViewController const&))
+{
+    std::vector<std::shared_ptr<OsViewController>> roots;
+    flow.enumerateSceneController(
+        [&](std::shared_ptr<RDSceneController> const& controller, bool&) {
+            auto window = controller ? controller->window() : nullptr;
+            if (auto root = window ? window->rootViewController() : nullptr)
+                roots.push_back(std::move(root));
+        },
+        false);
+    // Called outside the enumeration: a participant may open or close a window.
+    for (auto const& root : roots)
+        call(*root);
+}
+}
+
+void RDAppSceneManager::analyticsVisibilityWillDisappear()
+{
+    rdForEachShownWindowRoot(*m_sceneFlowController, hx_analyticsVisibilitySubtreeWillDisappear);
+}
+
+void RDAppSceneManager::analyticsVisibilityDidDisappear()
+{
+    rdForEachShownWindowRoot(*m_sceneFlowController, hx_analyticsVisibilitySubtreeDidDisappear);
+}
+
+void RDAppSceneManager::analyticsVisibilityUpdate()
+{
+    rdForEachShownWindowRoot(*m_sceneFlowController, hx_analyticsVisibilityUpdateSubtree);
+}
+
+void RDAppSceneManager::analyticsForceEndSession()
+{
+    rdForEachShownWindowRoot(*m_sceneFlowController, hx_analyticsSubtreeForceEndSession);
+    if (!m_minifiedFlowController)
+        return;
+    for (auto const& presenter : m_minifiedFlowController->minifiedPresenterAssetCurrentPresenters()) {
+        if (!presenter)
+            continue;
+        // Only a view controller that is there now counts: the end must not
+        // wait for, or later hit, one still being made.
+        auto now = std::make_shared<bool>(true);
+        presenter->minifiedAssetPresenterAssetViewControllerFuture([now](std::shared_ptr<PLAssetViewController> assetViewController) {
+            if (!*now || !assetViewController)
+                return;
+            if (auto viewController = assetViewController->assetViewControllerViewController())
+                hx_analyticsSubtreeForceEndSession(*viewController);
+        });
+        *now = false;
+    }
 }
 
 void RDAppSceneManager::routeSceneWillConnectToSessionOptions(std::shared_ptr<OsScene> const& scene,

@@ -150,6 +150,14 @@ public:
     // successfully, unless the welcome flow chose a tab or
     // there is none.
     void openLastKnownBookIfNeeded(bool reopen);
+
+    // The analytics visibility of every shown window's view controllers
+    // (windows without a scene are left alone). The forced end also ends
+    // the books open in the minified players.
+    void analyticsVisibilityWillDisappear();
+    void analyticsVisibilityDidDisappear();
+    void analyticsVisibilityUpdate();
+    void analyticsForceEndSession();
     std::shared_ptr<RDLibraryCollectionPresenting> libraryCollectionPresenter() override;
     std::shared_ptr<RDStorePresenting> storePresenter() override;
     std::shared_ptr<HXTransaction> newShowAssetTransactionFromExistingTransaction(std::shared_ptr<HXTransaction> const&) override;

@@ -2,6 +2,7 @@
 #include "RDAnalyticsSessionHost.h"
 #include "RDAppAnalyticsManager.h"
 
+#include "HXAnalyticsVisibility.h"
 #include "HXAssertionReporting.h"
 #include "RDAppDelegate.h"
 #include "RDRootBarCoordinator.h"
@@ -73,13 +74,21 @@ void RDSceneController::sceneDidEnterBackground(std::shared_ptr<OsScene> const&)
 void RDSceneController::analyticsManagerForceEndSessionReason(std::shared_ptr<RDAppAnalyticsManager> const& manager, int64_t reason)
 {
     auto work = [weak = weakAs<RDSceneController>(), manager, reason] {
-        if (!weak.lock() || !manager)
+        auto self = weak.lock();
+        if (!self || !manager)
             return;
         auto controller = manager->analyticsController();
         if (auto tracker = controller ? controller->applicationTracker() : nullptr) {
             tracker->popDataEventType(YTSessionEndReasonData::typeName);
             tracker->pushDataEvent(YTSessionEndReasonDataMake(YTEndReasonType { reason }), {}, __FILE__, __LINE__);
         }
+        // The window's views are gone for this session; the next one sees
+        // them appear again.
+        if (auto window = self->window())
+            if (auto root = window->rootViewController()) {
+                hx_analyticsVisibilitySubtreeWillDisappear(*root);
+                hx_analyticsVisibilitySubtreeDidDisappear(*root);
+            }
         manager->analyticsEndSession();
     };
     if (OsDispatchQueue::isMainThread())
@@ -111,7 +120,8 @@ void RDSceneController::analyticsManagerForceEndSession(RDAppAnalyticsManager& m
 
 void RDSceneController::analyticsManagerDidRestoreSession(RDAppAnalyticsManager&)
 {
-    RDSceneControllerDetail::log().info("Analytics session restored");
+    if (auto manager = m_sceneManager.lock())
+        manager->analyticsVisibilityUpdate();
 }
 
 std::shared_ptr<RDAppLaunchCoordinating> RDSceneController::appLaunchCoordinator(RDAppAnalyticsManager&)

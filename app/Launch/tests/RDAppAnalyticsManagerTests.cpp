@@ -9,6 +9,12 @@
 #include "RDLibrary.h"
 #include "YTAnalyticsController.h"
 #include "YTEventReporter.h"
+#include "LYUDragController.h"
+#include "MWUIItemDescription.h"
+#include "RDDragAndDropMonitor.h"
+#include "RDLibraryAssetObject.h"
+#include "OsDragSession.h"
+#include "OsItemProvider.h"
 #include "YTTracker.h"
 
 #include "OsApplication.h"
@@ -309,4 +315,41 @@ TEST(RDEngagementManagerAnalyticsHelper, LocalSignalsAreCoarsened)
     optedOut->setOptedIn(false);
     engagement->analyticsHelper()->collectLocalSignalsAnalyticsWithTracker(optedOut);
     EXPECT_TRUE(optedOut->pendingDataEvents().empty());
+}
+
+// Every finished drag is reported once, with the books' and store items'
+// identifiers, while any window's analytics manager is alive.
+TEST(RDAppAnalyticsManagerDrags, FinishedDragsAreReportedOnceWhileAnyManagerLives)
+{
+    auto reporter = YTEventReporter::sharedInstance();
+    reporter->removeAllReportedEvents();
+    auto dragController = LYUDragController::sharedInstance();
+    auto first = RDAppAnalyticsManager::create();
+    first->analyticsSetupTracking();
+    auto second = RDAppAnalyticsManager::create();
+    second->analyticsSetupTracking();
+    EXPECT_EQ(dragController->observerCount(), 1u);
+
+    RDLibraryAsset book;
+    book.assetID = "book-1";
+    RDLibraryAsset nameless;
+    auto items = std::vector<std::shared_ptr<OsDragItem>> { OsDragItem::create(OsItemProvider::create()),
+        OsDragItem::create(OsItemProvider::create()), OsDragItem::create(OsItemProvider::create()),
+        OsDragItem::create(OsItemProvider::create()) };
+    items[0]->setLocalObject(RDLibraryAssetObject::create(book));
+    items[1]->setLocalObject(MWUIItemDescription::create("store-7"));
+    items[2]->setLocalObject(RDLibraryAssetObject::create(nameless));
+    auto session = OsDragSession::create(items);
+    dragController->dragSessionDidEnd(session);
+    RDDragAndDropMonitor::sharedInstance()->processWithDragSession(session);
+    auto drags = reporter->reportedEventsNamed("dragDrop");
+    ASSERT_EQ(drags.size(), 1u) << "a session ending on two listeners counts once";
+    EXPECT_EQ(drags[0].contentIDs, (std::vector<std::string> { "book-1", "store-7" }));
+
+    first.reset();
+    EXPECT_EQ(dragController->observerCount(), 1u) << "the other window still reports drags";
+    second.reset();
+    EXPECT_EQ(dragController->observerCount(), 0u);
+    dragController->dragSessionDidEnd(OsDragSession::create(items));
+    EXPECT_EQ(reporter->reportedEventsNamed("dragDrop").size(), 1u);
 }

@@ -11,6 +11,8 @@
 #include "YTAppManager.h"
 #include "YTEventReporter.h"
 #include "YTTracker.h"
+#include "YTViewControllerAnalytics.h"
+#include "HXAnalyticsVisibility.h"
 #include "HQRLocalCloudData.h"
 #include "HXBackgroundTaskAssertion.h"
 #include "HQRDrennickStatusMonitor.h"
@@ -235,11 +237,25 @@ TEST(RDAppDelegateLifecycle, TheWindowsAnalyticsSessionFollowsTheForeground)
     ASSERT_EVENTUALLY(controller->isSessionRunning());
     EXPECT_EQ(delegate.keyWindowAnalyticsTracker(), controller->applicationTracker());
     EXPECT_EQ(delegate.analyticsTrackerForStoreServices(nullptr), controller->applicationTracker());
+    auto primary = RDAppDelegate::sceneManager()->primarySceneController();
+    auto root = primary && primary->window() ? primary->window()->rootViewController() : nullptr;
+    ASSERT_TRUE(root);
+    application.becomeActive();
+    EXPECT_EQ(hx_currentLifeCycleState(*root), HXAnalyticsViewLifeCycleState::Appeared);
+    // What the person looks at reports to its own tracker once it has one.
+    auto visible = yt_deepestVisibleChildViewControllerIncludePresented(root, true);
+    auto own = YTTracker::create("shelf", YTEventReporter::sharedInstance());
+    yt_setAnalyticsTracker(*visible, own);
+    EXPECT_EQ(delegate.keyWindowAnalyticsTracker(), own);
+    yt_setAnalyticsTracker(*visible, nullptr);
+    application.resignActive();
+    EXPECT_EQ(hx_currentLifeCycleState(*root), HXAnalyticsViewLifeCycleState::AboutToDisappear);
     delegate.readSessionDidEnd("book-1", 20);
     EXPECT_TRUE(delegate.contentPrivateIDForContentID("book-1"));
 
     application.enterBackground();
     ASSERT_EVENTUALLY(controller->waitForSessionEnd(0));
+    EXPECT_EQ(hx_currentLifeCycleState(*root), HXAnalyticsViewLifeCycleState::Disappeared);
     auto ends = YTEventReporter::sharedInstance()->reportedEventsNamed(YTAppSessionEndEvent);
     ASSERT_EQ(ends.size(), 1u);
     auto reason = ends[0].dataEventOfType(YTSessionEndReasonData::typeName);
@@ -252,11 +268,14 @@ TEST(RDAppDelegateLifecycle, TheWindowsAnalyticsSessionFollowsTheForeground)
     application.enterForeground();
     ASSERT_EVENTUALLY(controller->isSessionRunning());
     EXPECT_EQ(controller->sessionCount(), 2);
+    application.becomeActive();
+    EXPECT_EQ(hx_currentLifeCycleState(*root), HXAnalyticsViewLifeCycleState::Appeared);
 
     application.terminate();
     ASSERT_EVENTUALLY(!YTAppManager::sharedInstance()->sessionGroupIdentifier());
     EXPECT_TRUE(controller->waitForSessionEnd(0));
     EXPECT_EQ(YTEventReporter::sharedInstance()->reportedEventsNamed(YTAppSessionEndEvent).size(), 2u);
+    EXPECT_EQ(hx_currentLifeCycleState(*root), HXAnalyticsViewLifeCycleState::Disappeared) << "termination ends the views' sessions";
 }
 
 TEST(RDAppDelegateLifecycle, ResettingTheAnalyticsIdentifierAsksTheNextSessionToReset)
