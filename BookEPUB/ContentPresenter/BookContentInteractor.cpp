@@ -477,9 +477,18 @@ void BookContentInteractor::changeAnnotationStyle(std::string const& annotationU
     dispatchAsyncOnMainIfNeeded(change);
 }
 
-std::string BookContentInteractor::contentCitationForText(ContentMessageMediator*, std::string const&)
+std::string BookContentInteractor::content(ContentMessageMediator&, std::string const&)
 {
     return currentSelectionPasteboardText().value_or(std::string());
+}
+
+std::vector<BEDragItem> BookContentInteractor::adjustedItemProviders(std::vector<BEDragItem> const&, std::string const& excerpt)
+{
+    // The page's own drag items hold neither images nor links here: what
+    // goes out is the excerpt as plain text, or nothing.
+    if (excerpt.empty())
+        return {};
+    return { BEDragItem { excerpt, std::string() } };
 }
 
 std::vector<std::shared_ptr<OsItemProvider>> BookContentInteractor::adjustedItemProviders(
@@ -734,7 +743,7 @@ void BookContentInteractor::handleScroll(Location const& location, bool isLocati
 void BookContentInteractor::handleVisibleCFIUpdate(ContentMessage::CFIUpdate const& update, std::optional<DocumentRelativeRect> const& rect)
 {
     if (auto controller = m_currentLocationController.lock())
-        controller->handleVisibleCFIUpdate(update, rect);
+        controller->handleVisibleCFIUpdate(ContentMessage { update }, rect);
 }
 
 void BookContentInteractor::move(SearchResultType const& target)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AnnotationStyle.h"
-#include "ContentHandlerRoles.h"
+#include "ContentLoading.h"
+#include "ContentMessageHandlers.h"
 #include "ContentMessage.h"
 #include "Location.h"
 #include "LocationControlling.h"
@@ -218,9 +219,12 @@ public:
     std::string selectedText(std::string const& annotationUUID) const override;
     bool canLookupAnnotation(std::string const& annotationUUID) const override;
     std::shared_ptr<OsViewController> activityViewController(std::string const& annotationUUID) override;
-    std::string contentCitationForText(ContentMessageMediator*, std::string const& text) override;
+    std::string content(ContentMessageMediator&, std::string const& citationForText) override;
+    std::vector<BEDragItem> adjustedItemProviders(std::vector<BEDragItem> const& withCitation, std::string const& excerpt) override;
+    // The item providers of a drag: the excerpt as plain text, and the links
+    // of the given providers that carry no image.
     std::vector<std::shared_ptr<OsItemProvider>> adjustedItemProviders(std::vector<std::shared_ptr<OsItemProvider>> const& withCitation,
-        std::string const& withExcerptString) override;
+        std::string const& withExcerptString);
     // One, two or three words.
     static bool canLookUpText(std::string const&);
 

@@ -280,9 +280,9 @@ void BookContentPresenter::contentDidNotHandleTapAsClickAt(ContentMessageMediato
         return;
     bool fromMediator = mediator != nullptr;
     bool pass = false;
-    if (touchType == ContentTouchType::indirectPointer)
+    if (touchType == OsTouchType::Pointer)
         pass = !fromMediator;
-    else if (touchType == ContentTouchType::direct)
+    else if (touchType == OsTouchType::Direct)
         pass = inLoader == fromMediator;
     else
         pass = !inLoader && !fromMediator;
@@ -324,10 +324,9 @@ void BookContentPresenter::clearVisibleSelections()
 
 // MARK: Text interaction
 
-bool BookContentPresenter::contentHandleTextInteractionWith(ContentMessageMediator*, OsGestureRecognizer& recognizer, OsTouch const& touch,
-    std::shared_ptr<OsWebView> const& webView)
+bool BookContentPresenter::content(ContentMessageMediator*, OsGestureRecognizer& recognizer, OsTouch const& touch, OsWebView& webView)
 {
-    auto loader = m_contentLayoutController->contentLoaderAssociatedWith(webView.get());
+    auto loader = m_contentLayoutController->contentLoaderAssociatedWith(&webView);
     if (!loader || !loader->ordinal())
         return true;
     if (recognizer.className() == "OsLongPressGestureRecognizer") {
@@ -336,8 +335,8 @@ bool BookContentPresenter::contentHandleTextInteractionWith(ContentMessageMediat
     }
     if (recognizer.state() != OsGestureRecognizerState::Possible)
         return false;
-    auto point = touch.locationInView(webView.get());
-    auto bounds = webView->bounds();
+    auto point = touch.locationInView(&webView);
+    auto bounds = webView.bounds();
     auto layoutMode = m_contentLayoutController->contentLayoutProvider()->layout();
     if (layoutMode == BEBookLayoutMode::horizontalScroll && (point.y < bounds.minY() - 20 || point.y > bounds.maxY() + 20))
         return false;
@@ -348,16 +347,15 @@ bool BookContentPresenter::contentHandleTextInteractionWith(ContentMessageMediat
     return bounds.contains(point);
 }
 
-void BookContentPresenter::contentHandleTextInteractionDidUpdateWith(ContentMessageMediator*, int64_t ordinal, OsPoint point,
-    std::shared_ptr<OsWebView> const& webView)
+void BookContentPresenter::contentHandleTextInteractionDidUpdate(ContentMessageMediator*, int64_t ordinal, OsPoint point, OsWebView& webView)
 {
     auto const& selection = m_interactor->currentSelection();
-    if (!selection || !webView)
+    if (!selection)
         return;
     m_isTextInteracting = true;
     auto cfi = selection->cfi;
     std::weak_ptr<BookContentPresenter> weakSelf = sharedAs<BookContentPresenter>();
-    be_rectsForCFI(*webView, cfi, [weakSelf, cfi, ordinal, point](OsResult<std::vector<OsRect>> rects) {
+    be_rectsForCFI(webView, cfi, [weakSelf, cfi, ordinal, point](OsResult<std::vector<OsRect>> rects) {
         auto self = weakSelf.lock();
         if (!self || !self->m_isTextInteracting)
             return;
@@ -371,14 +369,14 @@ void BookContentPresenter::contentHandleTextInteractionDidUpdateWith(ContentMess
     });
 }
 
-void BookContentPresenter::contentHandleTextInteractionDidEndWith(ContentMessageMediator*, int64_t ordinal)
+void BookContentPresenter::contentHandleTextInteractionDidEnd(ContentMessageMediator*, int64_t ordinal)
 {
     if (auto highlights = highlightsController(ordinal); highlights && highlights->isShowingInteractiveHighlight())
         createHighlightFromSelection(ordinal, std::nullopt, {});
     m_isTextInteracting = false;
 }
 
-void BookContentPresenter::contentHandleTextInteractionDidFailOrCancelWith(ContentMessageMediator*, int64_t ordinal)
+void BookContentPresenter::contentHandleTextInteractionDidFailOrCancel(ContentMessageMediator*, int64_t ordinal)
 {
     if (auto highlights = highlightsController(ordinal))
         highlights->removeInteractiveHighlight();
@@ -474,7 +472,7 @@ void BookContentPresenter::contentViewDidScroll(Location const& location, bool i
 
 // MARK: Messages
 
-void BookContentPresenter::contentSent(ContentMessageMediator*, ContentMessage const& message)
+void BookContentPresenter::handleMessage(ContentMessage const& message)
 {
     using M = ContentMessage;
     std::visit(
@@ -482,9 +480,9 @@ void BookContentPresenter::contentSent(ContentMessageMediator*, ContentMessage c
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, M::ReadAloud>) {
                 // Book text stays out of plain output: a private debug line.
-                m_log.debug("BookContentInteractor.ContentMessageHandler readAloud {}", payload.description());
+                m_log.debug("BookContentInteractor.ContentMessageHandler readAloud {}", message.description());
             } else if constexpr (std::is_same_v<T, M::MediaPlayback>) {
-                m_log.debug("BookContentInteractor.ContentMessageHandler mediaPlayback {}", payload.state);
+                m_log.debug("BookContentInteractor.ContentMessageHandler mediaPlayback {}", payload.playingCount);
             } else if constexpr (std::is_same_v<T, M::Selection>) {
                 m_interactor->handleSelectionChange(payload);
             } else if constexpr (std::is_same_v<T, M::SelectionCleared>) {
@@ -495,13 +493,13 @@ void BookContentPresenter::contentSent(ContentMessageMediator*, ContentMessage c
                 handleExpandContent(payload);
             } else if constexpr (std::is_same_v<T, M::Footnote>) {
                 handleFootnote(payload);
-            } else if constexpr (std::is_same_v<T, M::Direction>) {
-                if (payload == M::Direction::next || payload == M::Direction::nextChapter)
+            } else if constexpr (std::is_same_v<T, M::TurnPage>) {
+                if (payload.direction == M::Direction::next || payload.direction == M::Direction::nextChapter)
                     m_interactor->rdaxHandleSwipeLeft();
                 else
                     m_interactor->rdaxHandleSwipeRight();
-            } else if constexpr (std::is_same_v<T, M::EditOperation>) {
-                performOperation(payload);
+            } else if constexpr (std::is_same_v<T, M::PerformOperation>) {
+                performOperation(payload.operation);
             } else if constexpr (std::is_same_v<T, M::ToggleBookmark>) {
                 toggleBookmark();
             } else if constexpr (std::is_same_v<T, M::CheckOperation>) {
@@ -514,7 +512,7 @@ void BookContentPresenter::contentSent(ContentMessageMediator*, ContentMessage c
 void BookContentPresenter::performOperation(ContentMessage::EditOperation operation)
 {
     // A page may ask for any operation; only what the edit menu offers now is done.
-    std::string action(rawValue(operation));
+    std::string action(EditOperationRawValue(operation));
     if (!canPerformActionWithSender(action, nullptr)) {
         m_log.info("Refused unavailable operation {}", OsPublic(action));
         return;
@@ -591,13 +589,13 @@ void BookContentPresenter::handleFootnote(ContentMessage::Footnote const& footno
 std::vector<std::string> BookContentPresenter::availableOperationTitles() const
 {
     std::vector<std::string> titles;
-    for (auto operation : allEditOperations()) {
-        if (!canPerformActionWithSender(std::string(rawValue(operation)), nullptr))
+    for (auto operation : EditOperationAllCases()) {
+        if (!canPerformActionWithSender(std::string(EditOperationRawValue(operation)), nullptr))
             continue;
         if (operation == ContentMessage::EditOperation::endOfBook)
             titles.push_back("Debug end of book experience");
         else if (operation != ContentMessage::EditOperation::bookmarkSelection)
-            titles.push_back(localizedTitle(operation, true));
+            titles.push_back(EditOperationLocalizedTitle(operation, true));
     }
     return titles;
 }
@@ -621,8 +619,7 @@ void BookContentPresenter::checkOperation()
     be_updateAccessibilityValue(*webView, keys);
 }
 
-void BookContentPresenter::contentPresent(ContentMessageMediator*, std::shared_ptr<OsAlertController> const& alert,
-    std::function<void()> completion)
+void BookContentPresenter::presentAlert(std::shared_ptr<OsAlertController> const& alert, std::function<void()> completion)
 {
     m_router->present(alert, std::move(completion));
 }

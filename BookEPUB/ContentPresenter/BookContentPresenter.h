@@ -3,7 +3,9 @@
 #include "AnnotationStyle.h"
 #include "BookContent.h"
 #include "BookContentAccessoryController.h"
-#include "ContentHandlerRoles.h"
+#include "ContentMessage.h"
+#include "ContentMessageHandlers.h"
+#include "LocationControlling.h"
 #include "ContentLoading.h"
 #include "ExternalContentLoadEventHandler.h"
 #include "OsAnyCancellable.h"
@@ -53,6 +55,11 @@ public:
 // controller and the web views' messages on one side and the interactor
 // and router on the other. Builds and owns the content layout controller.
 // Main thread only.
+class ContentScrollContainerHosting;
+
+// Raw values of the touch types of a tap.
+using ContentTouchType = OsTouchType;
+
 class BookContentPresenter : public OsResponder,
                              public BookContentPresenting,
                              public RepresentativePageTextProviding,
@@ -108,42 +115,56 @@ public:
     // RepresentativePageTextProviding
     std::optional<std::string> representativePageText() const override { return m_representativePageText; }
 
-    // ContentEventHandler
-    void registerPresentingViewController(std::weak_ptr<OsViewController>, std::weak_ptr<ContentScrollContainerHosting>) override;
-    void contentDidNotHandleTapAsClickAt(ContentMessageMediator*, UIRelativePoint const&, bool isWithinContent, ContentTouchType) override;
-    bool contentHandleTextInteractionWith(ContentMessageMediator*, OsGestureRecognizer&, OsTouch const&,
-        std::shared_ptr<OsWebView> const&) override;
-    void contentHandleTextInteractionDidEndWith(ContentMessageMediator*, int64_t ordinal) override;
-    void contentHandleTextInteractionDidFailOrCancelWith(ContentMessageMediator*, int64_t ordinal) override;
-    void contentHandleTextInteractionDidUpdateWith(ContentMessageMediator*, int64_t ordinal, OsPoint, std::shared_ptr<OsWebView> const&) override;
+    // What the message mediator relays.
+    void content(ContentMessageMediator* mediator, ViewRelativePoint const& point, bool isWithinContent, OsTouchType touchType) override
+    {
+        contentDidNotHandleTapAsClickAt(mediator, point, isWithinContent, touchType);
+    }
+    bool content(ContentMessageMediator*, OsGestureRecognizer&, OsTouch const&, OsWebView&) override;
+    void contentHandleTextInteractionDidEnd(ContentMessageMediator*, int64_t ordinal) override;
+    void contentHandleTextInteractionDidFailOrCancel(ContentMessageMediator*, int64_t ordinal) override;
+    void contentHandleTextInteractionDidUpdate(ContentMessageMediator*, int64_t ordinal, OsPoint, OsWebView&) override;
     void contentHandleTextInteractionDidSetIgnorePageTurn(ContentMessageMediator*, bool) override;
-    void contentFailedToLoadWithError(ContentMessageMediator*, std::optional<OsError> const&, std::function<void()> retryAction) override;
-    void contentViewDidScroll(Location const& toLocation, bool isLocationFulfillment) override;
-    void contentViewDidSwipeLeft() override;
-    void contentViewDidSwipeRight() override;
-    void accessibilityDidRequestPageIncrement() override;
-    void accessibilityDidRequestPageDecrement() override;
-    void contentViewStartedDrag(OsPoint translation, OsPoint velocity) override;
-    void contentViewUpdatedDrag(OsPoint translation, OsPoint velocity) override;
-    void contentViewDidDrag(OsPoint translation, OsPoint velocity, bool success) override;
-    OsPublisher<PageMovementState> movementStatePublisher() const override;
-    void contentViewWillAddBookmark() override;
-    void contentViewDidShowBookmarkAnimation() override;
-    bool contentViewIsBookmarked() override;
-    void addBookmark() override;
-    void removeBookmark() override;
-    bool isEdgeTouch(OsPoint) override;
-    bool hasInteractiveContent(UIRelativePoint const&, bool mediaOnly) override;
-    bool handlesAction(std::string const& action) override;
-    void setUpMenu() override { }
-    void buildMenu(OsMenuBuilder&, std::shared_ptr<OsWebView> const&, OsPoint) override { }
+    void content(ContentMessageMediator* mediator, std::optional<OsError> const& error, std::function<void()> retryAction) override
+    {
+        contentFailedToLoadWithError(mediator, error, std::move(retryAction));
+    }
+    void buildMenu(std::vector<OsWebContextMenuItem>&, OsWebView&, OsPoint) override { }
     void contentDidEnterFullscreen() override;
     void contentWillExitFullscreen() override;
     void contentDidExitFullscreen() override;
 
+    // What the content view controller reports.
+    void registerPresentingViewController(std::weak_ptr<OsViewController>, std::weak_ptr<ContentScrollContainerHosting>);
+    void contentDidNotHandleTapAsClickAt(ContentMessageMediator*, UIRelativePoint const&, bool isWithinContent, ContentTouchType);
+    void contentFailedToLoadWithError(ContentMessageMediator*, std::optional<OsError> const&, std::function<void()> retryAction);
+    void contentViewDidScroll(Location const& toLocation, bool isLocationFulfillment);
+    void contentViewDidSwipeLeft();
+    void contentViewDidSwipeRight();
+    void accessibilityDidRequestPageIncrement();
+    void accessibilityDidRequestPageDecrement();
+    void contentViewStartedDrag(OsPoint translation, OsPoint velocity);
+    void contentViewUpdatedDrag(OsPoint translation, OsPoint velocity);
+    void contentViewDidDrag(OsPoint translation, OsPoint velocity, bool success);
+    OsPublisher<PageMovementState> movementStatePublisher() const;
+    void contentViewWillAddBookmark();
+    void contentViewDidShowBookmarkAnimation();
+    bool contentViewIsBookmarked();
+    void addBookmark();
+    void removeBookmark();
+    bool isEdgeTouch(OsPoint);
+    bool hasInteractiveContent(UIRelativePoint const&, bool mediaOnly);
+    bool handlesAction(std::string const& action);
+    void setUpMenu() { }
+
     // WebContentMessageHandler, ContentAlertHandler, ContentNavigationEventHandler
-    void contentSent(ContentMessageMediator*, ContentMessage const&) override;
-    void contentPresent(ContentMessageMediator*, std::shared_ptr<OsAlertController> const&, std::function<void()> completion) override;
+    void content(ContentMessageMediator&, ContentMessage const& message) override { handleMessage(message); }
+    void content(ContentMessageMediator&, std::shared_ptr<OsAlertController> const& alert, std::function<void()> completion) override
+    {
+        presentAlert(alert, std::move(completion));
+    }
+    void handleMessage(ContentMessage const&);
+    void presentAlert(std::shared_ptr<OsAlertController> const&, std::function<void()> completion);
     bool handleInternalLoadRequest(OsURL const&) override;
     void handleInternalLoadRequestForNewWindow(OsURL const& url) override { handleInternalLoadRequest(url); }
     void handleExternalLoadRequest(OsURL const& externalURL, bool likelyUserInitiated) override;

@@ -1,6 +1,7 @@
 #include "HistoryEntity.h"
 
 #include "CFI.h"
+#include "OsClock.h"
 #include "OsLog.h"
 
 namespace {
@@ -15,12 +16,12 @@ OsLog const& navigationHistoryLog()
 
 HistoryEntity HistoryEntity::withCFI(std::string cfi)
 {
-    return { OsUUID::random(), std::move(cfi), OsDate::now() };
+    return { OsUUID::random(), std::move(cfi), OsClock::dateNow() };
 }
 
 HistoryEntity HistoryEntity::withPage(int64_t pageOffset, int64_t ordinal)
 {
-    return { OsUUID::random(), PageLocation { ordinal, pageOffset }, OsDate::now() };
+    return { OsUUID::random(), PageLocation { ordinal, pageOffset }, OsClock::dateNow() };
 }
 
 std::string HistoryEntity::locationDescription() const

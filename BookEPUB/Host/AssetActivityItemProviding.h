@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 class OsViewController;
+
+// The kind of share a share sheet is prepared for.
+enum class AssetActivityShareType { single, group, book };
+// The code the underlying item provider takes: 0, 1, 2 in case order.
+inline int64_t assetActivityShareTypeCode(AssetActivityShareType type) { return static_cast<int64_t>(type); }
 
 // The share and copy items of the open book: one prepared text excerpt at a time.
 class AssetActivityItemProviding {

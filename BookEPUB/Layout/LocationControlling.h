@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ContentMessage.h"
 #include "LocationMovement.h"
 #include "OsResult.h"
 #include "OsPublisher.h"
@@ -13,6 +12,7 @@
 #include <string>
 
 class BESearchResult;
+struct ContentMessage;
 class BookContentLayoutProviding;
 class ContentScrollContainerHosting;
 
@@ -58,7 +58,8 @@ public:
     virtual void updateLocation(PageLocation const&, std::optional<DocumentRelativePoint> const& locationOffset, bool isLocationFulfillment)
     {
     }
-    virtual void handleVisibleCFIUpdate(ContentMessage::CFIUpdate const&, std::optional<DocumentRelativeRect> const& documentRelativeRect) { }
+    // A visible-range update of a web view (a message holding a CFIUpdate).
+    virtual void handleVisibleCFIUpdate(ContentMessage const& update, std::optional<DocumentRelativeRect> const& documentRelativeRect) { }
     // A one-based book page number.
     virtual void moveToPageNumber(int64_t) { }
     // The document and fragment an href names; an error when it names none.

@@ -288,7 +288,8 @@ TEST(ContentInteractor, LookUpTakesOneToThreeWords)
 TEST(ContentInteractor, DragItemsOfferTheExcerptAndLinksButNothingOfImages)
 {
     TPInteractor h(tpLayout(1000, 20));
-    EXPECT_TRUE(h.interactor->adjustedItemProviders({}, "").empty());
+    EXPECT_TRUE(h.interactor->adjustedItemProviders(std::vector<std::shared_ptr<OsItemProvider>> {}, "").empty());
+    EXPECT_TRUE(h.interactor->adjustedItemProviders(std::vector<BEDragItem> {}, "").empty());
 
     auto image = OsItemProvider::create();
     image->registerTypeIdentifier("os.png");

@@ -64,7 +64,7 @@ struct TPPresenter : TPInteractor {
         dataManager->setLayoutController(presenter->contentLayoutController());
         interactor->setExternalLoadEventHandler(presenter);
     }
-    void send(ContentMessage::Value value) { presenter->contentSent(nullptr, ContentMessage { std::move(value) }); }
+    void send(ContentMessage::Value value) { presenter->handleMessage(ContentMessage { std::move(value) }); }
 };
 
 ContentMessage::Selection tpSelection(std::string text)
@@ -81,8 +81,8 @@ ContentMessage::Selection tpSelection(std::string text)
 TEST(ContentPresenter, PageTurnMessagesTurnOneSpreadWithoutAnimation)
 {
     TPPresenter h;
-    h.send(ContentMessage::Direction::nextChapter);
-    h.send(ContentMessage::Direction::previous);
+    h.send(ContentMessage::TurnPage { ContentMessage::Direction::nextChapter });
+    h.send(ContentMessage::TurnPage { ContentMessage::Direction::previous });
     ASSERT_EQ(h.turns->turns.size(), 2u);
     EXPECT_EQ(h.turns->turns[0].movement, LocationMovement::spreadForward);
     EXPECT_EQ(h.turns->turns[1].movement, LocationMovement::spreadBackward);
@@ -118,18 +118,18 @@ TEST(ContentPresenter, PageOperationsArePerformedOnlyWhenTheEditMenuOffersThem)
     TPPresenter h;
     h.pasteboard->setString("before");
     // Without a selection neither copy nor the debug end of book is available.
-    h.send(ContentMessage::EditOperation::copy);
-    h.send(ContentMessage::EditOperation::endOfBook);
+    h.send(ContentMessage::PerformOperation { ContentMessage::EditOperation::copy });
+    h.send(ContentMessage::PerformOperation { ContentMessage::EditOperation::endOfBook });
     OsTestRunMainLoopUntil([] { return false; }, 0.05);
     EXPECT_EQ(h.pasteboard->string(), "before");
     EXPECT_TRUE(h.annotations->calls.empty());
 
     h.send(tpSelection("whale"));
-    h.send(ContentMessage::EditOperation::copy);
+    h.send(ContentMessage::PerformOperation { ContentMessage::EditOperation::copy });
     EXPECT_EQ(h.pasteboard->string(), "before"); // performed later, not while the message is handled
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return h.pasteboard->string() == "\"whale\" (cited)"; }));
     // "remove:" needs a highlight named by the sender; a page cannot name one.
-    h.send(ContentMessage::EditOperation::remove);
+    h.send(ContentMessage::PerformOperation { ContentMessage::EditOperation::remove });
     OsTestRunMainLoopUntil([] { return false; }, 0.05);
     EXPECT_TRUE(h.annotations->calls.empty());
 }

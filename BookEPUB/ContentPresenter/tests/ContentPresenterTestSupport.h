@@ -47,6 +47,9 @@ struct TPLocations : LocationProviding, LocationControlling {
     std::set<std::string> knownHrefs;
     std::vector<std::string> moves;
     std::vector<PageLocation> updates;
+    bool resume { false };
+    bool hasConfigurationChangeResumeLocation() const override { return resume; }
+    void setHasResume(bool value) { resume = value; }
 
     Location currentLocation() const override { return location->value(); }
     OsPublisher<Location> currentLocationPublisher() const override { return location->eraseToAnyPublisher(); }
