@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnnotationStyle.h"
+#include "BEBookLayoutMode.h"
 #include "ContentLoading.h"
 #include "ContentMessageHandlers.h"
 #include "ContentMessage.h"

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "AnnotationStyle.h"
+#include "AnnotationChange.h"
 #include "BookContent.h"
 #include "BookContentAccessoryController.h"
 #include "ContentMessage.h"
 #include "ContentMessageHandlers.h"
+#include "HighlightAnnotationEntity.h"
+#include "Location.h"
 #include "LocationControlling.h"
 #include "ContentLoading.h"
 #include "ExternalContentLoadEventHandler.h"

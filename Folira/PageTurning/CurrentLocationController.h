@@ -29,6 +29,7 @@ public:
 
     std::optional<SpreadPaginationEntity> currentSpread() const override;
     std::optional<SpreadPaginationEntity> destination(SpreadPaginationEntity const& from, LocationMovement const&) const override;
+    using LocationControlling::moveTo;
     void moveTo(std::string const& cfi, double surroundingContext) override;
     void requestedLocationFulfilled(int64_t documentOrdinal, int64_t pageOffset, bool pageNotFound,
         std::optional<DocumentRelativeRect> locationRect) override;
