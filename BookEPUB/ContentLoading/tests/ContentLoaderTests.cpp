@@ -7,8 +7,11 @@
 #include "ContentLoader.h"
 #include "ContentLoaderViewReusePool.h"
 #include "ContentLoadingTestSupport.h"
+#include "ContentMessage.h"
+#include "ContentMessageMediator.h"
 #include "OsImage.h"
 #include "NonPaginatingService.h"
+#include "BookThemeEntity.h"
 #include "StylesheetProvider.h"
 
 #include <arpa/inet.h>
@@ -122,11 +125,11 @@ struct CLTestReader {
     std::shared_ptr<ContentLoaderViewReusePool> pool;
     std::shared_ptr<ContentLoader> loader;
 
-    CLTestReader()
+    explicit CLTestReader(std::shared_ptr<BookThemeEntity const> theme = nullptr)
     {
         OsUserDefaults::standardUserDefaults()->setBool(true, "YQT.UseWebViewReusePool");
         layout->size = { 400, 500 };
-        stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), std::make_shared<CLTestStyleManager>(), nullptr);
+        stylesheets = clTestStylesheets(std::make_shared<CLTestStyleManager>(), std::move(theme));
         pool = ContentLoaderViewReusePool::create(BookType::reflowable, service, layout, stylesheets, BEContentBlockingRuleRemoteContentBlocked, [] { });
         loader = ContentLoader::create(layout, service, stylesheets, pool);
     }
@@ -190,6 +193,29 @@ TEST(ContentLoader, LoadsChapterTwoThroughTheBookSchemeAndKeepsRemoteFramesBlock
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return remote.requests.load() > 0; }, 15)) << "approved content loads";
 }
 
+TEST(ContentLoader, ThePageTakesTheReadingThemeFromTheStylesheetProvider)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    CLTestRemoteSite remote;
+    CLTestBook book(remote.port);
+    auto theme = std::make_shared<BookThemeEntity>();
+    theme->textColor = OsColor::colorWithRGBA(0.2, 0.4, 0.6);
+    theme->backgroundColor = OsColor::colorWithRGBA(0.9, 0.85, 0.7);
+    theme->linkColor = OsColor::redColor();
+    CLTestReader reader(theme);
+    auto outcome = reader.load(book.documents[1]);
+    ASSERT_TRUE(outcome && std::holds_alternative<ContentLoadingResult>(*outcome));
+    auto web = reader.loader->contentView()->webView();
+    ASSERT_TRUE(web);
+    std::optional<OsWebEvaluationResult> styles;
+    web->evaluateJavaScript("var s = getComputedStyle(document.body); s.color + '|' + s.getPropertyValue('--text-color').trim() + '|'"
+                            " + document.documentElement.getAttribute('__folira_content_is_japanese')",
+        [&](auto r) { styles = r; });
+    ASSERT_EVENTUALLY(styles.has_value());
+    ASSERT_TRUE(*styles);
+    EXPECT_EQ((*styles)->stringValue(), "rgb(51, 102, 153)|rgba(20.0%,40.0%,60.0%,1)|false");
+}
+
 TEST(ContentLoader, MovesToARequestedPageAndThatPageLooksDifferent)
 {
     CL_TEST_REQUIRE_DISPLAY();
@@ -224,6 +250,49 @@ TEST(ContentLoader, MovesToARequestedPageAndThatPageLooksDifferent)
     std::optional<bool> refused;
     reader.loader->move({ DocumentEntityID(7), { 0, 0 } }, [&](bool m) { refused = m; });
     EXPECT_EQ(refused, std::optional<bool>(false));
+}
+
+namespace {
+struct CLTestMessages : WebContentMessageHandler {
+    std::vector<ContentMessage> received;
+    void content(ContentMessageMediator&, ContentMessage const& message) override { received.push_back(message); }
+};
+}
+
+TEST(ContentLoader, InstallsTheMediatorOnItsViewSoMessagesNameTheLoadersDocument)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    CLTestRemoteSite remote;
+    CLTestBook book(remote.port);
+    CLTestReader reader;
+    auto mediator = std::make_shared<ContentMessageMediator>();
+    auto messages = std::make_shared<CLTestMessages>();
+    mediator->updateHandlers(messages, {}, {}, {}, {});
+    reader.loader->setContentMediator(mediator);
+    auto outcome = reader.load(book.documents[1]);
+    ASSERT_TRUE(outcome && std::holds_alternative<ContentLoadingResult>(*outcome));
+    auto web = reader.loader->contentView()->webView();
+    ASSERT_TRUE(web);
+
+    // The engine's world reaches the reader; the page claims another document.
+    std::optional<OsWebEvaluationResult> posted;
+    web->evaluateJavaScript("window.webkit.messageHandlers.selectionChange.postMessage({selectionText: 'Two', contextText: 'Two', "
+                            "rects: [], cfi: '/4/2', containsAnchor: false, ordinal: 2}); true",
+        BEEngineContentWorld(), [&](auto r) { posted = r; });
+    // (The page's own load reports may come first.)
+    auto selection = [&]() -> ContentMessage::Selection const* {
+        for (auto const& message : messages->received)
+            if (auto const* found = message.get<ContentMessage::Selection>())
+                return found;
+        return nullptr;
+    };
+    ASSERT_EVENTUALLY(selection());
+    EXPECT_EQ(selection()->ordinal, 1);
+
+    // A view given back keeps none of the names.
+    reader.loader->prepareForReuse();
+    for (auto message : JSMessageAllCases())
+        EXPECT_FALSE(web->userContentController()->hasScriptMessageHandler(JSMessageRawValue(message), BEEngineContentWorld()));
 }
 
 TEST(ContentLoader, SupersededAndRepeatedRequestsCompleteOnce)
