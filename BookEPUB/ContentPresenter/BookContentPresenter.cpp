@@ -655,6 +655,9 @@ void BookContentPresenter::handleUserRequestForFrameToLoadExternalURL(OsURL cons
 void BookContentPresenter::contentFailedToLoadWithError(ContentMessageMediator*, std::optional<OsError> const&,
     std::function<void()> retryAction)
 {
+    // A web process that died never reports the end of its fullscreen
+    // media, so a failed load also ends a hold on configuration changes.
+    m_interactor->contentWillExitFullscreen();
     if (m_retryActions.empty()) {
         auto alert = OsAlertController::create(bookEPUBLocalizedString("Book Content Unavailable"),
             bookEPUBLocalizedString("There was a problem loading book content. Try closing and reopening the book or relaunching the app."),

@@ -241,3 +241,38 @@ TEST(ContentRouter, ForwardsEachRequestAndAnswersQuestionsWhenTheHostIsGone)
     EXPECT_EQ(answer, false);
     EXPECT_EQ(presented, 1);
 }
+
+TEST(ContentPresenter, AFailedLoadEndsAFullscreenHoldThatWouldNeverBeReleased)
+{
+    TPPresenter h;
+    h.presenter->contentDidEnterFullscreen();
+    auto larger = tpLayout(1000, 20);
+    larger->textSize = 2;
+    h.interactor->handleConfigurationUpdate(larger);
+    EXPECT_NE(h.interactor->contentLayoutProvider()->key(), larger->key());
+    h.presenter->contentFailedToLoadWithError(nullptr, std::nullopt, [] { });
+    EXPECT_EQ(h.interactor->contentLayoutProvider()->key(), larger->key());
+}
+
+TEST(ContentPresenter, HighlightsFromASelectionAnswerOnceEvenWhenNothingCanBeMade)
+{
+    TPPresenter h;
+    int answers = 0;
+    h.presenter->createHighlightFromSelection(1, std::nullopt, [&](std::optional<std::string> identifier) {
+        EXPECT_FALSE(identifier);
+        ++answers;
+    });
+    h.send(tpSelection("whale")); // a selection, but no highlights controller for the document
+    h.presenter->createHighlightFromSelection(1, AnnotationStyle::blue, [&](std::optional<std::string> identifier) {
+        EXPECT_FALSE(identifier);
+        ++answers;
+    });
+    EXPECT_EQ(answers, 2);
+
+    // Without an annotation store a merge still answers, with nothing.
+    TPInteractor bare(tpLayout(1000, 20));
+    bare.annotations.reset();
+    std::vector<std::optional<std::string>> merged;
+    bare.interactor->combineHighlights({ "a", "b" }, "epubcfi(/6/4!/4)", [&](auto identifier) { merged.push_back(identifier); });
+    EXPECT_EQ(merged, (std::vector<std::optional<std::string>> { std::nullopt }));
+}
