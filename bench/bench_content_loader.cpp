@@ -129,7 +129,7 @@ struct Reader {
     Reader()
     {
         layout->size = { double(width), double(height) };
-        stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), std::make_shared<StyleManager>(), nullptr);
+        stylesheets = StylesheetProvider::create(nullptr, nullptr, nullptr, nullptr, std::make_shared<StyleManager>(), nullptr);
         pool = ContentLoaderViewReusePool::create(BookType::reflowable, service, layout, stylesheets, BEContentBlockingRuleRemoteContentBlocked, [] { });
         loader = ContentLoader::create(layout, service, stylesheets, pool);
     }

@@ -250,7 +250,7 @@ struct Run {
 Run paginate(std::shared_ptr<Provider> const& provider, std::shared_ptr<Layout> const& layout, std::string const& cacheFolder)
 {
     Run run;
-    auto stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), std::make_shared<StyleManager>(), nullptr);
+    auto stylesheets = StylesheetProvider::create(nullptr, nullptr, nullptr, nullptr, std::make_shared<StyleManager>(), nullptr);
     double start = nowMs();
     auto cache = PaginationCacheProvider::create(PaginationCacheProvider::StorageType::objectra, OsUserDefaults::standardUserDefaults(),
         cacheFolder);

@@ -63,3 +63,8 @@ std::string BEStyleManaging::suffixForLanguage(std::string const& language)
         return "iu";
     return {};
 }
+
+bool BEStyleManaging::languageIsSimplifiedChinese(std::string const& language)
+{
+    return suffixForLanguage(language) == "zh_cn";
+}

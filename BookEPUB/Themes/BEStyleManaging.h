@@ -37,4 +37,7 @@ public:
     // The key of the script family a language belongs to ("zh_tw", "ja",
     // "ar" ...), the empty text for an empty language or any other language.
     static std::string suffixForLanguage(std::string const& language);
+    // A Chinese language tag written in simplified characters: "zh",
+    // "zh-Hans", "zh-CN", "zh-SG" (a Hans script wins over a region).
+    static bool languageIsSimplifiedChinese(std::string const& language);
 };

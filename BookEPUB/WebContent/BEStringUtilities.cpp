@@ -116,3 +116,60 @@ std::string be_scriptStringLiteral(std::string_view value)
 {
     return "\"" + be_escapedForScriptStringLiteral(value, '"') + "\"";
 }
+
+namespace {
+
+void beAppendCSSHexEscape(std::string& out, unsigned value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "\\%x ", value);
+    out += buffer;
+}
+
+} // namespace
+
+std::string be_cssIdentifier(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (size_t i = 0; i < value.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(value[i]);
+        bool digit = c >= '0' && c <= '9';
+        if (c == 0) {
+            out += "\xEF\xBF\xBD";
+        } else if (c < 0x20 || c == 0x7f) {
+            beAppendCSSHexEscape(out, c);
+        } else if (digit && (i == 0 || (i == 1 && value[0] == '-'))) {
+            // An identifier may not start with a digit (nor "-" and a digit).
+            beAppendCSSHexEscape(out, c);
+        } else if (c == '-' && i == 0 && value.size() == 1) {
+            out += "\\-";
+        } else if (c >= 0x80 || c == '-' || c == '_' || digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += char(c);
+        } else {
+            out += '\\';
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string be_cssStringLiteral(std::string_view value, char quote)
+{
+    std::string out(1, quote);
+    out.reserve(value.size() + 2);
+    for (unsigned char c : value) {
+        if (c == 0) {
+            out += "\xEF\xBF\xBD";
+        } else if (c < 0x20 || c == 0x7f) {
+            beAppendCSSHexEscape(out, c);
+        } else if (c == '\\' || c == static_cast<unsigned char>(quote) || c == '\'' || c == '"') {
+            out += '\\';
+            out += char(c);
+        } else {
+            out += char(c);
+        }
+    }
+    out += quote;
+    return out;
+}

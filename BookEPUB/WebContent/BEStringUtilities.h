@@ -26,3 +26,10 @@ std::string be_redactedCFIString(std::string_view);
 std::string be_escapedForScriptStringLiteral(std::string_view value, char quote = '\'');
 // A value as a double-quoted script string literal.
 std::string be_scriptStringLiteral(std::string_view value);
+
+// Book and user text placed into a style sheet. An identifier keeps letters,
+// digits, "-", "_" and non-ASCII characters and escapes everything else, so
+// a name can never end a rule or open a new one; a string literal escapes
+// its quote, backslashes and control characters (line breaks included).
+std::string be_cssIdentifier(std::string_view value);
+std::string be_cssStringLiteral(std::string_view value, char quote = '\'');

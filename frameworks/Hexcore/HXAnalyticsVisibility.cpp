@@ -1,4 +1,5 @@
 #include "HXAnalyticsVisibility.h"
+#include "HXViewControllerAssociations.h"
 
 #include "OsCurrentValueSubject.h"
 #include "OsView.h"
@@ -6,47 +7,29 @@
 #include "OsWindow.h"
 
 #include <functional>
-#include <unordered_map>
 
 namespace {
 using HXLifeCycleSubject = OsCurrentValueSubject<HXAnalyticsViewLifeCycleState>;
 
-struct HXVisibilityEntry {
-    std::weak_ptr<OsViewController const> owner;
-    std::shared_ptr<HXLifeCycleSubject> subject;
-};
-
-std::unordered_map<OsViewController const*, HXVisibilityEntry>& hxVisibilityTable()
+HXViewControllerAssociations<std::shared_ptr<HXLifeCycleSubject>>& hxVisibilityTable()
 {
-    static std::unordered_map<OsViewController const*, HXVisibilityEntry> table;
+    static HXViewControllerAssociations<std::shared_ptr<HXLifeCycleSubject>> table;
     return table;
 }
 
 std::shared_ptr<HXLifeCycleSubject> hxLifeCycleSubject(OsViewController const& controller, bool create)
 {
     auto& table = hxVisibilityTable();
-    auto it = table.find(&controller);
-    if (it != table.end()) {
-        auto owner = it->second.owner.lock();
-        if (owner.get() == &controller)
-            return it->second.subject;
-        // The address belongs to a new view controller now.
-        table.erase(it);
+    if (!create) {
+        auto subject = table.find(controller);
+        return subject ? *subject : nullptr;
     }
-    if (!create)
+    auto subject = table.findOrInsert(controller, nullptr);
+    if (!subject)
         return nullptr;
-    std::weak_ptr<OsViewController const> owner;
-    try {
-        owner = controller.sharedAs<OsViewController const>();
-    } catch (std::bad_weak_ptr const&) {
-        return nullptr;
-    }
-    if (table.size() >= 64)
-        for (auto stale = table.begin(); stale != table.end();)
-            stale = stale->second.owner.expired() ? table.erase(stale) : std::next(stale);
-    auto subject = HXLifeCycleSubject::create(HXAnalyticsViewLifeCycleState::Unset);
-    table[&controller] = { owner, subject };
-    return subject;
+    if (!*subject)
+        *subject = HXLifeCycleSubject::create(HXAnalyticsViewLifeCycleState::Unset);
+    return *subject;
 }
 
 void hxSetState(OsViewController const& controller, HXAnalyticsViewLifeCycleState state)
@@ -59,20 +42,6 @@ void hxSetState(OsViewController const& controller, HXAnalyticsViewLifeCycleStat
 HXAnalyticsVisibilityParticipant const* hxParticipant(OsViewController const& controller)
 {
     return dynamic_cast<HXAnalyticsVisibilityParticipant const*>(&controller);
-}
-
-bool hxViewIsOnScreen(OsViewController const& controller)
-{
-    auto view = controller.viewIfLoaded();
-    if (!view)
-        return false;
-    auto window = view->window();
-    if (!window || window->isHidden())
-        return false;
-    for (auto v = view; v; v = v->superview())
-        if (v->isHidden())
-            return false;
-    return true;
 }
 
 bool hxStyleObscures(OsModalPresentationStyle style)
@@ -126,7 +95,7 @@ void hxVisit(OsViewController const& controller, bool base, int depth,
 {
     if (depth > 256)
         return;
-    bool own = base && hxViewIsOnScreen(controller);
+    bool own = base && HXViewControllerViewIsOnScreen(controller);
     auto presented = controller.presentedViewController();
     bool obscured = presented && !presented->isBeingDismissed() && hxPresentationObscures(*presented);
     bool visible = own && !obscured;
@@ -137,6 +106,20 @@ void hxVisit(OsViewController const& controller, bool base, int depth,
     if (presented)
         hxVisit(*presented, base, depth + 1, visit);
 }
+}
+
+bool HXViewControllerViewIsOnScreen(OsViewController const& controller)
+{
+    auto view = controller.viewIfLoaded();
+    if (!view)
+        return false;
+    auto window = view->window();
+    if (!window || window->isHidden())
+        return false;
+    for (auto v = view; v; v = v->superview())
+        if (v->isHidden())
+            return false;
+    return true;
 }
 
 bool HXAnalyticsVisibilityParticipant::hx_analyticsVisibilityIsObscuredWhenPresented() const

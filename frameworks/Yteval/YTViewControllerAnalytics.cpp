@@ -1,23 +1,16 @@
 #include "YTViewControllerAnalytics.h"
 
+#include "HXViewControllerAssociations.h"
+
 #include "OsView.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
 #include "YTTracker.h"
 
-#include <unordered_map>
-
 namespace {
-struct YTViewControllerTrackerEntry {
-    std::weak_ptr<OsViewController const> owner;
-    std::shared_ptr<YTTracker> tracker;
-};
-
-// Keyed by address; an entry whose owner has gone is stale (the address may
-// have been reused) and is dropped when met.
-std::unordered_map<OsViewController const*, YTViewControllerTrackerEntry>& ytTrackerTable()
+HXViewControllerAssociations<std::shared_ptr<YTTracker>>& ytTrackerTable()
 {
-    static std::unordered_map<OsViewController const*, YTViewControllerTrackerEntry> table;
+    static HXViewControllerAssociations<std::shared_ptr<YTTracker>> table;
     return table;
 }
 
@@ -26,61 +19,22 @@ YTWindowTrackerProvider& ytWindowTrackerProvider()
     static YTWindowTrackerProvider provider;
     return provider;
 }
-
-void ytPruneTrackerTable()
-{
-    auto& table = ytTrackerTable();
-    for (auto it = table.begin(); it != table.end();)
-        it = it->second.owner.expired() ? table.erase(it) : std::next(it);
-}
-
-bool ytViewIsOnScreen(OsViewController const& controller)
-{
-    auto view = controller.viewIfLoaded();
-    if (!view)
-        return false;
-    auto window = view->window();
-    if (!window || window->isHidden())
-        return false;
-    for (auto v = view; v; v = v->superview())
-        if (v->isHidden())
-            return false;
-    return true;
-}
 }
 
 std::shared_ptr<YTTracker> yt_analyticsTracker(OsViewController const& controller)
 {
-    auto& table = ytTrackerTable();
-    auto it = table.find(&controller);
-    if (it == table.end())
-        return nullptr;
-    auto owner = it->second.owner.lock();
-    if (owner.get() != &controller) {
-        table.erase(it);
-        return nullptr;
-    }
-    return it->second.tracker;
+    auto tracker = ytTrackerTable().find(controller);
+    return tracker ? *tracker : nullptr;
 }
 
 void yt_setAnalyticsTracker(OsViewController const& controller, std::shared_ptr<YTTracker> tracker)
 {
-    auto& table = ytTrackerTable();
     if (!tracker) {
-        table.erase(&controller);
+        ytTrackerTable().erase(controller);
         return;
     }
-    if (table.size() >= 64)
-        ytPruneTrackerTable();
-    std::weak_ptr<OsViewController const> owner;
-    try {
-        owner = controller.sharedAs<OsViewController const>();
-    } catch (std::bad_weak_ptr const&) {
-        // A view controller not owned by a shared pointer cannot be told
-        // apart from a later one at the same address.
-        return;
-    }
-    table[&controller] = { owner, std::move(tracker) };
+    if (auto slot = ytTrackerTable().findOrInsert(controller, nullptr))
+        *slot = std::move(tracker);
 }
 
 void yt_setWindowTrackerProvider(YTWindowTrackerProvider provider)
@@ -119,7 +73,7 @@ std::shared_ptr<OsViewController> yt_deepestVisibleChildViewControllerIncludePre
     for (int depth = 0; current && depth < 256; ++depth) {
         if (includePresented) {
             auto presented = current->presentedViewController();
-            if (presented && !presented->isBeingDismissed() && ytViewIsOnScreen(*presented)) {
+            if (presented && !presented->isBeingDismissed() && HXViewControllerViewIsOnScreen(*presented)) {
                 current = presented;
                 continue;
             }
@@ -127,7 +81,7 @@ std::shared_ptr<OsViewController> yt_deepestVisibleChildViewControllerIncludePre
         std::shared_ptr<OsViewController> visibleChild;
         auto const& children = current->childViewControllers();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (*it && ytViewIsOnScreen(**it)) {
+            if (*it && HXViewControllerViewIsOnScreen(**it)) {
                 visibleChild = *it;
                 break;
             }

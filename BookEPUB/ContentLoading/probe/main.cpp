@@ -12,10 +12,12 @@
 #include "BEStyleManaging.h"
 #include "BEWebViewContentState.h"
 #include "BEWebViewFactoryStylesheetSet.h"
+#include "BookThemeEntity.h"
 #include "BookContentLayoutProviding.h"
 #include "ContentLoader.h"
 #include "ContentLoaderViewReusePool.h"
 #include "DocumentEntityType.h"
+#include "OsCurrentValueSubject.h"
 #include "OsImage.h"
 #include "OsLog.h"
 #include "OsRunLoop.h"
@@ -24,6 +26,7 @@
 #include "OsXMLDocument.h"
 #include "OsZipArchive.h"
 #include "NonPaginatingService.h"
+#include "ReadingSettingsProviding.h"
 #include "StylesheetProvider.h"
 
 #include <cstdio>
@@ -52,6 +55,13 @@ struct ProbeDocument : DocumentEntityType {
 struct ProbeStyleManager : BEStyleManaging {
     std::string family;
     std::string font() const override { return family; }
+    // An installed font: the reader's face for it is the local one.
+    std::map<std::string, std::map<std::string, std::string>> fontFaceMappings() const override
+    {
+        if (family.empty())
+            return {};
+        return { { family, { { "normal", family } } } };
+    }
     void setFont(std::string const& f) override { family = f; }
     float fontSizeForFont(std::string const&, std::string const&) const override { return 17; }
     std::vector<std::shared_ptr<BEFont>> fonts() const override { return {}; }
@@ -134,17 +144,42 @@ std::optional<ProbeBook> openBook(fs::path const& path, std::string& error)
     return book;
 }
 
-std::string themeCSS(std::string const& theme)
+// The four plain themes a person can pick on the command line.
+BookThemeEntity probeTheme(std::string const& name)
 {
     std::string background = "#ffffff", text = "#111111";
-    if (theme == "sepia")
+    if (name == "sepia")
         background = "#f8f1e3", text = "#4f321c";
-    else if (theme == "gray")
+    else if (name == "gray")
         background = "#5a5a5c", text = "#eaeaea";
-    else if (theme == "night")
+    else if (name == "night")
         background = "#121212", text = "#b0b0b0";
-    return "html, body { background-color: " + background + " !important; color: " + text + " !important; }";
+    BookThemeEntity theme;
+    theme.identifier = name;
+    theme.backgroundColor = *OsColor::colorWithHexString(background);
+    theme.textColor = *OsColor::colorWithHexString(text);
+    theme.linkColor = OsColor::systemBlueColor();
+    theme.hasDarkBackground = name == "gray" || name == "night";
+    return theme;
 }
+
+// Reading settings that hold one theme for the whole run.
+struct ProbeReadingSettings : ReadingSettingsProviding {
+    BookThemeEntity theme;
+    bool bothMarginsAdvance() const override { return false; }
+    BookThemeEntity currentTheme() const override { return theme; }
+    OsPublisher<BookThemeEntity> currentThemePublisher() const override
+    {
+        return OsCurrentValueSubject<BookThemeEntity>::create(theme)->eraseToAnyPublisher();
+    }
+    float fontSize() const override { return 1; }
+    OsPublisher<float> fontSizePublisher() const override { return OsCurrentValueSubject<float>::create(1)->eraseToAnyPublisher(); }
+    PageTurnStyle pageTurnStyle() const override { return PageTurnStyle::slide; }
+    OsPublisher<PageTurnStyle> pageTurnStylePublisher() const override
+    {
+        return OsCurrentValueSubject<PageTurnStyle>::create(PageTurnStyle::slide)->eraseToAnyPublisher();
+    }
+};
 
 int usage()
 {
@@ -221,12 +256,11 @@ int main(int argc, char** argv)
         layout->family = font;
     auto styleManager = std::make_shared<ProbeStyleManager>();
     styleManager->family = font;
-    auto stylesheetSet = BEWebViewFactoryStylesheetSet::create();
-    std::vector<std::string> variable { themeCSS(theme) };
-    if (!font.empty())
-        variable.push_back("body, p, div, span { font-family: '" + font + "' !important; }");
-    stylesheetSet->setVariableStylesheets(variable);
-    auto stylesheets = std::make_shared<StylesheetProvider>(stylesheetSet, styleManager, nullptr);
+    auto readingSettings = std::make_shared<ProbeReadingSettings>();
+    readingSettings->theme = probeTheme(theme);
+    readingSettings->theme.fontFamily = font;
+    auto stylesheets = StylesheetProvider::create(nullptr, readingSettings, layout, nullptr, styleManager, nullptr);
+    auto stylesheetSet = stylesheets->stylesheetSet();
     auto pool = ContentLoaderViewReusePool::create(BookType::reflowable, service, layout, stylesheets,
         BEContentBlockingRuleRemoteContentBlocked, [] { });
     auto loader = ContentLoader::create(layout, service, stylesheets, pool);

@@ -277,8 +277,7 @@ int folira_reader_probe_paginate(int argc, char** argv)
     layout->layoutMode = layoutName == "vertical" ? BEBookLayoutMode::verticalScroll
         : layoutName == "horizontal"               ? BEBookLayoutMode::horizontalScroll
                                                    : BEBookLayoutMode::paged;
-    auto stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(),
-        std::make_shared<PaginateProbeStyleManager>(), nullptr);
+    auto stylesheets = StylesheetProvider::create(book, nullptr, layout, nullptr, std::make_shared<PaginateProbeStyleManager>(), nullptr);
 
     auto started = std::chrono::steady_clock::now();
     auto service = PaginatingService::create(provider, nullptr, layout, stylesheets, std::make_shared<PaginateProbeHistory>());

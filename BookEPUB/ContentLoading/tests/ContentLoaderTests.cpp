@@ -9,6 +9,7 @@
 #include "ContentLoadingTestSupport.h"
 #include "OsImage.h"
 #include "NonPaginatingService.h"
+#include "BookThemeEntity.h"
 #include "StylesheetProvider.h"
 
 #include <arpa/inet.h>
@@ -122,11 +123,11 @@ struct CLTestReader {
     std::shared_ptr<ContentLoaderViewReusePool> pool;
     std::shared_ptr<ContentLoader> loader;
 
-    CLTestReader()
+    explicit CLTestReader(std::shared_ptr<BookThemeEntity const> theme = nullptr)
     {
         OsUserDefaults::standardUserDefaults()->setBool(true, "YQT.UseWebViewReusePool");
         layout->size = { 400, 500 };
-        stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), std::make_shared<CLTestStyleManager>(), nullptr);
+        stylesheets = clTestStylesheets(std::make_shared<CLTestStyleManager>(), std::move(theme));
         pool = ContentLoaderViewReusePool::create(BookType::reflowable, service, layout, stylesheets, BEContentBlockingRuleRemoteContentBlocked, [] { });
         loader = ContentLoader::create(layout, service, stylesheets, pool);
     }
@@ -188,6 +189,29 @@ TEST(ContentLoader, LoadsChapterTwoThroughTheBookSchemeAndKeepsRemoteFramesBlock
     ASSERT_EVENTUALLY(refreshed.has_value());
     EXPECT_TRUE(*refreshed) << (refreshed->hasValue() ? "" : refreshed->error().description());
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return remote.requests.load() > 0; }, 15)) << "approved content loads";
+}
+
+TEST(ContentLoader, ThePageTakesTheReadingThemeFromTheStylesheetProvider)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    CLTestRemoteSite remote;
+    CLTestBook book(remote.port);
+    auto theme = std::make_shared<BookThemeEntity>();
+    theme->textColor = OsColor::colorWithRGBA(0.2, 0.4, 0.6);
+    theme->backgroundColor = OsColor::colorWithRGBA(0.9, 0.85, 0.7);
+    theme->linkColor = OsColor::redColor();
+    CLTestReader reader(theme);
+    auto outcome = reader.load(book.documents[1]);
+    ASSERT_TRUE(outcome && std::holds_alternative<ContentLoadingResult>(*outcome));
+    auto web = reader.loader->contentView()->webView();
+    ASSERT_TRUE(web);
+    std::optional<OsWebEvaluationResult> styles;
+    web->evaluateJavaScript("var s = getComputedStyle(document.body); s.color + '|' + s.getPropertyValue('--text-color').trim() + '|'"
+                            " + document.documentElement.getAttribute('__folira_content_is_japanese')",
+        [&](auto r) { styles = r; });
+    ASSERT_EVENTUALLY(styles.has_value());
+    ASSERT_TRUE(*styles);
+    EXPECT_EQ((*styles)->stringValue(), "rgb(51, 102, 153)|rgba(20.0%,40.0%,60.0%,1)|false");
 }
 
 TEST(ContentLoader, MovesToARequestedPageAndThatPageLooksDifferent)

@@ -21,7 +21,7 @@ struct CLPoolFixture {
     {
         OsUserDefaults::standardUserDefaults()->setBool(true, "YQT.UseWebViewReusePool");
         layout->size = { 300, 400 };
-        stylesheets = std::make_shared<StylesheetProvider>(nullptr, std::make_shared<CLTestStyleManager>(font), nullptr);
+        stylesheets = clTestStylesheets(std::make_shared<CLTestStyleManager>(font));
         pool = ContentLoaderViewReusePool::create(BookType::reflowable, service, layout, stylesheets, BEContentBlockingRuleNone, [] { });
         pool->setWebViewBuilder([this](WebViewConfiguration const&, auto const&, auto completion) {
             if (holdBuilds) {

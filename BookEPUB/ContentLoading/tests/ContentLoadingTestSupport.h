@@ -7,8 +7,11 @@
 #include "BEWebViewContentState.h"
 #include "ContentLoaderViewReusePool.h"
 #include "DocumentEntityType.h"
+#include "OsCurrentValueSubject.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
+#include "ReadingSettingsProviding.h"
+#include "StylesheetProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,39 @@ struct CLTestDocumentEntity : DocumentEntityType {
     std::string const& mime() const override { return m_mime; }
     bool isLinear() const override { return true; }
 };
+
+// Reading settings whose theme the test changes; the publisher sends the
+// current theme first and then only themes that differ.
+struct CLTestReadingSettings : ReadingSettingsProviding {
+    std::shared_ptr<OsCurrentValueSubject<BookThemeEntity>> theme;
+    explicit CLTestReadingSettings(BookThemeEntity initial = {}) : theme(OsCurrentValueSubject<BookThemeEntity>::create(std::move(initial))) { }
+    void setTheme(BookThemeEntity value) { theme->send(std::move(value)); }
+    bool bothMarginsAdvance() const override { return false; }
+    BookThemeEntity currentTheme() const override { return theme->value(); }
+    OsPublisher<BookThemeEntity> currentThemePublisher() const override
+    {
+        return theme->eraseToAnyPublisher().removeDuplicates([](BookThemeEntity const& a, BookThemeEntity const& b) {
+            return a.identifier == b.identifier && a.textColor == b.textColor && a.backgroundColor == b.backgroundColor
+                && a.fontFamily == b.fontFamily && a.lineHeight == b.lineHeight && a.hasDarkBackground == b.hasDarkBackground;
+        });
+    }
+    float fontSize() const override { return 1; }
+    OsPublisher<float> fontSizePublisher() const override { return OsCurrentValueSubject<float>::create(1)->eraseToAnyPublisher(); }
+    PageTurnStyle pageTurnStyle() const override { return PageTurnStyle::slide; }
+    OsPublisher<PageTurnStyle> pageTurnStylePublisher() const override
+    {
+        return OsCurrentValueSubject<PageTurnStyle>::create(PageTurnStyle::slide)->eraseToAnyPublisher();
+    }
+};
+
+// A stylesheet provider for a book the tests do not describe: the fallback
+// theme unless one is given, the style manager's fonts, no page geometry.
+inline std::shared_ptr<StylesheetProvider> clTestStylesheets(std::shared_ptr<BEStyleManaging> styleManager,
+    std::shared_ptr<BookThemeEntity const> theme = nullptr)
+{
+    return StylesheetProvider::create(nullptr, theme ? std::make_shared<CLTestReadingSettings>(*theme) : nullptr, nullptr, nullptr,
+        std::move(styleManager), nullptr);
+}
 
 inline std::shared_ptr<ContentLoaderDocument> clTestDocument(std::string const& assetID, std::string const& href, int64_t ordinal)
 {

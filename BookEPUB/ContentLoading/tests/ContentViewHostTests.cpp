@@ -59,7 +59,7 @@ TEST(ContentViewHost, ADeferredViewShowsOnePlaceholderInTheBooksThemeWithItsWatc
     OsVirtualClockScope clock;
     auto theme = std::make_shared<BookThemeEntity>();
     theme->hasDarkBackground = true;
-    auto stylesheets = std::make_shared<StylesheetProvider>(nullptr, nullptr, theme);
+    auto stylesheets = clTestStylesheets(nullptr, theme);
     auto layout = std::make_shared<BookContentLayout>();
     layout->size = { 320, 480 };
     int reloads = 0;
@@ -80,7 +80,7 @@ TEST(ContentViewHost, ADeferredViewShowsOnePlaceholderInTheBooksThemeWithItsWatc
     // Without a stylesheet provider there is nothing to show, once logged.
     std::weak_ptr<StylesheetProvider> gone;
     {
-        auto lost = std::make_shared<StylesheetProvider>(nullptr, nullptr, theme);
+        auto lost = clTestStylesheets(nullptr, theme);
         gone = lost;
     }
     int calls = 0;

@@ -104,7 +104,7 @@ TEST(BookContentLayoutControllerWeb, RequestedPageAndCFIInChapterTwoAreShown)
 
     auto locations = std::make_shared<WebTestLocations>(Location(PageLocation(1, 0)));
     auto pagination = std::make_shared<WebTestPagination>();
-    auto stylesheets = std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), nullptr, nullptr);
+    auto stylesheets = StylesheetProvider::create(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     BookContentLayoutController::Dependencies d;
     d.currentLocationProvider = locations;
     d.currentLocationController = locations;

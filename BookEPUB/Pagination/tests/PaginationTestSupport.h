@@ -62,7 +62,7 @@ struct PTHistory : NavigationHistoryProviding {
 
 inline std::shared_ptr<StylesheetProvider> ptStylesheets()
 {
-    return std::make_shared<StylesheetProvider>(BEWebViewFactoryStylesheetSet::create(), std::make_shared<PTStyleManager>(), nullptr);
+    return StylesheetProvider::create(nullptr, nullptr, nullptr, nullptr, std::make_shared<PTStyleManager>(), nullptr);
 }
 
 // One chapter of the fixture book: a heading, a section anchor halfway and
