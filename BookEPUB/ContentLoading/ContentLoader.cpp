@@ -1,4 +1,5 @@
 #include "ContentLoader.h"
+#include "ContentMessageMediator.h"
 
 #include "BEWKWebView.h"
 #include "BEWebViewContentState.h"
@@ -135,13 +136,24 @@ void ContentLoader::setContentLoaded(bool loaded)
 
 void ContentLoader::setContentView(std::shared_ptr<ContentLoaderView> view)
 {
+    auto mediator = m_contentMediator.lock();
     if (m_contentView) {
         m_contentView->setDelegate(nullptr);
         m_contentView->removePeripheralView(accessoryScrollView());
         m_contentView->removePeripheralView(accessoryPageView());
+        if (mediator)
+            mediator->remove(m_contentView.get());
     }
     m_contentView = std::move(view);
     if (m_contentView) {
+        if (mediator) {
+            // The mediator names the document this loader shows at the time a message arrives.
+            std::weak_ptr<ContentLoader> weakLoader = std::static_pointer_cast<ContentLoader>(shared_from_this());
+            mediator->install(*m_contentView, [weakLoader]() -> std::optional<int64_t> {
+                auto loader = weakLoader.lock();
+                return loader ? loader->ordinal() : std::nullopt;
+            });
+        }
         m_contentView->setDelegate(shared_from_this());
         m_contentView->addPeripheralView(accessoryScrollView(), peripheralAccessoryLength);
         m_contentView->addPeripheralView(accessoryPageView(), peripheralAccessoryLength);

@@ -20,6 +20,7 @@
 class BEStyleManaging;
 class BEWebViewFactoryStylesheetSet;
 class BookContentLayoutProviding;
+class ContentMessageMediator;
 class ContentLoaderViewReusePool;
 class ContentViewHost;
 class OsView;
@@ -62,6 +63,9 @@ public:
     void setLayoutProvider(std::shared_ptr<BookContentLayoutProviding>);
     std::shared_ptr<ContentLoadingDocument const> const& document() const { return m_document; }
     std::shared_ptr<ContentLoaderView> const& contentView() const { return m_contentView; }
+    // The reader's message mediator, installed on each web view the loader
+    // takes and removed from the one it gives back.
+    void setContentMediator(std::weak_ptr<ContentMessageMediator> mediator) { m_contentMediator = std::move(mediator); }
     std::shared_ptr<ContentViewHost> const& contentViewHost() const { return m_contentViewHost; }
     bool contentLoaded() const { return m_contentLoaded; }
     std::shared_ptr<OsCurrentValueSubject<bool>> const& contentLoadedSubject() const { return m_contentLoadedSubject; }
@@ -133,6 +137,7 @@ protected:
     std::weak_ptr<Paginating> m_paginatingService;
     std::weak_ptr<StylesheetProvider> m_stylesheetProvider;
     std::weak_ptr<ContentLoaderViewReusePool> m_contentLoaderViewReusePool;
+    std::weak_ptr<ContentMessageMediator> m_contentMediator;
 };
 
 // A loader for off-screen page pictures: it never asks the pagination

@@ -25,8 +25,10 @@ OsError ContentLoadingSelectionErrorMake(ContentLoading::SelectionError error)
 
 std::shared_ptr<ContentLoading> StandardContentLoading::make(Services const& services)
 {
-    return std::make_shared<StandardContentLoading>(ContentLoader::create(services.layoutProvider, services.paginatingService,
-        services.stylesheetProvider, services.contentLoaderViewReusePool));
+    auto loader = ContentLoader::create(services.layoutProvider, services.paginatingService, services.stylesheetProvider,
+        services.contentLoaderViewReusePool);
+    loader->setContentMediator(services.contentMediator);
+    return std::make_shared<StandardContentLoading>(std::move(loader));
 }
 
 std::shared_ptr<ContentLoading> StandardContentLoading::makeSnapshotLoader(Services const& services)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsAffineTransform.h"
 #include "OsGeometry.h"
 #include "OsGestureRecognizer.h"
 #include "OsObject.h"

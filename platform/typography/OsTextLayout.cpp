@@ -7,6 +7,8 @@
 
 #include <pango/pangocairo.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 
@@ -455,4 +457,25 @@ std::string OsFormatNumber(double value, OsNumberFormat const& format)
     if (U_FAILURE(status) || length < 0)
         return std::to_string(value);
     return OsUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t const*>(buffer), size_t(std::min(length, 127))));
+}
+
+std::u16string OsTextCaseFolded(std::u16string_view text)
+{
+    std::u16string folded(text);
+    int32_t length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        int32_t start = i;
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (f == c || U16_LENGTH(f) != i - start)
+            continue;
+        if (U16_LENGTH(f) == 1) {
+            folded[size_t(start)] = char16_t(f);
+        } else {
+            folded[size_t(start)] = char16_t(U16_LEAD(f));
+            folded[size_t(start) + 1] = char16_t(U16_TRAIL(f));
+        }
+    }
+    return folded;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OsGraphicsContext;
@@ -145,3 +146,9 @@ struct OsNumberFormat {
 };
 // A percent style formats 0.25 as "25%".
 std::string OsFormatNumber(double value, OsNumberFormat const& = {});
+
+// The text with letter case folded (simple folding), for comparisons that
+// ignore case. Each UTF-16 unit of the input gives one unit of the output
+// (a letter whose folded form has another length stays as it is), so
+// offsets found in the folded text hold in the original.
+std::u16string OsTextCaseFolded(std::u16string_view);

@@ -7,6 +7,8 @@
 #include "ContentLoader.h"
 #include "ContentLoaderViewReusePool.h"
 #include "ContentLoadingTestSupport.h"
+#include "ContentMessage.h"
+#include "ContentMessageMediator.h"
 #include "OsImage.h"
 #include "NonPaginatingService.h"
 #include "BookThemeEntity.h"
@@ -248,6 +250,49 @@ TEST(ContentLoader, MovesToARequestedPageAndThatPageLooksDifferent)
     std::optional<bool> refused;
     reader.loader->move({ DocumentEntityID(7), { 0, 0 } }, [&](bool m) { refused = m; });
     EXPECT_EQ(refused, std::optional<bool>(false));
+}
+
+namespace {
+struct CLTestMessages : WebContentMessageHandler {
+    std::vector<ContentMessage> received;
+    void content(ContentMessageMediator&, ContentMessage const& message) override { received.push_back(message); }
+};
+}
+
+TEST(ContentLoader, InstallsTheMediatorOnItsViewSoMessagesNameTheLoadersDocument)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    CLTestRemoteSite remote;
+    CLTestBook book(remote.port);
+    CLTestReader reader;
+    auto mediator = std::make_shared<ContentMessageMediator>();
+    auto messages = std::make_shared<CLTestMessages>();
+    mediator->updateHandlers(messages, {}, {}, {}, {});
+    reader.loader->setContentMediator(mediator);
+    auto outcome = reader.load(book.documents[1]);
+    ASSERT_TRUE(outcome && std::holds_alternative<ContentLoadingResult>(*outcome));
+    auto web = reader.loader->contentView()->webView();
+    ASSERT_TRUE(web);
+
+    // The engine's world reaches the reader; the page claims another document.
+    std::optional<OsWebEvaluationResult> posted;
+    web->evaluateJavaScript("window.webkit.messageHandlers.selectionChange.postMessage({selectionText: 'Two', contextText: 'Two', "
+                            "rects: [], cfi: '/4/2', containsAnchor: false, ordinal: 2}); true",
+        BEEngineContentWorld(), [&](auto r) { posted = r; });
+    // (The page's own load reports may come first.)
+    auto selection = [&]() -> ContentMessage::Selection const* {
+        for (auto const& message : messages->received)
+            if (auto const* found = message.get<ContentMessage::Selection>())
+                return found;
+        return nullptr;
+    };
+    ASSERT_EVENTUALLY(selection());
+    EXPECT_EQ(selection()->ordinal, 1);
+
+    // A view given back keeps none of the names.
+    reader.loader->prepareForReuse();
+    for (auto message : JSMessageAllCases())
+        EXPECT_FALSE(web->userContentController()->hasScriptMessageHandler(JSMessageRawValue(message), BEEngineContentWorld()));
 }
 
 TEST(ContentLoader, SupersededAndRepeatedRequestsCompleteOnce)

@@ -1,6 +1,7 @@
 #include "BEWebViewContentState.h"
 #include "BEWebViewFactory.h"
 #include "BookContentLayoutProviding.h"
+#include "BookPaginationEntity.h"
 #include "DocumentEntity.h"
 #include "OsOperationQueue.h"
 #include "OsWebView.h"

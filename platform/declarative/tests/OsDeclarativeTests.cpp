@@ -2,6 +2,7 @@
 #include "OsClock.h"
 #include "OsDeclDriver.h"
 #include "OsDeclHostingController.h"
+#include "OsDeclViewControllerRepresentable.h"
 #include "OsDeclNodes.h"
 #include "OsDispatch.h"
 #include "OsEventDriver.h"
@@ -772,4 +773,41 @@ TEST(OsDeclarative, TransitionsRunOnTheVirtualClockAndRemovedViewsStayUntilOut)
         EXPECT_EQ(stateOf(*entering), OsDeclTransitionState {});
     }
     OsAccessibilitySettings::setReduceMotionEnabledForTesting(false);
+}
+
+// A represented view controller is made once, updated at every evaluation,
+// and is a child of the hosting controller only while it is in the window.
+TEST(OsDeclarative, RepresentedViewControllersJoinTheHostWhileShown)
+{
+    int made = 0;
+    std::vector<std::string> updates;
+    std::shared_ptr<OsViewController> represented;
+    auto root = [&](std::string label) {
+        return OsDeclViewControllerRepresentable(
+            "Content",
+            [&] {
+                ++made;
+                represented = OsViewController::create();
+                return represented;
+            },
+            [&updates, label](OsViewController&) { updates.push_back(label); });
+    };
+    auto controller = OsDeclHostingController::create(root("first"));
+    auto window = OsWindow::create(OsRect(0, 0, 400, 300));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->setFrame(OsRect(0, 0, 400, 300));
+    controller->view()->layoutIfNeeded();
+    ASSERT_TRUE(represented);
+    EXPECT_EQ(represented->parentViewController(), controller);
+    EXPECT_EQ(represented->view()->window(), window);
+    EXPECT_EQ(represented->view()->frame().size, (OsSize { 400, 300 })) << "the view fills the element";
+
+    controller->setRootView(root("second"));
+    controller->view()->layoutIfNeeded();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(updates, (std::vector<std::string> { "first", "second" }));
+
+    window->setRootViewController(OsViewController::create());
+    EXPECT_FALSE(represented->parentViewController()) << "out of the window, out of the host";
 }
