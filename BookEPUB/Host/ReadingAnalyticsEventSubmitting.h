@@ -16,7 +16,9 @@ struct ReadingAnalyticsEvent {
     struct TextSizeChanged { double size; };
     struct SetAutoNightEnabledState { bool enabled; };
     struct LayoutChanged { BEBookLayoutMode layout; };
-    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged> event;
+    // The reader started an in-book search.
+    struct Search { };
+    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged, Search> event;
 };
 
 // Reading analytics of one open book.
