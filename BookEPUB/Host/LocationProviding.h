@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CFIRange.h"
 #include "Location.h"
 #include "OsPublisher.h"
 #include "SpreadPaginationEntity.h"
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -17,18 +17,12 @@ public:
     virtual OsPublisher<Location> currentLocationPublisher() const = 0;
     // The current spread, for logs.
     virtual std::optional<SpreadPaginationEntity> currentSpread() const { return std::nullopt; }
-    // The page offsets of the pages shown now: those of the current spread's
-    // pages in column order, or the current location's page alone when
-    // there is no spread.
-    virtual std::vector<int64_t> visiblePageOffsets() const
-    {
-        std::vector<int64_t> offsets;
-        if (auto spread = currentSpread()) {
-            for (auto const& column : spread->columns)
-                if (auto location = column.location())
-                    offsets.push_back(location->pageOffset);
-            return offsets;
-        }
-        return { currentLocation().pageLocation().pageOffset };
-    }
+    // True while a location is kept to resume at after a layout change.
+    virtual bool hasConfigurationChangeResumeLocation() const { return false; }
+    // The visible CFI range; an empty start stands for no range.
+    virtual CFIRange currentVisibleCFIRange() const { return {}; }
+    // The current range on subscription, then every change.
+    virtual OsPublisher<CFIRange> currentVisibleCFIRangePublisher() const { return OsPublisher<CFIRange>().prepend(currentVisibleCFIRange()); }
+    // The page offsets of the pages shown now, in column order.
+    virtual std::vector<int64_t> visiblePageOffsets() const { return { currentLocation().pageOffset() }; }
 };

@@ -2,6 +2,7 @@
 
 #include "BEBookLayoutMode.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,18 @@ struct ReadingAnalyticsEvent {
     struct TextSizeChanged { double size; };
     struct SetAutoNightEnabledState { bool enabled; };
     struct LayoutChanged { BEBookLayoutMode layout; };
-    // The reader started an in-book search.
+    struct SetOrientationLockEnabled { bool enabled; };
+    struct ScrubEvent { int64_t start; int64_t end; int64_t total; };
+    struct OrientationChanged { };
     struct Search { };
-    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged, Search> event;
+    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged, SetOrientationLockEnabled, ScrubEvent,
+        OrientationChanged, Search>
+        event;
+};
+
+// The name space of the engine's analytics events.
+struct AnalyticsEvent {
+    using Reading = ReadingAnalyticsEvent;
 };
 
 // Reading analytics of one open book.

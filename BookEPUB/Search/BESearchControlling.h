@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsGeometry.h"
+#include "SearchResultType.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,29 +14,6 @@ class BEContentCleanupJSOptions;
 class BEWebViewFactoryPaginationOptions;
 class BEWebViewFactoryStylesheetSet;
 class BESearchControlling;
-
-// One hit of the book's search controller.
-class BESearchResult {
-public:
-    struct Range {
-        int64_t location { 0 };
-        int64_t length { 0 };
-        bool operator==(Range const&) const = default;
-    };
-    virtual ~BESearchResult() = default;
-    virtual std::string const& searchString() const = 0;
-    // The match inside text, in UTF-16 units.
-    virtual Range searchStringRange() const = 0;
-    // The passage around the match.
-    virtual std::string const& text() const = 0;
-    virtual int64_t ordinal() const = 0;
-    // The page within the document, 0-based.
-    virtual int64_t pageOffset() const = 0;
-    // Where the match is: the range CFI of the matched text.
-    virtual std::string const& location() const = 0;
-    // The printed page's name when the book has a page list.
-    virtual std::string const& pageTitle() const = 0;
-};
 
 // How the controller lays documents out when it needs pages.
 class BESearchConfiguring {
@@ -112,22 +90,3 @@ enum class SearchState { searching, aborted, partialResults, completed, none };
 char const* SearchStateRawValue(SearchState);
 std::optional<SearchState> SearchStateFromRawValue(std::string_view);
 SearchState SearchStateFromController(BESearchControlling const&);
-
-// What the search router sends to reveal: a hit, a 1-based page number, the
-// document at an href, or a CFI.
-struct SearchResultType {
-    struct PageNumber {
-        int64_t value { 0 };
-        bool operator==(PageNumber const&) const = default;
-    };
-    struct Href {
-        std::string value;
-        bool operator==(Href const&) const = default;
-    };
-    struct CFI {
-        std::string value;
-        bool operator==(CFI const&) const = default;
-    };
-    std::variant<std::shared_ptr<BESearchResult>, PageNumber, Href, CFI> value;
-    bool operator==(SearchResultType const&) const = default;
-};

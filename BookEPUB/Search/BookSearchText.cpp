@@ -121,10 +121,15 @@ std::optional<std::string> BookSearchText::rangeCFI(Match const& match, std::str
     // The node holding a text position (a position at a node's end belongs
     // to that node, so an end never moves into the next one).
     auto nodeAt = [&](size_t position, bool isEnd) -> Node const* {
-        for (auto const& node : m_nodes) {
-            if (position >= node.start && (position < node.start + node.length || (isEnd && position == node.start + node.length)))
-                return &node;
-        }
+        // Nodes are in text order: the last one starting at or before the
+        // position (before it, for an end) is the only candidate.
+        auto after = std::upper_bound(m_nodes.begin(), m_nodes.end(), position - (isEnd && position > 0 ? 1 : 0),
+            [](size_t value, Node const& node) { return value < node.start; });
+        if (after == m_nodes.begin())
+            return nullptr;
+        auto const& node = *(after - 1);
+        if (position >= node.start && (position < node.start + node.length || (isEnd && position == node.start + node.length)))
+            return &node;
         return nullptr;
     };
     auto const* first = nodeAt(match.location, false);

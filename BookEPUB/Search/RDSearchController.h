@@ -12,6 +12,17 @@
 
 class BookEntityType;
 
+// Where a hit is: the range CFI of its text.
+class RDEpubCFILocation : public BECFILocationProtocol {
+public:
+    explicit RDEpubCFILocation(std::string cfi) : m_cfi(std::move(cfi)) { }
+    std::optional<std::string> cfiString() const override { return m_cfi.empty() ? std::nullopt : std::optional<std::string>(m_cfi); }
+    std::optional<std::vector<OsRect>> selectionRects() const override { return std::nullopt; }
+
+private:
+    std::string m_cfi;
+};
+
 // One hit of the book search.
 class RDSearchResult : public BESearchResult {
 public:
@@ -20,7 +31,7 @@ public:
     std::string const& text() const override { return m_text; }
     int64_t ordinal() const override { return m_ordinal; }
     int64_t pageOffset() const override { return m_pageOffset; }
-    std::string const& location() const override { return m_location; }
+    std::shared_ptr<BECFILocationProtocol> location() const override { return m_location; }
     std::string const& pageTitle() const override { return m_pageTitle; }
 
     std::string m_searchString;
@@ -28,7 +39,7 @@ public:
     std::string m_text;
     int64_t m_ordinal { 0 };
     int64_t m_pageOffset { 0 };
-    std::string m_location;
+    std::shared_ptr<RDEpubCFILocation> m_location;
     std::string m_pageTitle;
 };
 

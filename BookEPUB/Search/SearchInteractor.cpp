@@ -40,7 +40,7 @@ std::string searchTrimmed(std::string const& text)
 std::string SearchResultEntity::description() const
 {
     std::ostringstream out;
-    out << "<SearchResultEntity>\n    id = " << id.uuidString() << "\n    result = " << (result ? result->location() : std::string("nil"))
+    out << "<SearchResultEntity>\n    id = " << id.uuidString() << "\n    result = " << (result && result->location() ? result->location()->cfiString().value_or("nil") : std::string("nil"))
         << "\n    chapter = " << chapter << "\n    passage = "
         << (passage ? "Optional((text: \"" + passage->text + "\", range: " + std::to_string(passage->location) + "..<"
                     + std::to_string(passage->location + passage->length) + "))"

@@ -62,9 +62,9 @@ TEST(BookSearch, FindsEveryOccurrenceInReadingOrderWithPassagesAndCFIs)
     EXPECT_EQ(results[2]->text(), "A whale, another WHALE and a whaler.");
     EXPECT_EQ(matchedText(*results[4]), "whale");
     // Range CFIs in the page scripts' form; a match across elements spans them.
-    EXPECT_EQ(results[0]->location(), "epubcfi(/6/2[item1]!/4/2/2/1,:0,:5)");
-    EXPECT_EQ(results[1]->location(), "epubcfi(/6/4[item2]!/4/4/1,:2,:7)");
-    EXPECT_EQ(results[4]->location(), "epubcfi(/6/6[item3]!/4/4[last],/2/1:0,/3:2)");
+    EXPECT_EQ(results[0]->location()->cfiString().value_or(""), "epubcfi(/6/2[item1]!/4/2/2/1,:0,:5)");
+    EXPECT_EQ(results[1]->location()->cfiString().value_or(""), "epubcfi(/6/4[item2]!/4/4/1,:2,:7)");
+    EXPECT_EQ(results[4]->location()->cfiString().value_or(""), "epubcfi(/6/6[item3]!/4/4[last],/2/1:0,/3:2)");
     // One batch per chapter, then the end.
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "begin+", "chapter", "results 1", "chapter", "results 4", "chapter", "results 5",
                                     "results 5", "finish" }));
@@ -130,11 +130,11 @@ TEST(BookSearch, AHitsCFINamesItsTextInThePage)
             ASSERT_TRUE(OsTestRunMainLoopUntil([&] {
                 text.reset();
                 web->callAsyncJavaScript("var r = window.__folira_cfi && __folira_cfi.parseCFI(cfi); return r ? r.toString() : null;",
-                    OsDictionary { { "cfi", result->location() } }, BEEngineContentWorld(), [&](OsWebEvaluationResult r) { text = std::move(r); });
+                    OsDictionary { { "cfi", result->location()->cfiString().value_or("") } }, BEEngineContentWorld(), [&](OsWebEvaluationResult r) { text = std::move(r); });
                 OsTestRunMainLoopUntil([&] { return text.has_value(); }, 10);
                 return text && *text && (*text)->isString();
-            }, 30)) << result->location();
-            EXPECT_EQ((*text)->stringValue(), matchedText(*result)) << result->location();
+            }, 30)) << result->location()->cfiString().value_or("");
+            EXPECT_EQ((*text)->stringValue(), matchedText(*result)) << result->location()->cfiString().value_or("");
         }
     }
 }

@@ -82,7 +82,7 @@ TEST(SearchModule, ATextFromTheReaderIsSearchedShownAndRevealed)
     ASSERT_EQ(module.revealed.size(), 1u);
     auto const* hit = std::get_if<std::shared_ptr<BESearchResult>>(&module.revealed[0].value);
     ASSERT_TRUE(hit && *hit);
-    EXPECT_EQ((*hit)->location(), "epubcfi(/6/4[item2]!/4/2/1,:2,:7)");
+    EXPECT_EQ((*hit)->location()->cfiString().value_or(""), "epubcfi(/6/4[item2]!/4/2/1,:2,:7)");
     EXPECT_EQ((*hit)->ordinal(), 1);
 
     // A page number the book has is revealed one-based; others are not.
