@@ -25,6 +25,7 @@
 #include <zlib.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -337,27 +338,52 @@ int parseZippedPackageFilesWithLibxml2(std::filesystem::path const& path)
     return parsed;
 }
 
-// One zipped book into a record of the store, as an import reads it: the
-// package's own files straight from the archive, for the folder the book is
-// to be unpacked into (unpacking the rest is the import benchmark's
-// business).
-bool zippedBookIntoRecord(ZippedBook const& book, std::filesystem::path const& unpackRoot, PLEpubInfoSource& source,
-    std::shared_ptr<OsManagedObjectContext> const& context)
+// The package files of one zipped book, as an import reads them: straight
+// from the archive, for the folder the book is to be unpacked into
+// (unpacking the rest is the import benchmark's business).
+std::optional<PLEpubInfoSource::BookFile> zippedBookFile(ZippedBook const& book, std::filesystem::path const& unpackRoot)
 {
     auto archive = OsZipArchive::open(book.path.string());
     if (!archive)
-        return false;
+        return std::nullopt;
     auto folder = unpackRoot / book.path.filename();
-    auto files = std::make_shared<ZCPackageArchiveFiles>(*archive, folder.string());
     auto url = OsURL::fileURL(folder.string(), true);
     AssetEngine::sharedInstance()->libraryMgr()->setAssetIDForAssetAtURL(book.assetID, url);
-    auto record = source.bookInfoForURL(url, files, context);
-    return record && *record;
+    return PLEpubInfoSource::BookFile { url, std::make_shared<ZCPackageArchiveFiles>(*archive, folder.string()) };
+}
+
+// Turns every zipped book into a record of a new store, one at a time or in
+// one batch; answers the failures.
+int zippedBooksIntoRecords(std::vector<ZippedBook> const& books, std::filesystem::path const& unpackRoot, bool batched)
+{
+    auto source = newStore();
+    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+    int failures = 0;
+    std::vector<PLEpubInfoSource::BookFile> files;
+    for (auto const& book : books) {
+        auto file = zippedBookFile(book, unpackRoot);
+        if (!file) {
+            ++failures;
+            continue;
+        }
+        if (batched) {
+            files.push_back(std::move(*file));
+            continue;
+        }
+        auto record = source->bookInfoForURL(file->url, file->files, context);
+        failures += !record || !*record;
+    }
+    for (auto const& record : source->bookInfosForBookFiles(files, context))
+        failures += !record || !*record;
+    return failures;
 }
 
 } // namespace EpubParseBench
 
-static void BM_ZippedPackagesIntoRecords(benchmark::State& state)
+// Each iteration times the floor and the record run over the same books;
+// the counter is the record time over the floor's. `batched`: the records are
+// written many to a transaction, as an import of many books writes them.
+static void BM_ZippedPackagesIntoRecords(benchmark::State& state, bool batched)
 {
     using Clock = std::chrono::steady_clock;
     auto const& books = EpubParseBench::zippedBooks();
@@ -371,11 +397,8 @@ static void BM_ZippedPackagesIntoRecords(benchmark::State& state)
         for (auto const& book : books)
             failures += EpubParseBench::parseZippedPackageFilesWithLibxml2(book.path) != 4;
         floorSeconds += std::chrono::duration<double>(Clock::now() - floorStart).count();
-        auto source = EpubParseBench::newStore();
-        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
         auto recordStart = Clock::now();
-        for (auto const& book : books)
-            failures += !EpubParseBench::zippedBookIntoRecord(book, unpackRoot, *source, context);
+        failures += EpubParseBench::zippedBooksIntoRecords(books, unpackRoot, batched);
         double seconds = std::chrono::duration<double>(Clock::now() - recordStart).count();
         recordSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -387,6 +410,7 @@ static void BM_ZippedPackagesIntoRecords(benchmark::State& state)
     state.counters["records_vs_floor"] = recordSeconds / floorSeconds;
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(books.size()));
 }
-BENCHMARK(BM_ZippedPackagesIntoRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ZippedPackagesIntoRecords, OneAtATime, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ZippedPackagesIntoRecords, Batched, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -37,11 +37,29 @@ std::set<std::string> HXManagedObjectIDMonitor::currentIdentifiers() const
 
 void HXManagedObjectIDMonitor::checkForChanges(std::function<void()> done)
 {
-    m_queue->async([weak = weak_from_this(), done = std::move(done)] {
+    // A library at scale posts a change for every book an import adds, and
+    // each check reads the whole store: checks still waiting to run are one.
+    auto pending = m_pending;
+    {
+        std::lock_guard lock(pending->lock);
+        if (done)
+            pending->completions.push_back(std::move(done));
+        if (std::exchange(pending->queued, true))
+            return;
+    }
+    m_queue->async([weak = weak_from_this(), pending] {
+        std::vector<std::function<void()>> completions;
+        {
+            // Taken before the check reads the store: a posting from now on
+            // needs a check of its own.
+            std::lock_guard lock(pending->lock);
+            pending->queued = false;
+            completions.swap(pending->completions);
+        }
         if (auto strong = std::static_pointer_cast<HXManagedObjectIDMonitor>(weak.lock()))
             strong->check();
-        if (done)
-            done();
+        for (auto const& completion : completions)
+            completion();
     });
 }
 

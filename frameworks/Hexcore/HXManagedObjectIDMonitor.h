@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class OsNotificationCenter;
 class HXManagedObjectIDMonitor;
@@ -37,7 +38,9 @@ public:
 // fingerprint of its properties of interest: an object whose fingerprint
 // changed counts as updated. Checks run on the monitor's own serial queue,
 // after each posting of the store's change notification, so reports come in
-// the order of the saves.
+// the order of the saves. Postings that arrive while a check is still waiting
+// to run are answered by that check: a burst of saves is compared once, and
+// reported as one change.
 class HXManagedObjectIDMonitor : public OsObject {
 public:
     using Snapshot = std::map<std::string, std::string>;
@@ -50,7 +53,8 @@ public:
     std::set<std::string> currentIdentifiers() const;
     // Compares the store with the last state seen and reports the difference
     // (also what the change notification triggers). Asynchronous; `done`
-    // (may be empty) runs on the monitor's queue afterwards.
+    // (may be empty) runs once, on the monitor's queue, after a check that
+    // started after this call.
     void checkForChanges(std::function<void()> done = {});
     OsDispatchQueueRef queue() const { return m_queue; }
 
@@ -67,4 +71,12 @@ private:
     OsNotificationObserverRef m_token;
     mutable std::mutex m_lock;
     Snapshot m_last;
+    // The check waiting on the queue, if any, and the completions it owes;
+    // kept apart from the monitor so that they run even when it is gone.
+    struct PendingCheck {
+        std::mutex lock;
+        bool queued { false };
+        std::vector<std::function<void()>> completions;
+    };
+    std::shared_ptr<PendingCheck> m_pending { std::make_shared<PendingCheck>() };
 };

@@ -307,13 +307,37 @@ std::optional<RDLibraryAsset> RDLibrary::winnerForKey(std::string const& key, So
 
 std::vector<RDLibraryAsset> RDLibrary::assets() const
 {
+    return *sharedAssets();
+}
+
+std::vector<std::tuple<bool, int64_t, RDLibraryAssetList>> RDLibrary::mergedInputs() const
+{
+    std::vector<std::tuple<bool, int64_t, RDLibraryAssetList>> inputs;
+    inputs.reserve(m_dataSources.size());
+    for (auto const& source : m_dataSources) {
+        bool enabled = source->isEnabled();
+        inputs.emplace_back(enabled, source->rank(), enabled && !source->isFetchingSource() ? source->assetsSnapshot() : nullptr);
+    }
+    return inputs;
+}
+
+RDLibraryAssetList RDLibrary::sharedAssets() const
+{
+    // Readers at scale ask for the listing after every change (monitors,
+    // fetches, shelves): it is merged once per change, not once per reader.
     std::lock_guard lock(m_lock);
-    return mergedAssets();
+    auto inputs = mergedInputs();
+    if (!m_merged || inputs != m_mergedInputs) {
+        m_merged = std::make_shared<std::vector<RDLibraryAsset> const>(mergedAssets());
+        m_mergedInputs = std::move(inputs);
+    }
+    return m_merged;
 }
 
 std::optional<RDLibraryAsset> RDLibrary::firstAsset(std::function<bool(RDLibraryAsset const&)> const& matches) const
 {
-    for (auto const& asset : assets()) {
+    auto list = sharedAssets();
+    for (auto const& asset : *list) {
         if (matches(asset))
             return asset;
     }
@@ -435,6 +459,7 @@ void RDLibrary::changeTable(RDLibraryDataSource& source, std::function<void(Sour
     auto& table = *found->second;
     table.previous.clear();
     change(table);
+    m_merged.reset();
     announceChanges(table);
     table.previous.clear();
 }
@@ -677,6 +702,7 @@ void RDLibrary::updateLibraryAssetWithID(std::string const& assetID, OsDate last
         known = before.has_value();
         if (known) {
             m_lastOpenDates[key] = lastOpenDate;
+            m_merged.reset();
             if (winnerForKey(key) != before)
                 postChanges({});
         }
@@ -705,6 +731,7 @@ bool RDLibrary::saveManagedObjectContext(RDLibraryManagedObjectContext& context,
             auto& derived = m_derived[key];
             auto previous = derived;
             derived.mergeFrom(change);
+            m_merged.reset();
             if (m_derivedStore && !(derived == previous))
                 rows.emplace_back(key, derived);
             if (change.touched || winnerForKey(key) != before)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 // Posted on the main queue (object: the library) whenever the assets the
@@ -87,6 +88,9 @@ public:
 
     // All assets, one per asset identifier, from the best-ranked enabled source.
     std::vector<RDLibraryAsset> assets() const;
+    // The same list without a copy: made once after each change of the
+    // library and handed to every reader until the next.
+    RDLibraryAssetList sharedAssets() const;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithAssetID(std::string const&) const override;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithStoreID(std::string const&) const override;
     std::optional<RDLibraryAsset> libraryAssetOnMainQueueWithEpubID(std::string const&) const override;
@@ -224,6 +228,11 @@ private:
     std::shared_ptr<RDPriceManager> m_priceManager { RDPriceManager::create() };
     OsDuration m_updateGroupTimeout { OsSeconds(defaultUpdateGroupTimeoutSeconds) };
     std::vector<std::function<void()>> m_whenLoaded;
+    // The shared listing (m_lock held) and what it was made from besides the
+    // tables: each source's enabled flag, rank and simple-source list.
+    mutable RDLibraryAssetList m_merged;
+    mutable std::vector<std::tuple<bool, int64_t, RDLibraryAssetList>> m_mergedInputs;
+    std::vector<std::tuple<bool, int64_t, RDLibraryAssetList>> mergedInputs() const;
 };
 
 // The asset identifier a URL carries ("folira://assetid/<id>"), or an empty string.

@@ -18,7 +18,7 @@ void RDLibrary::analyticsGetLibraryDataUsingAnalyticsController(std::shared_ptr<
         if (!self)
             return completion(nullptr);
         int64_t books = 0, audiobooks = 0, pdfs = 0, samples = 0, cloud = 0, finished = 0;
-        for (auto const& asset : self->assets()) {
+        for (auto list = self->sharedAssets(); auto const& asset : *list) {
             if (asset.isContainer())
                 continue;
             if (asset.isSample)
@@ -46,7 +46,7 @@ void RDLibrary::analyticsGetCollectionSummaryData(std::function<void(std::shared
         if (!self)
             return completion(nullptr);
         std::map<std::string, int64_t> members;
-        for (auto const& asset : self->assets())
+        for (auto list = self->sharedAssets(); auto const& asset : *list)
             for (auto const& collectionID : asset.collectionMemberIDs)
                 ++members[collectionID];
         static std::set<std::string> const defaults { kRDCollectionDefaultIDBooks, kRDCollectionDefaultIDAudiobooks,

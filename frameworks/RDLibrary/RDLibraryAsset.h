@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,3 +86,7 @@ struct RDLibraryAsset {
     bool isAudiobook() const { return contentType == 6; }
     bool operator==(RDLibraryAsset const&) const = default;
 };
+
+// The library's books as one list shared by every reader: it does not change
+// while it is held (a change of the library makes a new list).
+using RDLibraryAssetList = std::shared_ptr<std::vector<RDLibraryAsset> const>;

@@ -49,7 +49,7 @@ void RDLibraryManagedObjectContext::loadSnapshot() const
     if (m_snapshot)
         return;
     auto library = m_library.lock();
-    m_snapshot = library ? library->assets() : std::vector<RDLibraryAsset> {};
+    m_snapshot = library ? library->sharedAssets() : std::make_shared<std::vector<RDLibraryAsset> const>();
     for (size_t i = 0; i < m_snapshot->size(); ++i)
         m_rows.emplace((*m_snapshot)[i].assetID, i);
 }
@@ -67,6 +67,11 @@ std::vector<RDLibraryAsset> RDLibraryManagedObjectContext::assets() const
 
 std::vector<RDLibraryAsset> RDLibraryManagedObjectContext::executeFetchRequest(RDLibraryFetchRequest const& request) const
 {
+    loadSnapshot();
+    // Without edits of its own the context fetches from the library's list
+    // as it is; only edits need a copy to apply them to.
+    if (m_changes.empty())
+        return RDLibraryExecuteFetchRequest(*m_snapshot, request);
     return RDLibraryExecuteFetchRequest(assets(), request);
 }
 

@@ -89,6 +89,6 @@ private:
     int64_t m_sessionContextType { 0 };
     std::map<std::string, RDLibraryAssetDerivedAttributes> m_changes;
     // The library as this context first read it.
-    mutable std::optional<std::vector<RDLibraryAsset>> m_snapshot;
+    mutable RDLibraryAssetList m_snapshot;
     mutable std::map<std::string, size_t> m_rows;
 };

@@ -93,7 +93,7 @@ void RDCoverCacheURLSchemeHandler::fetchCoverForURL(std::string const& urlString
     library->performBackgroundReadOnlyBlock([library, dataSource, assetID, dataSourceID, urlString, finish, completion, timeOut] {
         std::optional<RDLibraryAsset> asset = assetID.empty() ? std::nullopt : library->libraryAssetWithAssetID(assetID);
         if (!asset && !assetID.empty())
-            for (auto const& candidate : library->assets())
+            for (auto list = library->sharedAssets(); auto const& candidate : *list)
                 if (candidate.temporaryAssetID == assetID) {
                     asset = candidate;
                     break;

@@ -73,7 +73,7 @@ void RDLibraryItemStateProvider::setUp(std::shared_ptr<OsNotificationCenter> cen
         [library] {
             HXManagedObjectIDMonitor::Snapshot snapshot;
             if (auto strong = library.lock())
-                for (auto const& asset : strong->assets())
+                for (auto list = strong->sharedAssets(); auto const& asset : *list)
                     if (!asset.isContainer())
                         snapshot[asset.assetID] = RDLibraryItemStateProviderDetail::fingerprint(asset);
             return snapshot;

@@ -159,7 +159,7 @@ void RDLibraryProvider::performInitialFetch(std::shared_ptr<Controller> const& c
         log.error("{} - error when performing fetch: {}", logPrefix(), "no library");
         return;
     }
-    controller->fetchedObjects = RDLibraryExecuteFetchRequest(library->assets(), controller->request);
+    controller->fetchedObjects = RDLibraryExecuteFetchRequest(*library->sharedAssets(), controller->request);
     auto assets = assetsFromFetchRequestResults(controller->fetchedObjects);
     auto dictionaries = assetDictionariesForDynamicArrayWithFetchRequest(controller->request, true, assets);
     log.info("{} - initial fetch of {} objects", logPrefix(), controller->fetchedObjects.size());
@@ -174,7 +174,7 @@ void RDLibraryProvider::libraryDidChange()
     auto library = this->library();
     if (!controller || !library)
         return;
-    auto fetched = RDLibraryExecuteFetchRequest(library->assets(), controller->request);
+    auto fetched = RDLibraryExecuteFetchRequest(*library->sharedAssets(), controller->request);
     auto const& before = controller->fetchedObjects;
     if (fetched == before)
         return;
@@ -253,7 +253,7 @@ void RDLibraryProvider::controllerDidChangeContent(std::shared_ptr<Controller> c
             if (!library) {
                 log.error("{} - error when performing fetch: {}", logPrefix(), "no library");
             } else {
-                controller->fetchedObjects = RDLibraryExecuteFetchRequest(library->assets(), controller->request);
+                controller->fetchedObjects = RDLibraryExecuteFetchRequest(*library->sharedAssets(), controller->request);
                 log.info("{} - restarting fetched results controller ({} objects)", logPrefix(), controller->fetchedObjects.size());
                 assets = assetsFromFetchRequestResults(controller->fetchedObjects);
                 provider->updateArray(assetDictionariesForDynamicArrayWithFetchRequest(controller->request, false, assets));

@@ -113,7 +113,7 @@ void RDRecentBooksProvider::recentBooksAssetIDs(std::function<void(std::vector<s
     }
     library->performBackgroundReadOnlyBlock([library, completion = std::move(completion)] {
         std::vector<std::string> identifiers;
-        for (auto const& asset : RDLibraryExecuteFetchRequest(library->assets(), fetchRequestForRecentlyEngaged()))
+        for (auto const& asset : RDLibraryExecuteFetchRequest(*library->sharedAssets(), fetchRequestForRecentlyEngaged()))
             identifiers.push_back(asset.assetID);
         if (completion)
             completion(std::move(identifiers));

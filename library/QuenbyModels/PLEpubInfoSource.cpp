@@ -11,6 +11,7 @@
 #include "OsMergePolicy.h"
 #include "OsPersistentStore.h"
 #include "OsPersistentStoreCoordinator.h"
+#include "OsStoreText.h"
 #include "PLBookInfo.h"
 #include "PLBookInfoModel.h"
 #include "PLHelperMetadataKeys.h"
@@ -19,6 +20,7 @@
 #include "RDBookParser.h"
 
 #include <filesystem>
+#include <unordered_map>
 #include <system_error>
 
 std::shared_ptr<PLEpubInfoSource> PLEpubInfoSource::sharedInstance()
@@ -274,12 +276,56 @@ std::shared_ptr<PLBookInfo> PLEpubInfoSource::bookInfoForDatabaseKey(std::string
     return materialize(objectID, context);
 }
 
+struct PLEpubInfoSource::BatchLookup {
+    std::unordered_map<std::string, std::shared_ptr<PLBookInfo>> byPath;
+    std::unordered_map<std::string, std::shared_ptr<PLBookInfo>> byKey;
+
+    static std::string folded(std::string_view text) { return OsStoreText::fold(text, OsStoreText::CaseInsensitive); }
+
+    // The record whose field (as it is now, unsaved changes included) is
+    // `text`: one of the batch's, else a saved one that no change of the
+    // batch moved away from it.
+    std::shared_ptr<PLBookInfo> find(bool byBundlePath, std::string const& text, std::shared_ptr<OsManagedObjectContext> const& context) const
+    {
+        auto wanted = folded(text);
+        auto holds = [&](std::shared_ptr<PLBookInfo> const& book) {
+            if (!book || book->isDeleted())
+                return false;
+            auto value = byBundlePath ? book->bookBundlePath().value_or("") : book->databaseKey();
+            return folded(value) == wanted;
+        };
+        auto const& index = byBundlePath ? byPath : byKey;
+        if (auto found = index.find(wanted); found != index.end() && holds(found->second))
+            return found->second;
+        OsFetchRequest request("PLBookInfo");
+        request.setPredicate(byBundlePath ? PLBookInfo::bookBundlePathPredicate(text) : PLBookInfo::databaseKeyPredicate(text));
+        request.setIncludesPendingChanges(false);
+        auto stored = context->executeFetchRequest(request);
+        if (!stored || stored->empty())
+            return nullptr;
+        // As the single look-ups choose: the last by path, the first by key.
+        auto book = std::dynamic_pointer_cast<PLBookInfo>(byBundlePath ? stored->back() : stored->front());
+        return holds(book) ? book : nullptr;
+    }
+    void add(std::shared_ptr<PLBookInfo> const& book)
+    {
+        if (auto path = book->bookBundlePath())
+            byPath[folded(*path)] = book;
+        byKey[folded(book->databaseKey())] = book;
+    }
+    void clear()
+    {
+        byPath.clear();
+        byKey.clear();
+    }
+};
+
 PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& url, bool needsCoordination, std::optional<OsDate> const& updateDate,
-    std::shared_ptr<ZCPackageFiles const> const& files)
+    std::shared_ptr<ZCPackageFiles const> const& files, BatchLookup* batch)
 {
     Prepared prepared;
     auto libraryMgr = AssetEngine::sharedInstance()->libraryMgr();
-    auto book = existingBookInfoForURL(url, m_privateContext);
+    auto book = batch ? batch->find(true, url.path(), m_privateContext) : existingBookInfoForURL(url, m_privateContext);
     if (!book) {
         auto key = libraryMgr->assetIDForAssetAtURLOnMainThread(url);
         std::optional<OsDictionary> entry;
@@ -295,7 +341,7 @@ PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& 
             prepared.error = OsError(AssetEngineErrorDomain, 2001, info);
             return prepared;
         }
-        book = PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
+        book = batch ? batch->find(false, key, m_privateContext) : PLBookInfo::bookFromDatabaseKey(key, m_privateContext);
         if (book) {
             // The same book at another path: moved or downloaded again.
             book->resetAsNewlyDownloaded();
@@ -320,6 +366,8 @@ PLEpubInfoSource::Prepared PLEpubInfoSource::prepareBookInfoForURL(OsURL const& 
         prepared.repairDuplicates = !wasCurrentParser && code == 0 && parser->foundDuplicateSpineEntries();
     }
     prepared.book = book;
+    if (batch)
+        batch->add(book);
     if (code != 0) {
         auto entry = libraryMgr->metadataForAssetAtURL(url, false);
         OsDictionary info { { AssetEngineErrorAssetURLUserInfoKey, url.absoluteString() }, { "RDBookParserError", OsValue(int64_t(code)) },
@@ -385,24 +433,41 @@ OsResult<std::shared_ptr<PLBookInfo>> PLEpubInfoSource::bookInfoForURLReading(Os
 std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosForURLs(std::vector<OsURL> const& urls,
     std::shared_ptr<OsManagedObjectContext> const& context, bool needsCoordination)
 {
+    std::vector<BookFile> books;
+    books.reserve(urls.size());
+    for (auto const& url : urls)
+        books.push_back({ url, nullptr });
+    return bookInfosForBookFilesReading(books, context, needsCoordination);
+}
+
+std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosForBookFiles(std::vector<BookFile> const& books,
+    std::shared_ptr<OsManagedObjectContext> const& context)
+{
+    return bookInfosForBookFilesReading(books, context, false);
+}
+
+std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosForBookFilesReading(std::vector<BookFile> const& books,
+    std::shared_ptr<OsManagedObjectContext> const& context, bool needsCoordination)
+{
     std::vector<OsResult<std::shared_ptr<PLBookInfo>>> results;
     OS_ASSERT_NONFATAL(context != nullptr, "Invalid parameter not satisfying: moc");
     if (!context) {
-        for (size_t i = 0; i < urls.size(); ++i)
+        for (size_t i = 0; i < books.size(); ++i)
             results.push_back(OsError(AssetEngineErrorDomain, 2001, "Invalid parameter not satisfying: moc"));
         return results;
     }
     // Books are parsed as one at a time would be, but written in batches:
-    // one transaction for many records instead of one each.
-    // Small batches: each look-up also weighs the unsaved objects of the batch.
-    constexpr size_t batchSize = 16;
-    std::vector<std::optional<OsError>> errors(urls.size());
-    std::vector<std::optional<OsManagedObjectID>> objectIDs(urls.size());
-    std::vector<bool> repair(urls.size(), false);
+    // one transaction for many records instead of one each. Look-ups find
+    // the batch's unsaved records in its own index, so a batch may be large.
+    constexpr size_t batchSize = 256;
+    std::vector<std::optional<OsError>> errors(books.size());
+    std::vector<std::optional<OsManagedObjectID>> objectIDs(books.size());
+    std::vector<bool> repair(books.size(), false);
     bool suspended = context != m_privateContext;
     if (suspended)
         m_metadataQueue->suspend();
     m_privateContext->performAndWait([&] {
+        BatchLookup lookup;
         std::vector<std::pair<size_t, std::shared_ptr<PLBookInfo>>> pending;
         auto keep = [&](size_t index, Prepared const& prepared) {
             errors[index] = prepared.error;
@@ -417,20 +482,22 @@ std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosFo
                     objectIDs[index] = book->objectID();
             }
             pending.clear();
+            lookup.clear();
             if (context != m_privateContext)
                 m_privateContext->reset();
         };
-        for (size_t index = 0; index < urls.size(); ++index) {
-            auto prepared = prepareBookInfoForURL(urls[index], needsCoordination, std::nullopt);
+        for (size_t index = 0; index < books.size(); ++index) {
+            auto prepared = prepareBookInfoForURL(books[index].url, needsCoordination, std::nullopt, books[index].files, &lookup);
             if (prepared.discard) {
                 // Only this book's changes may go: drop the batch and prepare
                 // the books before it again (they come out the same).
                 errors[index] = prepared.error;
                 m_privateContext->rollback();
+                lookup.clear();
                 auto before = std::move(pending);
                 pending.clear();
                 for (auto const& [earlier, book] : before)
-                    keep(earlier, prepareBookInfoForURL(urls[earlier], needsCoordination, std::nullopt));
+                    keep(earlier, prepareBookInfoForURL(books[earlier].url, needsCoordination, std::nullopt, books[earlier].files, &lookup));
                 continue;
             }
             keep(index, prepared);
@@ -441,7 +508,7 @@ std::vector<OsResult<std::shared_ptr<PLBookInfo>>> PLEpubInfoSource::bookInfosFo
     });
     if (suspended)
         m_metadataQueue->resume();
-    for (size_t index = 0; index < urls.size(); ++index) {
+    for (size_t index = 0; index < books.size(); ++index) {
         if (errors[index]) {
             results.push_back(*errors[index]);
             continue;

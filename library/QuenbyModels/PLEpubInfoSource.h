@@ -61,6 +61,17 @@ public:
     // launch after a system update). One book's failure leaves the others.
     std::vector<OsResult<std::shared_ptr<PLBookInfo>>> bookInfosForURLs(std::vector<OsURL> const&,
         std::shared_ptr<OsManagedObjectContext> const&, bool needsCoordination = false);
+    // A book file and where its package files are read from (null: from
+    // disk; an archive's files for a book still in its archive, to be
+    // unpacked at the URL).
+    struct BookFile {
+        OsURL url;
+        std::shared_ptr<ZCPackageFiles const> files;
+    };
+    // The same batch for books read from their own package files: one
+    // answer per book, in the order asked, each with its own failure.
+    std::vector<OsResult<std::shared_ptr<PLBookInfo>>> bookInfosForBookFiles(std::vector<BookFile> const&,
+        std::shared_ptr<OsManagedObjectContext> const&);
     int32_t parseBook(std::shared_ptr<PLBookInfo> const&);
     void updateCachedURLFromTo(OsURL const& oldURL, OsURL const& newURL);
     void resetBookForURL(OsURL const&);
@@ -85,12 +96,18 @@ private:
         bool discard { false };          // the book's changes must not be kept
         bool repairDuplicates { false };    // annotations of repeated spine entries to move
     };
+    // The records a batch has prepared and not yet saved, by folded path and
+    // folded key: the batch finds them here, and the store only for the
+    // rest, instead of weighing every unsaved object at each look-up.
+    struct BatchLookup;
     // On the private context: finds or makes the record and parses it;
     // neither saves nor resets.
     Prepared prepareBookInfoForURL(OsURL const&, bool needsCoordination, std::optional<OsDate> const& updateDate,
-        std::shared_ptr<ZCPackageFiles const> const& files = nullptr);
+        std::shared_ptr<ZCPackageFiles const> const& files = nullptr, BatchLookup* batch = nullptr);
     OsResult<std::shared_ptr<PLBookInfo>> bookInfoForURLReading(OsURL const&, std::shared_ptr<OsManagedObjectContext> const&, bool needsCoordination,
         std::optional<OsDate> updateDate, std::shared_ptr<ZCPackageFiles const> const& files);
+    std::vector<OsResult<std::shared_ptr<PLBookInfo>>> bookInfosForBookFilesReading(std::vector<BookFile> const&,
+        std::shared_ptr<OsManagedObjectContext> const&, bool needsCoordination);
     void scheduleDuplicateDocumentRepair(std::shared_ptr<PLBookInfo> const&);
     std::shared_ptr<PLBookInfo> materialize(std::optional<OsManagedObjectID> const&, std::shared_ptr<OsManagedObjectContext> const&);
 

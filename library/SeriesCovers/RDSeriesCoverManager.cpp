@@ -48,7 +48,8 @@ void RDSeriesCoverManager::setUp(std::shared_ptr<OsUserDefaults> defaults)
         [library] {
             HXManagedObjectIDMonitor::Snapshot snapshot;
             if (auto strong = library.lock()) {
-                auto all = strong->assets();
+                auto shared = strong->sharedAssets();
+                auto const& all = *shared;
                 for (auto const& asset : all)
                     if (asset.isContainer())
                         snapshot[asset.assetID] = RDSeriesCoverManagerDetail::fingerprint(asset, all);
@@ -91,7 +92,7 @@ std::vector<RDLibraryAsset> RDSeriesCoverManager::booksOfContainer(RDLibraryAsse
                 books.push_back(*book);
         return books;
     }
-    for (auto const& asset : library->assets())
+    for (auto list = library->sharedAssets(); auto const& asset : *list)
         if (!asset.isContainer() && !container.seriesID.empty() && asset.seriesID == container.seriesID)
             books.push_back(asset);
     std::stable_sort(books.begin(), books.end(), [](auto const& a, auto const& b) { return a.seriesSortKey < b.seriesSortKey; });
@@ -242,7 +243,7 @@ std::optional<std::string> RDSeriesCoverManager::seriesIDContainingBook(std::str
     auto book = library->libraryAssetWithAssetID(assetID);
     if (!book || book->seriesID.empty())
         return std::nullopt;
-    for (auto const& asset : library->assets()) {
+    for (auto list = library->sharedAssets(); auto const& asset : *list) {
         if (!asset.isContainer() || asset.seriesID != book->seriesID)
             continue;
         std::vector<std::string> members = asset.seriesStackAssetIDs;

@@ -12,7 +12,7 @@ std::optional<RDLibraryAsset> libraryAssetWithPermanentOrTemporaryAssetID(RDLibr
 {
     if (auto asset = library.libraryAssetWithAssetID(assetID))
         return asset;
-    for (auto const& asset : library.assets()) {
+    for (auto list = library.sharedAssets(); auto const& asset : *list) {
         if (asset.temporaryAssetID == assetID)
             return asset;
     }

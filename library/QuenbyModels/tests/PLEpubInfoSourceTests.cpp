@@ -4,11 +4,13 @@
 #include "OsFileManager.h"
 #include "OsTestEpubBuilder.h"
 #include "OsTestSupport.h"
+#include "OsZipArchive.h"
 #include "PLBookInfo.h"
 #include "PLHelperMetadataKeys.h"
 #include "PLEpubInfoSource.h"
 #include "RDDocument.h"
 #include "RDLocation.h"
+#include "ZCPackageFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -229,45 +231,75 @@ TEST(PLEpubInfoSource, MetadataComesFromTheLibraryOrTheRecord)
 
 TEST(PLEpubInfoSource, BatchOfBooksKeepsTheGoodOnesWhenOneFails)
 {
-    Library library;
-    auto base = OsTestMakeTemporaryFolder("batch");
-    std::vector<OsURL> urls;
-    std::vector<int> expectedCodes;
-    for (int i = 0; i < 40; ++i) {
-        OsTestEpubBuilder builder;
-        int code = 0;
-        if (i == 5 || i == 23) {
-            builder.breakPackageDocumentXML();
-            code = 1001;
+    // The same batch from unpacked folders and from archives not yet
+    // unpacked (read through their package files).
+    for (bool zipped : { false, true }) {
+        SCOPED_TRACE(zipped ? "archives" : "folders");
+        Library library;
+        auto base = OsTestMakeTemporaryFolder(zipped ? "batch-zipped" : "batch");
+        std::vector<PLEpubInfoSource::BookFile> books;
+        std::vector<int> expectedCodes;
+        for (int i = 0; i < 40; ++i) {
+            OsTestEpubBuilder builder;
+            int code = 0;
+            if (i == 5 || i == 23) {
+                builder.breakPackageDocumentXML();
+                code = 1001;
+            }
+            auto folder = base / ("b" + std::to_string(i) + ".epub");
+            std::shared_ptr<ZCPackageFiles const> files;
+            if (zipped) {
+                auto file = base / "archives" / folder.filename();
+                std::filesystem::create_directories(file.parent_path());
+                ASSERT_TRUE(builder.writeZip(file));
+                auto archive = OsZipArchive::open(file.string());
+                ASSERT_TRUE(archive);
+                files = std::make_shared<ZCPackageArchiveFiles>(*archive, folder.string());
+            } else {
+                ASSERT_TRUE(builder.writeFolder(folder));
+            }
+            auto url = i == 31 ? OsURL::fileURL(folder.string()) : library.add(folder, "BATCH" + std::to_string(i));
+            books.push_back({ url, files });
+            expectedCodes.push_back(i == 31 ? 2001 : code); // 31: not a library asset
         }
-        auto folder = base / ("b" + std::to_string(i) + ".epub");
-        ASSERT_TRUE(builder.writeFolder(folder));
-        urls.push_back(i == 31 ? OsURL::fileURL(folder.string()) : library.add(folder, "BATCH" + std::to_string(i)));
-        expectedCodes.push_back(i == 31 ? 2001 : code); // 31: not a library asset
-    }
-    auto source = PLEpubInfoSource::create("Batch");
-    auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
-    auto results = source->bookInfosForURLs(urls, context);
-    ASSERT_EQ(results.size(), urls.size());
-    for (size_t i = 0; i < results.size(); ++i) {
-        SCOPED_TRACE(i);
-        if (expectedCodes[i]) {
-            ASSERT_FALSE(results[i]);
-            EXPECT_EQ(results[i].error().code(), expectedCodes[i]);
+        auto source = PLEpubInfoSource::create(zipped ? "BatchZipped" : "Batch");
+        auto context = source->newManagedObjectContextWithPrivateQueueConcurrency();
+        std::vector<OsResult<std::shared_ptr<PLBookInfo>>> results;
+        if (zipped) {
+            results = source->bookInfosForBookFiles(books, context);
+        } else {
+            std::vector<OsURL> urls;
+            for (auto const& book : books)
+                urls.push_back(book.url);
+            results = source->bookInfosForURLs(urls, context);
+        }
+        ASSERT_EQ(results.size(), books.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (expectedCodes[i]) {
+                ASSERT_FALSE(results[i]);
+                EXPECT_EQ(results[i].error().code(), expectedCodes[i]);
+                continue;
+            }
+            ASSERT_TRUE(results[i] && *results[i]);
+            context->performAndWait([&] {
+                EXPECT_EQ((*results[i])->databaseKey(), "BATCH" + std::to_string(i));
+                EXPECT_EQ((*results[i])->parserVersion(), PLBookInfoCurrentEpubParserVersion);
+                EXPECT_EQ((*results[i])->bookTitle(), "Test Book");
+                EXPECT_EQ((*results[i])->sortedDocuments().size(), 3u);
+            });
+        }
+        EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
+        EXPECT_EQ(countOf(source, "RDDocument"), 37 * 5); // three chapters, the NCX and the navigation document
+        if (zipped) {
+            // Nothing was unpacked to read them.
+            EXPECT_FALSE(std::filesystem::exists(books[7].url.path()));
             continue;
         }
-        ASSERT_TRUE(results[i] && *results[i]);
-        context->performAndWait([&] {
-            EXPECT_EQ((*results[i])->databaseKey(), "BATCH" + std::to_string(i));
-            EXPECT_EQ((*results[i])->parserVersion(), PLBookInfoCurrentEpubParserVersion);
-            EXPECT_EQ((*results[i])->sortedDocuments().size(), 3u);
-        });
-    }
-    EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
-    EXPECT_EQ(countOf(source, "RDDocument"), 37 * 5); // three chapters, the NCX and the navigation document
 
-    // Asking again one at a time finds the same records.
-    auto again = source->bookInfoForURL(urls[7], context);
-    ASSERT_TRUE(again && *again);
-    EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
+        // Asking again one at a time finds the same records.
+        auto again = source->bookInfoForURL(books[7].url, context);
+        ASSERT_TRUE(again && *again);
+        EXPECT_EQ(countOf(source, "PLBookInfo"), 37);
+    }
 }
