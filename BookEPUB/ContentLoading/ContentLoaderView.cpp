@@ -256,6 +256,8 @@ void ContentLoaderWebView::registerFont(std::shared_ptr<BEStyleManaging> const& 
 
 void ContentLoaderWebView::setContentOffset(OsPoint offset, bool bypassingJS) { be_setContentOffset(*m_webView, offset, bypassingJS); }
 
+OsSize ContentLoaderWebView::scrollContentSize() const { return m_webView->contentSize(); }
+
 void ContentLoaderWebView::updateStyle(BookThemeEntity const& theme)
 {
     if (theme.hasDarkBackground)

@@ -36,6 +36,8 @@ public:
     virtual bool availableForReuse() const { return true; }
     virtual void setAvailableForReuse(bool) { }
     virtual std::optional<OsSize> be_estimatedContentSize() const { return std::nullopt; }
+    // The size of the content the view scrolls over inside itself.
+    virtual OsSize scrollContentSize() const { return be_estimatedContentSize().value_or(OsSize {}); }
     virtual std::optional<OsPoint> be_desiredContentOffset() const { return std::nullopt; }
     virtual void setBe_desiredContentOffset(std::optional<OsPoint>) { }
     virtual std::string identifier() const { return {}; }
@@ -110,6 +112,7 @@ public:
     bool fontRegistered(std::optional<std::string> const& font) const override;
     void registerFont(std::shared_ptr<BEStyleManaging> const&, std::function<void(BEWKFontRegistrationResult)> completion) override;
     void setContentOffset(OsPoint, bool bypassingJS) override;
+    OsSize scrollContentSize() const override;
     void updateStyle(BookThemeEntity const&) override;
     void update(BEContentBlockingRule) override;
     std::string shortDescription() const override;

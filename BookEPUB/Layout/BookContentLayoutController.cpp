@@ -1365,28 +1365,28 @@ void BookContentLayoutController::createSnapshotImage(PageLocation location, std
     });
 }
 
-void BookContentLayoutController::generateSpreadSnapshots(SnapshotsCompletion completion)
+void BookContentLayoutController::createSpreadSnapshots(SnapshotsCompletion completion)
 {
     int64_t columns = m_contentLayoutProvider->columnCount();
     if (columns == 2)
-        return generateTwoColumnSpreadSnapshots(std::move(completion));
+        return createTwoColumnSpreadSnapshots(std::move(completion));
     if (columns == 1) {
         int64_t number = m_pageNumberProvider ? m_pageNumberProvider->pageNumber(m_currentLocationProvider->currentLocation()) : 1;
-        return generateOneColumnSpreadSnapshots(number % 2 == 0, std::move(completion));
+        return createOneColumnSpreadSnapshots(number % 2 == 0, std::move(completion));
     }
     completion(BookContent::SnapshotError::unsupportedColumnCount(columns).error());
 }
 
-void BookContentLayoutController::generateTwoColumnSpreadSnapshots(SnapshotsCompletion completion)
+void BookContentLayoutController::createTwoColumnSpreadSnapshots(SnapshotsCompletion completion)
 {
     using Case = BookContent::SnapshotError::Case;
     auto& log = ContentLayoutControllerLogger();
     auto visible = currentVisibleContent().loaders;
     auto const& snapshots = m_snapshotContent.loaders;
-    if (visible.empty() || snapshots.empty())
-        return completion(snapshotError(visible.size() != snapshots.size() ? Case::contentCorrupted : Case::missingCurrentDocument));
     if (visible.size() != snapshots.size())
         return completion(snapshotError(Case::contentCorrupted));
+    if (visible.empty())
+        return completion(snapshotError(Case::missingCurrentDocument));
     auto spread = m_currentLocationProvider->currentSpread();
     if (!spread) {
         log.error("No current spread");
@@ -1395,30 +1395,32 @@ void BookContentLayoutController::generateTwoColumnSpreadSnapshots(SnapshotsComp
     auto first = spread->firstLocation();
     auto last = spread->lastLocation();
     if (!first || !last) {
-        log.error("Missing first or last location in current spread: %s", spread->description());
+        log.error("Missing first or last location in current spread: {}", OsPrivate(spread->description()));
         return completion(snapshotError(Case::corruptSpread));
     }
     if (*first == *last) {
-        log.error("location after current location is same?! First: %s\nSecond: %s", first->description(), last->description());
+        log.error("location after current location is same?! First: {}\nSecond: {}", OsPrivate(first->description()),
+            OsPrivate(last->description()));
         return completion(snapshotError(Case::corruptSpread));
     }
-    if (visible.size() >= 2 && snapshots.size() >= 2) {
-        log.info("Requesting 2up snapshot for location %s and %s", first->description(), last->description());
-        auto leading = makeSnapshotRequest(snapshots[0], visible[0], *first);
-        if (!leading)
-            return completion(leading.error());
-        auto trailing = makeSnapshotRequest(snapshots[1], visible[1], *last);
-        if (!trailing)
-            return completion(trailing.error());
-        return generateSnapshots({ RequestType::Kind::twoPage, *leading, *trailing }, std::move(completion));
+    if (visible.size() < 2 || snapshots.size() < 2) {
+        // The whole spread lies in one loader.
+        auto single = makeSnapshotRequest(snapshots[0], visible[0], *first);
+        if (!single)
+            return completion(single.error());
+        return generateSnapshots({ RequestType::Kind::single, *single, std::nullopt }, std::move(completion));
     }
-    auto single = makeSnapshotRequest(snapshots[0], visible[0], *first);
-    if (!single)
-        return completion(single.error());
-    generateSnapshots({ RequestType::Kind::single, *single, std::nullopt }, std::move(completion));
+    log.info("Requesting 2up snapshot for location {} and {}", OsPrivate(first->description()), OsPrivate(last->description()));
+    auto leading = makeSnapshotRequest(snapshots[0], visible[0], *first);
+    if (!leading)
+        return completion(leading.error());
+    auto trailing = makeSnapshotRequest(snapshots[1], visible[1], *last);
+    if (!trailing)
+        return completion(trailing.error());
+    generateSnapshots({ RequestType::Kind::twoPage, *leading, *trailing }, std::move(completion));
 }
 
-void BookContentLayoutController::generateOneColumnSpreadSnapshots(bool pairWithPreviousPage, SnapshotsCompletion completion)
+void BookContentLayoutController::createOneColumnSpreadSnapshots(bool currentPageIsEven, SnapshotsCompletion completion)
 {
     using Case = BookContent::SnapshotError::Case;
     auto const& snapshots = m_snapshotContent.loaders;
@@ -1429,45 +1431,51 @@ void BookContentLayoutController::generateOneColumnSpreadSnapshots(bool pairWith
         return completion(snapshotError(Case::contentNotLoaded));
     auto book = m_paginationProvider ? m_paginationProvider->bookPaginationEntity() : nullptr;
     auto document = loader->document();
-    auto paginated = book && document ? book->documentFor(document->ordinal()) : nullptr;
+    if (!document)
+        return completion(snapshotError(Case::missingCurrentDocument));
+    auto paginated = book ? book->documentFor(document->ordinal()) : nullptr;
     if (!paginated)
         return completion(snapshotError(Case::missingCurrentDocument));
     auto content = currentVisibleContent();
-    int64_t ordinal = paginated->ordinal();
-    int64_t page = m_currentLocationProvider->currentLocation().pageOffset();
+    auto current = m_currentLocationProvider->currentLocation();
+    int64_t ordinal = current.documentOrdinal();
+    int64_t page = current.pageOffset();
+    // A neighbour on screen: it must know its document, that document must
+    // be paginated, and its content must be loaded.
     auto neighbour = [&](std::shared_ptr<ContentLoading> const& other, Case missing) -> OsResult<std::shared_ptr<DocumentPaginationEntity>> {
-        if (!other || !other->ordinal() || !other->document())
+        auto otherOrdinal = other ? other->ordinal() : std::nullopt;
+        auto found = otherOrdinal ? book->documentFor(*otherOrdinal) : nullptr;
+        if (!found)
             return snapshotError(missing);
         if (!other->contentLoaded())
             return snapshotError(Case::contentNotLoaded);
-        auto found = book->documentFor(*other->ordinal());
-        if (!found)
-            return snapshotError(missing);
         return found;
     };
-    auto request = [&](std::shared_ptr<ContentLoading> const& snapshotLoader, std::shared_ptr<DocumentPaginationEntity> const& document,
-                       PageLocation location) { return Request { snapshotLoader, document, location, OsUUID::random().uuidString() }; };
+    auto request = [&](std::shared_ptr<ContentLoading> const& snapshotLoader, std::shared_ptr<DocumentPaginationEntity> const& entity,
+                       PageLocation location) { return Request { snapshotLoader, entity, location, OsUUID::random().uuidString() }; };
     Request leading;
     Request trailing;
-    if (pairWithPreviousPage) {
-        trailing = request(loader, paginated, PageLocation(ordinal, page));
-        if (page > 0) {
-            leading = request(loader, paginated, PageLocation(ordinal, page - 1));
-        } else {
-            auto previous = neighbour(content.previousLoader, Case::missingPreviousDocument);
-            if (!previous)
-                return completion(previous.error());
-            leading = request(content.previousLoader, *previous, PageLocation((*previous)->ordinal(), std::max<int64_t>((*previous)->pageCount() - 1, 0)));
-        }
-    } else {
+    if (!currentPageIsEven) {
+        // The current page leads.
         leading = request(loader, paginated, PageLocation(ordinal, page));
-        if (page + 1 < paginated->pageCount()) {
+        if (paginated->pageCount() - page - 1 != 0) {
             trailing = request(loader, paginated, PageLocation(ordinal, page + 1));
         } else {
             auto next = neighbour(content.nextLoader, Case::missingNextDocument);
             if (!next)
                 return completion(next.error());
             trailing = request(content.nextLoader, *next, PageLocation((*next)->ordinal(), 0));
+        }
+    } else {
+        // The current page trails.
+        trailing = request(loader, paginated, PageLocation(ordinal, page));
+        if (page != 0) {
+            leading = request(loader, paginated, PageLocation(ordinal, page - 1));
+        } else {
+            auto previous = neighbour(content.previousLoader, Case::missingPreviousDocument);
+            if (!previous)
+                return completion(previous.error());
+            leading = request(content.previousLoader, *previous, PageLocation((*previous)->ordinal(), std::max<int64_t>((*previous)->pageCount() - 1, 0)));
         }
     }
     generateSnapshots({ RequestType::Kind::twoPage, leading, trailing }, std::move(completion));

@@ -151,10 +151,12 @@ public:
         std::shared_ptr<ContentLoading> const& visibleLoader, PageLocation location) const;
     void generateSnapshots(RequestType, SnapshotsCompletion);
     // The pictures of the current spread: two columns take both visible
-    // pages; one column pairs the current page with the one beside it.
-    void generateSpreadSnapshots(SnapshotsCompletion);
-    void generateTwoColumnSpreadSnapshots(SnapshotsCompletion);
-    void generateOneColumnSpreadSnapshots(bool pairWithPreviousPage, SnapshotsCompletion);
+    // pages; one column pairs the current page with the one beside it by the
+    // parity of its page number (1 with 2, 3 with 4, across documents too).
+    // Each answers its completion once.
+    void createSpreadSnapshots(SnapshotsCompletion);
+    void createTwoColumnSpreadSnapshots(SnapshotsCompletion);
+    void createOneColumnSpreadSnapshots(bool currentPageIsEven, SnapshotsCompletion);
 
     // Computes what is visible for a location and a size (not published).
     PartialContent updatedVisibleContent(std::optional<Location>, OsSize, bool useLayoutProviderSize);

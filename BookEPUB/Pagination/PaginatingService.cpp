@@ -1,4 +1,5 @@
 #include "PaginatingService.h"
+#include "OsTextLayout.h"
 
 #include "AnnotationProviding.h"
 #include "BECFIUtilitiesJSOptions.h"
@@ -378,6 +379,8 @@ void PaginatingService::registerBackgroundHostView(std::shared_ptr<OsView> const
 {
     m_backgroundHostView = hostView;
     if (hostView && m_webView) {
+        // An off-screen copy of the book: the screen reader must not find it.
+        m_webView->setAccessibilityElementsHidden(true);
         hostView->addSubview(m_webView);
         hostView->sendSubviewToBack(m_webView);
         layoutPaginationWebView();
@@ -455,6 +458,7 @@ void PaginatingService::withFontRegistrationWebView(std::function<void(std::shar
         if (auto self = weak.lock()) {
             self->setWebView(view);
             if (auto host = self->m_backgroundHostView.lock()) {
+                view->setAccessibilityElementsHidden(true);
                 host->addSubview(view);
                 host->sendSubviewToBack(view);
                 self->layoutPaginationWebView();
@@ -1241,9 +1245,15 @@ std::optional<std::string> PaginatingService::pagesRemainingInChapterString(uint
     if (remaining == 1)
         return bookEPUBLocalizedString("1 page left in chapter", "Singular pages left in chapter remaining count - normal");
     auto format = bookEPUBLocalizedString("%@ pages left in chapter", "Plural pages left in chapter with remaining page count - normal");
+    // The count as a whole number of the user's locale ("1,234", "1.234").
+    OsNumberFormat number;
+    number.maximumFractionDigits = 0;
+    auto count = OsFormatNumber(double(remaining), number);
+    if (count.empty())
+        count = std::to_string(remaining);
     auto at = format.find("%@");
     if (at != std::string::npos)
-        format.replace(at, 2, std::to_string(remaining));
+        format.replace(at, 2, count);
     return format;
 }
 

@@ -70,6 +70,8 @@ public:
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
+    // An animated setContentOffset is still moving.
+    bool isAnimatingScroll() const { return m_offsetAnimation != nullptr; }
 
     std::shared_ptr<OsScrollViewDelegate> scrollDelegate() const { return m_delegate.lock(); }
     void setScrollDelegate(std::weak_ptr<OsScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }

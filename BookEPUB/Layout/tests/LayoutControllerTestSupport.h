@@ -92,7 +92,12 @@ public:
         moves.push_back(to);
         completion(true);
     }
-    void takeSnapshot(std::function<void(OsResult<OsImage>)> completion) override { completion(OsError("test", 1, "no image")); }
+    void takeSnapshot(std::function<void(OsResult<OsImage>)> completion) override
+    {
+        if (takesSnapshots)
+            return completion(OsImage {});
+        completion(OsError("test", 1, "no image"));
+    }
     void selectText(std::string const&, std::function<void(OsResult<OsRect>)> completion) override { completion(OsRect { 1, 2, 3, 4 }); }
     std::optional<UIRelativePoint> convertToUI(DocumentRelativePoint const& p) override { return UIRelativePoint { view->view(), p.value }; }
     std::optional<UIRelativeRect> convertToUI(DocumentRelativeRect const& r) override { return UIRelativeRect { view->view(), r.value }; }
@@ -117,6 +122,7 @@ public:
     std::weak_ptr<ContentLoading> self;
     std::shared_ptr<FakeContentView> view { std::make_shared<FakeContentView>() };
     bool holdLoads { false };
+    bool takesSnapshots { false };
     int loads { 0 };
     int reloads { 0 };
     int preparedForReuse { 0 };
@@ -145,7 +151,8 @@ public:
     OsPublisher<Location> currentLocationPublisher() const override { return m_subject->eraseToAnyPublisher(); }
     void setLocation(Location location) { m_subject->send(std::move(location)); }
 
-    std::optional<SpreadPaginationEntity> currentSpread() const override { return std::nullopt; }
+    std::optional<SpreadPaginationEntity> currentSpread() const override { return spread; }
+    std::optional<SpreadPaginationEntity> spread;
     std::optional<SpreadPaginationEntity> destination(SpreadPaginationEntity const&, LocationMovement const&) const override { return std::nullopt; }
     void moveTo(std::string const&, double) override { }
     void requestedLocationFulfilled(int64_t ordinal, int64_t page, bool notFound, std::optional<DocumentRelativeRect> rect) override

@@ -271,9 +271,139 @@ TEST(LayoutControllerSnapshots, SpreadSnapshotsWithoutSnapshotLoaders)
         h.layout->columns = c.columns;
         size_t moves = h.loaderFor(2)->moves.size();
         std::vector<OsResult<BookContent::SpreadSnapshots>> results;
-        h.controller->generateSpreadSnapshots([&](auto r) { results.push_back(r); });
+        h.controller->createSpreadSnapshots([&](auto r) { results.push_back(r); });
         ASSERT_EQ(results.size(), 1u) << c.columns;
         EXPECT_EQ(results[0].error().code(), int64_t(c.expected)) << c.columns;
         EXPECT_EQ(h.loaderFor(2)->moves.size(), moves);
     }
+}
+
+namespace {
+
+// A snapshot loader that has loaded the document the visible loader of that
+// ordinal shows.
+std::shared_ptr<FakeLoader> rlSnapshotLoader(Harness& h, int64_t ordinal)
+{
+    auto loader = std::make_shared<FakeLoader>();
+    loader->self = loader;
+    loader->load(h.loaderFor(ordinal)->document(), h.layout, nullptr, nullptr, [](ContentLoadingOutcome) { });
+    h.settle();
+    return loader;
+}
+
+// The pages a loader was moved to since `from`, as (ordinal, page) with
+// pages 1000 points wide.
+std::vector<std::pair<int64_t, int64_t>> rlMovedPages(FakeLoader const& loader, size_t from = 0)
+{
+    std::vector<std::pair<int64_t, int64_t>> pages;
+    for (size_t i = from; i < loader.moves.size(); ++i)
+        pages.emplace_back(loader.moves[i].base.value, int64_t(loader.moves[i].value.x / 1000));
+    return pages;
+}
+
+} // namespace
+
+TEST(LayoutControllerSnapshots, OneColumnSpreadsPairPagesByTheParityOfTheirNumber)
+{
+    using Pages = std::vector<std::pair<int64_t, int64_t>>;
+    using Case = BookContent::SnapshotError::Case;
+    struct Row {
+        char const* name;
+        PageLocation current;
+        bool even;
+        PageLocation leading;
+        PageLocation trailing;
+        Pages fromNeighbour; // pages the next or previous loader on screen rendered
+        std::optional<Case> error;
+    };
+    Row const rows[] = {
+        { "odd page leads", PageLocation(2, 2), false, PageLocation(2, 2), PageLocation(2, 3), {}, std::nullopt },
+        { "even page trails", PageLocation(2, 3), true, PageLocation(2, 2), PageLocation(2, 3), {}, std::nullopt },
+        { "odd last page pairs with the next document", PageLocation(2, 4), false, PageLocation(2, 4), PageLocation(3, 0), { { 3, 0 } },
+            std::nullopt },
+        { "even first page pairs with the previous document", PageLocation(2, 0), true, PageLocation(1, 4), PageLocation(2, 0),
+            { { 1, 4 } }, std::nullopt },
+        { "no document before the first", PageLocation(1, 0), true, {}, {}, {}, Case::missingPreviousDocument },
+        { "no document after the last", PageLocation(3, 4), false, {}, {}, {}, Case::missingNextDocument },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h({ 5, 5, 5 }, 1, BEBookLayoutMode::paged, Location(row.current));
+        h.settle();
+        auto snapshot = rlSnapshotLoader(h, row.current.documentOrdinal);
+        snapshot->takesSnapshots = true;
+        h.controller->setSnapshotContent({ { snapshot }, nullptr, nullptr });
+        auto content = h.controller->currentVisibleContent();
+        auto neighbour = std::static_pointer_cast<FakeLoader>(row.even ? content.previousLoader : content.nextLoader);
+        size_t neighbourMoves = neighbour ? neighbour->moves.size() : 0;
+        if (neighbour)
+            neighbour->takesSnapshots = true;
+
+        std::vector<OsResult<BookContent::SpreadSnapshots>> results;
+        h.controller->createOneColumnSpreadSnapshots(row.even, [&](auto r) { results.push_back(r); });
+        h.settle();
+        ASSERT_EQ(results.size(), 1u) << "answered once";
+        if (row.error) {
+            ASSERT_FALSE(results[0]);
+            EXPECT_EQ(results[0].error().code(), int64_t(*row.error));
+            EXPECT_TRUE(snapshot->moves.empty());
+            continue;
+        }
+        ASSERT_TRUE(results[0]) << results[0].error().description();
+        auto const* pages = std::get_if<BookContent::SpreadSnapshots::TwoPages>(&results[0]->value);
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->leadingSnapshot.location, row.leading);
+        EXPECT_EQ(pages->trailingSnapshot.location, row.trailing);
+        if (!row.fromNeighbour.empty()) {
+            ASSERT_TRUE(neighbour);
+            EXPECT_EQ(rlMovedPages(*neighbour, neighbourMoves), row.fromNeighbour);
+        }
+    }
+}
+
+TEST(LayoutControllerSnapshots, TwoColumnSpreadsSnapshotTheSpreadsFirstAndLastLocations)
+{
+    using Case = BookContent::SnapshotError::Case;
+    Harness h({ 5, 5, 5 }, 2, BEBookLayoutMode::paged, Location(PageLocation(2, 1)));
+    h.settle();
+    ASSERT_EQ(h.controller->currentVisibleContent().loaders.size(), 1u);
+    auto snapshot = rlSnapshotLoader(h, 2);
+    h.controller->setSnapshotContent({ { snapshot }, nullptr, nullptr });
+    struct Row {
+        char const* name;
+        std::optional<SpreadPaginationEntity> spread;
+        std::optional<Case> error;
+        char const* message;
+    };
+    Row const rows[] = {
+        { "no spread", std::nullopt, Case::corruptSpread, "No current spread" },
+        { "first equals last", SpreadPaginationEntity::nonInitial({ PageLocation(2, 1) }, 1, "config"), Case::corruptSpread,
+            "location after current location is same?!" },
+        { "a spread in one loader: one picture", SpreadPaginationEntity::nonInitial({ PageLocation(2, 1), PageLocation(2, 2) }, 2, "config"),
+            std::nullopt, nullptr },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        h.locations->spread = row.spread;
+        snapshot->moves.clear();
+        OsLogStore::clear();
+        std::vector<OsResult<BookContent::SpreadSnapshots>> results;
+        h.controller->createSpreadSnapshots([&](auto r) { results.push_back(r); });
+        h.settle();
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_FALSE(results[0]);
+        if (row.error) {
+            EXPECT_EQ(results[0].error().code(), int64_t(*row.error));
+            EXPECT_FALSE(OsLogStore::find(row.message).empty()) << row.message;
+            continue;
+        }
+        EXPECT_EQ(rlMovedPages(*snapshot), (std::vector<std::pair<int64_t, int64_t>> { { 2, 1 } }));
+        EXPECT_TRUE(OsLogStore::find("Requesting 2up snapshot").empty());
+    }
+    // A snapshot content that does not match what is on screen.
+    h.controller->setSnapshotContent({ { snapshot, snapshot }, nullptr, nullptr });
+    std::vector<OsResult<BookContent::SpreadSnapshots>> results;
+    h.controller->createTwoColumnSpreadSnapshots([&](auto r) { results.push_back(r); });
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error().code(), int64_t(Case::contentCorrupted));
 }

@@ -15,6 +15,7 @@
 #include "PaginationWebViewSupport.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uloc.h>
 
 #include <cmath>
 #include <limits>
@@ -305,4 +306,20 @@ TEST(PaginatingService, CoordinateFoldingIsBoundedForEmptyLayouts)
     auto document = paged.service->bookPaginationEntity()->documents().front();
     auto folded = paged.service->adjustToDocumentCoordinateSpace(OsRect { { 10, 1000 }, { 5, 5 } }, 300.0, *document);
     EXPECT_EQ(folded.value.origin, (OsPoint { 810, 200 }));
+}
+
+TEST(PaginatingService, PagesLeftInAChapterAreCountedInTheUsersLocale)
+{
+    char const* previous = uloc_getDefault();
+    std::string restore = previous ? previous : "";
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault("de_DE", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(PaginatingService::pagesRemainingInChapterString(1234), "1.234 pages left in chapter");
+    uloc_setDefault("hi_IN@numbers=deva", &status);
+    EXPECT_EQ(PaginatingService::pagesRemainingInChapterString(12), "\xE0\xA5\xA7\xE0\xA5\xA8 pages left in chapter");
+    uloc_setDefault(restore.c_str(), &status);
+    EXPECT_EQ(PaginatingService::pagesRemainingInChapterString(0), "Last page in chapter");
+    EXPECT_EQ(PaginatingService::pagesRemainingInChapterString(1), "1 page left in chapter");
+    EXPECT_EQ(PaginatingService::pagesRemainingInChapterString(UINT64_MAX), std::nullopt);
 }

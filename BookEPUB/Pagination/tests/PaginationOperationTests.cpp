@@ -10,6 +10,8 @@
 #include "PaginationQueue.h"
 #include "PaginationTestSupport.h"
 
+#include "OsView.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -141,9 +143,14 @@ TEST(PaginatingServiceRun, ADocumentThatCannotLoadEndsFailedAndTheRunGoesOn)
     provider->book = fixture.book;
     auto service = PaginatingService::create(provider, nullptr, ptLayout(BEBookLayoutMode::paged, { 420, 560 }, "brokenbook"), ptStylesheets(),
         std::make_shared<PTHistory>());
+    auto host = OsView::create({ 0, 0, 420, 560 });
+    service->registerBackgroundHostView(host);
     int completions = 0;
     service->paginate(std::vector<int64_t> { 0, 1, 2 }, [&] { ++completions; });
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return completions > 0; }, 90));
+    // The hidden paginating view sits behind the content, out of the screen reader's reach.
+    ASSERT_FALSE(host->subviews().empty());
+    EXPECT_TRUE(host->subviews().front()->accessibilityElementsHidden());
     auto book = service->bookPaginationEntity();
     EXPECT_TRUE(book->documentFor(1)->paginationComplete());
     EXPECT_TRUE(book->documentFor(1)->paginationFailed());
