@@ -63,6 +63,8 @@ std::shared_ptr<BEContentCleanupJSOptions> NonPaginatingService::cleanupJSOption
 {
     auto options = BEContentCleanupJSOptions::create();
     options->setMode(bookType == BookType::fixedLayout ? 3 : 2);
+    // The page's reading mode scopes the theme's page background.
+    options->setReadingMode(uint64_t(layout.layout()));
     options->setFontFamily(layout.fontFamily());
     options->setFontSize(layout.fontSize());
     return options;

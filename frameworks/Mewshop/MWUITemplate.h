@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LYUImageFilter.h"
 #include "OsObject.h"
 
 #include <map>
@@ -27,12 +28,15 @@ public:
         // Resource registry.
         void registerImageProvider(std::string const& kind, std::shared_ptr<LYUImageResourceProviding> provider);
         std::shared_ptr<LYUImageResourceProviding> imageProviderForKind(std::string const& kind) const;
+        // Image filters that template views and their providers apply by name.
+        LYUImageFilterRegistry& filterRegistry() { return m_filterRegistry; }
 
     private:
         mutable std::mutex m_lock;
         std::map<std::string, std::shared_ptr<OsObject>> m_stateProviders;
         std::map<std::string, std::shared_ptr<OsObject>> m_progressProviders;
         std::map<std::string, std::shared_ptr<LYUImageResourceProviding>> m_imageProviders;
+        LYUImageFilterRegistry m_filterRegistry;
     };
     static std::shared_ptr<Manager> manager();
     static bool managerExists();

@@ -70,6 +70,9 @@ struct RDLibraryAsset {
     // Marks the book that follows a finished book of a series the user owns.
     bool seriesNextFlag { false };
     bool isSupplementalContent { false };
+    // Whether the book is listed among the recently engaged books (a book
+    // taken out of that list keeps its dates).
+    bool isTrackedAsRecent { true };
     // Whether epubID was read from the book file: an empty one then records
     // that the file has none.
     bool epubIDRecorded { false };

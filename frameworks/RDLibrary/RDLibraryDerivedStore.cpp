@@ -8,7 +8,7 @@
 namespace RDLibraryDerivedStoreDetail {
 constexpr char const* schema = "CREATE TABLE IF NOT EXISTS derived(key TEXT PRIMARY KEY NOT NULL, isNew INTEGER, readingProgress REAL,"
                                " highWaterMark REAL, seriesNextFlag INTEGER, epubID TEXT, isFinished INTEGER, dateFinished REAL,"
-                               " sortAuthor TEXT)";
+                               " sortAuthor TEXT, isTrackedAsRecent INTEGER)";
 
 template<class T> OsValue optionalValue(std::optional<T> const& value)
 {
@@ -25,6 +25,11 @@ OsResult<std::unique_ptr<RDLibraryDerivedStore>> RDLibraryDerivedStore::open(std
         return database.error();
     if (auto created = (*database)->execute(RDLibraryDerivedStoreDetail::schema); !created)
         return created.error();
+    // Stores written before books could leave the recent list lack its column.
+    if (!(*database)->prepare("SELECT isTrackedAsRecent FROM derived LIMIT 0")) {
+        if (auto added = (*database)->execute("ALTER TABLE derived ADD COLUMN isTrackedAsRecent INTEGER"); !added)
+            return added.error();
+    }
     auto store = std::unique_ptr<RDLibraryDerivedStore>(new RDLibraryDerivedStore);
     store->m_database = std::move(*database);
     store->m_path = path;
@@ -38,7 +43,7 @@ std::map<std::string, RDLibraryAssetDerivedAttributes> RDLibraryDerivedStore::lo
     std::map<std::string, RDLibraryAssetDerivedAttributes> rows;
     std::lock_guard lock(m_lock);
     auto statement = m_database->prepare(
-        "SELECT key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID, isFinished, dateFinished, sortAuthor FROM derived");
+        "SELECT key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID, isFinished, dateFinished, sortAuthor, isTrackedAsRecent FROM derived");
     if (!statement)
         return rows;
     auto* query = *statement;
@@ -63,6 +68,8 @@ std::map<std::string, RDLibraryAssetDerivedAttributes> RDLibraryDerivedStore::lo
             attributes.dateFinished = OsDate { query->real(7) };
         if (!query->isNull(8))
             attributes.sortAuthor = query->text(8);
+        if (!query->isNull(9))
+            attributes.isTrackedAsRecent = query->integer(9) != 0;
         rows[query->text(0)] = std::move(attributes);
     }
     query->reset();
@@ -79,7 +86,7 @@ OsStatus RDLibraryDerivedStore::write(std::vector<std::pair<std::string, RDLibra
         return began;
     for (auto const& [key, attributes] : rows) {
         auto statement = m_database->prepare("INSERT OR REPLACE INTO derived(key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID,"
-                                             " isFinished, dateFinished, sortAuthor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                             " isFinished, dateFinished, sortAuthor, isTrackedAsRecent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!statement) {
             m_database->rollback();
             return statement.error();
@@ -94,6 +101,7 @@ OsStatus RDLibraryDerivedStore::write(std::vector<std::pair<std::string, RDLibra
         insert->bind(7, optionalValue(attributes.isFinished));
         insert->bind(8, attributes.dateFinished ? OsValue(attributes.dateFinished->secondsSinceReferenceDate) : OsValue());
         insert->bind(9, optionalValue(attributes.sortAuthor));
+        insert->bind(10, optionalValue(attributes.isTrackedAsRecent));
         if (auto ran = insert->run(); !ran) {
             m_database->rollback();
             return ran;

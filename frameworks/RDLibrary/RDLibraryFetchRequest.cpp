@@ -209,7 +209,7 @@ RDLibraryFetchRequest fetchRequestForRecentlyEngaged()
 {
     RDLibraryFetchRequest request;
     request.predicate = [](RDLibraryAsset const& asset) {
-        return !asset.isContainer() && !asset.isEphemeral && (asset.lastEngagedDate || asset.lastOpenDate);
+        return !asset.isContainer() && !asset.isEphemeral && asset.isTrackedAsRecent && (asset.lastEngagedDate || asset.lastOpenDate);
     };
     request.sortDescriptors = { { "lastEngagedDate", false }, { "assetID", true } };
     return request;

@@ -22,6 +22,8 @@ void RDLibraryAssetDerivedAttributes::applyTo(RDLibraryAsset& asset) const
         asset.isFinished = *isFinished;
     if (dateFinished)
         asset.dateFinished = *dateFinished;
+    if (isTrackedAsRecent)
+        asset.isTrackedAsRecent = *isTrackedAsRecent;
 }
 
 void RDLibraryAssetDerivedAttributes::mergeFrom(RDLibraryAssetDerivedAttributes const& newer)
@@ -42,6 +44,8 @@ void RDLibraryAssetDerivedAttributes::mergeFrom(RDLibraryAssetDerivedAttributes 
         isFinished = newer.isFinished;
     if (newer.dateFinished)
         dateFinished = newer.dateFinished;
+    if (newer.isTrackedAsRecent)
+        isTrackedAsRecent = newer.isTrackedAsRecent;
 }
 
 void RDLibraryManagedObjectContext::loadSnapshot() const
@@ -147,6 +151,15 @@ bool RDLibraryManagedObjectContext::setDifferentSortAuthor(std::string const& as
     if (!asset || asset->sortAuthor == sortAuthor)
         return false;
     changeFor(assetID).sortAuthor = sortAuthor;
+    return true;
+}
+
+bool RDLibraryManagedObjectContext::setDifferentIsTrackedAsRecent(std::string const& assetID, bool tracked)
+{
+    auto asset = existingAssetWithID(assetID);
+    if (!asset || asset->isTrackedAsRecent == tracked)
+        return false;
+    changeFor(assetID).isTrackedAsRecent = tracked;
     return true;
 }
 

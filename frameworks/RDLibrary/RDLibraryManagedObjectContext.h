@@ -34,6 +34,7 @@ struct RDLibraryAssetDerivedAttributes {
     std::optional<bool> isFinished;
     std::optional<OsDate> dateFinished;
     std::optional<std::string> sortAuthor;
+    std::optional<bool> isTrackedAsRecent;
     // Marks a series container as changed without changing a value.
     bool touched { false };
 
@@ -66,6 +67,7 @@ public:
     bool setDifferentSeriesNextFlag(std::string const& assetID, bool flag);
     bool setDifferentEpubID(std::string const& assetID, std::string const& epubID);
     bool setDifferentSortAuthor(std::string const& assetID, std::string const& sortAuthor);
+    bool setDifferentIsTrackedAsRecent(std::string const& assetID, bool tracked);
     void setFinishedStateUserSetsFinished(std::string const& assetID, OsDate date);
     // Re-assigns the book's series parents so that they count as changed.
     void touchSeriesParentsOfAssetWithID(std::string const& assetID);

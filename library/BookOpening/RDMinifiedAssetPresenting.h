@@ -40,6 +40,8 @@ public:
     {
         completion(nullptr);
     }
+    // The asset's view controller when it is already made (never waits).
+    virtual std::shared_ptr<PLAssetViewController> minifiedAssetPresenterAssetViewControllerIfAvailable() const { return nullptr; }
     virtual std::shared_ptr<PLHelper> minifiedAssetPresenterAssetHelper() const { return nullptr; }
     // The audiobook's play state, when the plug-in offers one.
     virtual std::shared_ptr<RDMinifiedAssetStatus> minifiedAssetStatus() const { return nullptr; }

@@ -2,10 +2,14 @@
 
 #include "BEFeatures.h"
 #include "HXAssertionReporting.h"
+#include "PLAssetSnapshottingViewController.h"
 #include "PLAssetViewController.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDBookPresentingOptions.h"
+#include "RDCurrentBookProvider.h"
 #include "RDLibrary.h"
+#include "RDRecentBooksProvider.h"
+#include "RDSnapshotManager.h"
 #include "RDSceneUtilities.h"
 
 #include "OsApplication.h"
@@ -35,6 +39,15 @@ public:
     }
     std::string className() const override { return "RDMinifiedSnapshotViewController"; }
 
+    bool isHosting() const { return true; }
+    // Size changes reach the hidden readers, not the platform's own handling.
+    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
+        std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator) override
+    {
+        for (auto const& child : childViewControllers())
+            child->viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    }
+
 private:
     RDMinifiedSnapshotViewController() = default;
 };
@@ -63,7 +76,23 @@ std::shared_ptr<RDMinifiedFlowController> RDMinifiedFlowController::create()
     controller->m_snapshotContainerViewController->view()->setHidden(true);
     controller->m_isRTL = OsDevice::layoutDirection() == OsUserInterfaceLayoutDirection::RightToLeft;
     controller->m_shouldIgnoreCurrentBookNotifications = true;
+    controller->m_currentBookProvider = RDCurrentBookProvider::init();
+    auto center = OsNotificationCenter::defaultCenter();
+    center->addObserver(controller, &RDMinifiedFlowController::recentBooksProviderChanged, RDRecentBooksProviderDidChangeNotification);
+    center->addObserver(controller, &RDMinifiedFlowController::currentBooksProviderChanged, RDCurrentBooksProviderDidChangeNotification);
+    controller->m_environmentMonitor = RDBookSnapshotEnvironmentMonitor::init();
+    controller->m_environmentMonitor->setDelegate(controller->weakAs<RDMinifiedFlowController>());
+    MWUIAssetSnapshotProviderManager::setSnapshotProvider(controller->weakAs<RDMinifiedFlowController>());
     return controller;
+}
+
+RDMinifiedFlowController::~RDMinifiedFlowController() = default;
+
+std::shared_ptr<RDSnapshotManager> RDMinifiedFlowController::snapshotManager()
+{
+    if (!m_snapshotManager)
+        m_snapshotManager = RDSnapshotManager::init();
+    return m_snapshotManager;
 }
 
 std::shared_ptr<RDLibraryAssetProvider> RDMinifiedFlowController::libraryAssetProvider() const
@@ -458,12 +487,14 @@ void RDMinifiedFlowController::minifiedPresenterDidCloseAssetID(std::string cons
             currentBookLog().info("Closing current books presented VC. Keeping minified.");
             addPresenterViewControllerToSnapshotContainer(m_currentBookAssetPresenter, false, {});
             m_currentBookAssetPresenter->minifiedAssetPresenterDidCloseAssetFully();
+            m_environmentMonitor->currentBookDidChangeToAssetID(assetID);
             return;
         }
         currentBookLog().info("Closing non-current book presented VC. Show previous current book {}.", OsPrivate(last));
         auto old = std::exchange(m_currentBookAssetPresenter, nullptr);
         if (old != m_audioBookAssetPresenter)
             removePresenter(old, method);
+        presenterOpenCurrentBookForSnapshottingWithAssetID(last);
         return;
     }
     if (m_currentBookAssetPresenter && !multiWindowEnabled())
@@ -536,6 +567,8 @@ void RDMinifiedFlowController::addPresenterViewControllerToSnapshotContainer(RDM
                 return callCompletion(completion);
             if (!reader)
                 return self->closeMinifiedPresenter(self->m_currentBookAssetPresenter, false, completion);
+            if (auto snapshotting = std::dynamic_pointer_cast<PLAssetSnapshottingViewController>(reader))
+                snapshotting->setAssetSnapshotEnabled(true);
             currentBookLog().info("Adding VC to snapshot container: {}, createAssetPresentingVC = {}", OsPrivate(reader->assetViewControllerAssetID()),
                 OsPublic(createAssetPresentingViewController ? 1 : 0));
             std::shared_ptr<OsViewController> hosted = reader->assetViewControllerViewController();
@@ -561,6 +594,8 @@ void RDMinifiedFlowController::removePresentersViewControllerFromSnapshotContain
     presenter->minifiedAssetPresenterAssetViewControllerFuture([weak = weakAs<RDMinifiedFlowController>(), completion](
                                                                    std::shared_ptr<PLAssetViewController> reader) {
         auto self = weak.lock();
+        if (auto snapshotting = std::dynamic_pointer_cast<PLAssetSnapshottingViewController>(reader))
+            snapshotting->setAssetSnapshotEnabled(false);
         auto readerView = reader ? reader->assetViewControllerViewController() : nullptr;
         if (!self || !readerView)
             return callCompletion(completion);

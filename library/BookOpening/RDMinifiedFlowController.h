@@ -5,6 +5,10 @@
 #include "RDLibraryItemStateProvider.h"
 #include "RDMinifiedAssetPresenting.h"
 
+#include "MWUIAssetSnapshotProvider.h"
+#include "PLAssetSnapshot.h"
+#include "RDBookSnapshotEnvironmentMonitor.h"
+
 #include "OsObject.h"
 #include "OsPassthroughSubject.h"
 #include "OsValue.h"
@@ -16,9 +20,14 @@
 #include <string>
 #include <vector>
 
+class HXCacheManager;
+class LYUImageFilterOperation;
+class OsTimer;
 class OsView;
 class OsViewController;
 class PLAssetViewController;
+class RDCurrentBookProvider;
+class RDSnapshotManager;
 
 
 // What the book flow and the presenters ask of the minified flow controller.
@@ -71,9 +80,13 @@ struct RDMinifiedAssetPresenterFactory {
 // page snapshot. Decides which presenter has which role, moves their
 // readers in and out of the hidden container and shows the mini bar.
 // One per process; main thread only.
-class RDMinifiedFlowController : public OsObject, public RDMinifiedPresenting {
+class RDMinifiedFlowController : public OsObject,
+                                 public RDMinifiedPresenting,
+                                 public RDBookSnapshotEnvironmentMonitorDelegate,
+                                 public MWUIAssetSnapshotProvider {
 public:
     static std::shared_ptr<RDMinifiedFlowController> create();
+    ~RDMinifiedFlowController() override;
 
     void setDelegate(std::weak_ptr<RDMinifiedFlowControllerDelegate> delegate) { m_delegate = std::move(delegate); }
     void setLibraryAssetProvider(std::shared_ptr<RDLibraryAssetProvider> provider) { m_libraryAssetProvider = std::move(provider); }
@@ -87,6 +100,17 @@ public:
     void setMultiWindowEnabled(std::function<bool()> enabled) { m_multiWindowEnabled = std::move(enabled); }
     // The key window's root view controller, which hosts the hidden container.
     void setSnapshotContainerHost(std::function<std::shared_ptr<OsViewController>()> host) { m_snapshotHost = std::move(host); }
+    // Whether a window other than the primary one, without a root bar, shows
+    // the asset (the scene host's answer; none by default).
+    void setAuxiliaryCanvasQuery(std::function<bool(std::string const&)> query) { m_auxiliaryCanvasQuery = std::move(query); }
+    // Whether the primary window is missing or not active in the foreground
+    // (the scene host's answer; active by default).
+    void setApplicationInactiveQuery(std::function<bool()> query) { m_applicationInactiveQuery = std::move(query); }
+    // Whether a book's page may be shown instead of its cover (the last-open
+    // book manager's answer by default).
+    void setCanShowSpreadForAsset(std::function<bool(std::string const&)> query) { m_canShowSpreadForAsset = std::move(query); }
+    // The cover cache asked for cover shapes (the default cache by default).
+    void setCoverCacheManager(std::shared_ptr<HXCacheManager> cache) { m_coverCache = std::move(cache); }
 
     // Presenters and roles. The set is nothing, not empty, when no presenter is held.
     std::optional<std::vector<RDMinifiedAssetPresenterRef>> const& minifiedAssetPresenters() const { return m_presenters; }
@@ -120,7 +144,41 @@ public:
     void minifiedPresenterDidCloseAssetID(std::string const& assetID, bool finishedConsuming) override;
     void minifiedPresenterDidReloadAssetViewController(std::shared_ptr<PLAssetViewController> const&);
     bool minifiedPresenterCanOpenPresenterOverCurrentPresenter(RDMinifiedAssetPresenterRef const&, RDAssetPresenting const* current) const;
-    void setShouldIgnoreCurrentBookNotifications(bool ignore) override { m_shouldIgnoreCurrentBookNotifications = ignore; }
+    void setShouldIgnoreCurrentBookNotifications(bool ignore) override;
+
+    // The current book: which book the store shows, as cover or page.
+    std::shared_ptr<RDCurrentBookProvider> const& currentBookProvider() const { return m_currentBookProvider; }
+    std::shared_ptr<RDBookSnapshotEnvironmentMonitor> const& environmentMonitor() const { return m_environmentMonitor; }
+    std::shared_ptr<RDSnapshotManager> snapshotManager();
+    std::optional<OsNotification> const& ignoredCurrentBookNotification() const { return m_ignoredCurrentBookNotification; }
+    void recentBooksProviderChanged(OsNotification const&);
+    void currentBooksProviderChanged(OsNotification const&);
+    bool shouldHandleCurrentBookNotification(std::string const& assetID);
+    void cleanLastKnownCurrentBookIfNecessary(OsArray const& assets);
+    void presenterOpenCurrentBookForSnapshottingWithAssetID(std::string const& assetID);
+    void minifiedPresenterUpdateCurrentBookWithCompletion(std::function<void()> completion);
+    void minifiedPresenterUpdateCurrentBookWithCompletion(std::function<void()> completion, std::shared_ptr<PLAssetSnapshot const> snapshot);
+    void minifiedPresenterWillCloseAsset();
+    void updateCoverForCurrentBookWithBook(std::optional<RDLibraryAsset> const& book);
+    bool assetIsPresentedOnAuxiliaryCanvas(std::string const& assetID) const;
+
+    // Snapshots of the current book.
+    using SnapshotCompletion = MWUIAssetSnapshotProvider::ScaledSnapshotCompletion;
+    void snapshotImageForCurrentBookWithCompletion(SnapshotCompletion completion);
+    void snapshotImageForCurrentBookWithTreatmentApplied(bool treat, OsSize scaledSize, bool useLatestSnapshot, SnapshotCompletion completion);
+    void gotSnapshot(std::shared_ptr<PLAssetSnapshot const> snapshot, bool treat, OsSize scaledSize,
+        std::shared_ptr<PLAssetViewController> const& viewController, SnapshotCompletion completion);
+    void startFilterOperation(std::shared_ptr<LYUImageFilterOperation> const& operation);
+    void endFilterOperation(std::shared_ptr<LYUImageFilterOperation> const& operation);
+    std::shared_ptr<LYUImageFilterOperation> currentBookFilterOperation() const;
+    void updateSnapshotForCurrentBook() { updateSnapshotForCurrentBookWithCompletion({}); }
+    void updateSnapshotForCurrentBookWithCompletion(std::function<void()> completion);
+    void updateSnapshotForCurrentBook(std::shared_ptr<PLAssetSnapshot const> snapshot, std::function<void()> completion);
+    // MWUIAssetSnapshotProvider
+    std::shared_ptr<MWUIAssetSnapshotInfo> currentBookSnapshotInfo() override;
+    void currentBookSnapshotScaledSize(OsSize size, ScaledSnapshotCompletion completion) override;
+    // RDBookSnapshotEnvironmentMonitorDelegate
+    void snapshotEnvironmentMonitorSnapshotWasInvalidated(RDBookSnapshotEnvironmentMonitor&) override;
 
     bool presenterIsAudiobookPreview(RDMinifiedAssetPresenterRef const&) const;
     void closeMinifiedPresenter(RDMinifiedAssetPresenterRef const&, bool animated, std::function<void()> completion);
@@ -158,6 +216,9 @@ private:
     void detachMinibar(RDMinifiedAssetPresenterRef const&);
     void adoptMinibar(RDMinifiedAssetPresenterRef const&);
     void postPresentersUpdated();
+    bool applicationIsInactive() const;
+    // The 0.5-second timer after which the card shows that a snapshot is being made.
+    std::shared_ptr<OsTimer> startGeneratingTimer();
 
     std::weak_ptr<RDMinifiedFlowControllerDelegate> m_delegate;
     std::shared_ptr<RDLibraryAssetProvider> m_libraryAssetProvider;
@@ -165,6 +226,16 @@ private:
     std::function<std::vector<std::shared_ptr<RDAssetPresenting>>()> m_assetPresentersProvider;
     std::function<bool()> m_multiWindowEnabled;
     std::function<std::shared_ptr<OsViewController>()> m_snapshotHost;
+    std::function<bool(std::string const&)> m_auxiliaryCanvasQuery;
+    std::function<bool()> m_applicationInactiveQuery;
+    std::function<bool(std::string const&)> m_canShowSpreadForAsset;
+    std::shared_ptr<HXCacheManager> m_coverCache;
+    std::shared_ptr<RDCurrentBookProvider> m_currentBookProvider;
+    std::shared_ptr<RDBookSnapshotEnvironmentMonitor> m_environmentMonitor;
+    std::shared_ptr<RDSnapshotManager> m_snapshotManager;
+    std::optional<OsNotification> m_ignoredCurrentBookNotification;
+    // Swapped only under the process-wide filter lock.
+    std::shared_ptr<LYUImageFilterOperation> m_currentBookFilterOperation;
 
     bool m_minibarVisible { false };
     bool m_isRTL { false };

@@ -2,6 +2,8 @@
 
 #include "OsGeometry.h"
 
+inline constexpr char const* RDOpenSnapshotEffectsOptionTreatmentScale = "RDOpenSnapshotEffectsOptionTreatmentScale";
+
 // The open-book treatment drawn around a page snapshot.
 class RDOpenSnapshotEffects {
 public:
