@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsError.h"
+#include "OsIndexPath.h"
 #include "OsResult.h"
 #include "OsScrollView.h"
 
@@ -14,14 +15,6 @@
 
 class OsCollectionView;
 class OsCollectionViewLayout;
-
-struct OsIndexPath {
-    int64_t section { 0 };
-    int64_t item { 0 };
-    auto operator<=>(OsIndexPath const&) const = default;
-    bool operator==(OsIndexPath const&) const = default;
-    int64_t row() const { return item; }
-};
 
 enum class OsCollectionElementCategory : int64_t { Cell = 0, SupplementaryView = 1, DecorationView = 2 };
 inline constexpr char const* OsCollectionElementKindSectionHeader = "OsCollectionElementKindSectionHeader";
