@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookContentApplicationForegroundState.h"
+#include "BookContentLayoutProviding.h"
 #include "OsGeometry.h"
 #include "OsPublisher.h"
 
@@ -33,4 +34,18 @@ public:
     virtual OsEdgeInsets safeAreaInsets() const { return {}; }
     virtual OsEdgeInsets hostInsets() const { return {}; }
     virtual bool isHostedForSnapshotting() const { return false; }
+
+    // The host's content rectangle, the current one first.
+    virtual OsPublisher<OsRect> contentRectPublisher() const { return OsPublisher<OsRect>(); }
+    // The size classes and idiom now, and every later change.
+    virtual BookContentLayoutEnvironment layoutEnvironment() const { return {}; }
+    virtual OsPublisher<BookContentLayoutEnvironment> layoutEnvironmentPublisher() const { return OsPublisher<BookContentLayoutEnvironment>(); }
+    // Whether the user is in the middle of a close-book gesture.
+    virtual bool closeBookInteracting() const { return false; }
+
+    // The environment as it is at this call, then every change.
+    OsPublisher<BookContentLayoutEnvironment> currentLayoutEnvironmentPublisher() const
+    {
+        return layoutEnvironmentPublisher().prepend(layoutEnvironment());
+    }
 };

@@ -15,4 +15,6 @@ public:
     // The table-of-contents targets of the book (CFI → element identifier),
     // as the package parser cached them; nothing when none are known.
     virtual std::optional<OsDictionary> cachedTocCfiIdMap() const { return std::nullopt; }
+    // Whether copied text carries a citation.
+    virtual bool areCitationsAllowed() const { return false; }
 };

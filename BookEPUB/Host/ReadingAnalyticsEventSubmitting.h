@@ -2,6 +2,7 @@
 
 #include "BEBookLayoutMode.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,18 @@ struct ReadingAnalyticsEvent {
     struct TextSizeChanged { double size; };
     struct SetAutoNightEnabledState { bool enabled; };
     struct LayoutChanged { BEBookLayoutMode layout; };
-    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged> event;
+    struct SetOrientationLockEnabled { bool enabled; };
+    struct ScrubEvent { int64_t start; int64_t end; int64_t total; };
+    struct OrientationChanged { };
+    struct Search { };
+    std::variant<ChangedBaseTheme, FontChanged, TextSizeChanged, SetAutoNightEnabledState, LayoutChanged, SetOrientationLockEnabled, ScrubEvent,
+        OrientationChanged, Search>
+        event;
+};
+
+// The name space of the engine's analytics events.
+struct AnalyticsEvent {
+    using Reading = ReadingAnalyticsEvent;
 };
 
 // Reading analytics of one open book.

@@ -36,3 +36,8 @@ std::optional<JSMessage> JSMessageFromName(std::string_view name)
             return value;
     return std::nullopt;
 }
+
+OsStatus LocationControlling::moveToHref(std::string const& href)
+{
+    return OsError("BookEPUB.LocationControlling", 1, "no location controller moves to " + href);
+}

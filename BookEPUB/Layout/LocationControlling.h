@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocationMovement.h"
+#include "OsResult.h"
 #include "OsPublisher.h"
 #include "RelativeValue.h"
 #include "SpreadPaginationEntity.h"
@@ -9,6 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class BESearchResult;
+struct ContentMessage;
+class BookContentLayoutProviding;
+class ContentScrollContainerHosting;
 
 // Whether a page is at rest or being dragged. Idle and not dragging by default.
 struct PageMovementState {
@@ -43,6 +49,24 @@ public:
     }
     bool canMove(LocationMovement const& movement) const { return destination(movement).has_value(); }
     void moveTo(std::string const& cfi) { moveTo(cfi, 0); }
+
+    // What the content interactor asks of the location controller. The
+    // current-location controller overrides each; a controller that does
+    // not move or adopt locations leaves them as they are here.
+    // Adopts a location reached by scrolling; the requests of the current
+    // location stay.
+    virtual void updateLocation(PageLocation const&, std::optional<DocumentRelativePoint> const& locationOffset, bool isLocationFulfillment)
+    {
+    }
+    // A visible-range update of a web view (a message holding a CFIUpdate).
+    virtual void handleVisibleCFIUpdate(ContentMessage const& update, std::optional<DocumentRelativeRect> const& documentRelativeRect) { }
+    // A one-based book page number.
+    virtual void moveToPageNumber(int64_t) { }
+    // The document and fragment an href names; an error when it names none.
+    virtual OsStatus moveToHref(std::string const& href);
+    virtual void moveToSearchResult(BESearchResult const&) { }
+    // Follows the content configurations for as long as the controller lives.
+    virtual void subscribeToContentLayoutProviders(OsPublisher<std::shared_ptr<BookContentLayoutProviding>>) { }
 };
 
 // The page-movement controller: performs visible page turns and scrolls and
@@ -51,6 +75,8 @@ class PageTurnControlling {
 public:
     virtual ~PageTurnControlling() = default;
     virtual void setCollaborator(std::weak_ptr<void>) = 0;
+    // The content's scroll container, held weakly.
+    virtual void setScrollContainerHost(std::weak_ptr<ContentScrollContainerHosting>) { }
     virtual PageMovementState movementState() const = 0;
     virtual OsPublisher<PageMovementState> movementStatePublisher() const = 0;
     virtual void turn(LocationMovement const&, bool animated) = 0;

@@ -43,6 +43,8 @@ public:
         std::optional<bool> allowsMultiColumns;
     };
     static std::shared_ptr<BookThemeMutableEntity> create(Values);
+    // The first preset (the shared "theme1" record, not a copy).
+    static std::shared_ptr<BookThemeMutableEntity> firstTheme();
 
     std::string const& identifier() const { return m_identifier; }
     BookThemeBackgroundType backgroundThemeType() const { return m_backgroundThemeType; }

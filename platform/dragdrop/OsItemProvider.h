@@ -14,6 +14,7 @@
 inline constexpr char const* OsTypeIdentifierURL = "os.url";
 inline constexpr char const* OsTypeIdentifierUTF8PlainText = "os.utf8-plain-text";
 inline constexpr char const* OsTypeIdentifierMapItem = "os.map-item";
+inline constexpr char const* OsTypeIdentifierImage = "os.image";
 // Temporary files that a provider hands out are named with this prefix.
 inline constexpr char const* OsItemProviderTemporaryFilePrefix = ".os-itemprovider-";
 
@@ -38,6 +39,11 @@ public:
     void registerTypeIdentifier(std::string typeIdentifier);
     // A URL object (a link dragged from a page, a file URL).
     void registerURLObject(OsURL);
+    // A representation whose bytes a handler delivers when the receiver asks
+    // (the handler answers the data or an error, exactly once).
+    using DataLoadCompletion = std::function<void(std::optional<std::string> data, std::optional<OsError> error)>;
+    using DataLoadHandler = std::function<void(DataLoadCompletion)>;
+    void registerDataRepresentation(std::string typeIdentifier, DataLoadHandler);
     std::optional<std::string> const& suggestedName() const { return m_suggestedName; }
     void setSuggestedName(std::optional<std::string> name) { m_suggestedName = std::move(name); }
 
@@ -58,6 +64,9 @@ public:
     // thread, with a URL or an error.
     bool loadInPlaceFileRepresentationForTypeIdentifier(std::string const& typeIdentifier, FileCompletion completion);
     void loadURLObject(std::function<void(std::optional<OsURL>, std::optional<OsError>)> completion);
+    // Loads the first data representation of exactly that type. Answers
+    // whether a load started; the completion runs once, when the handler answers.
+    bool loadDataRepresentation(std::string const& typeIdentifier, DataLoadCompletion completion);
 
     // Whether type a is type b or descends from it; unknown identifiers
     // conform only to themselves.
@@ -69,6 +78,7 @@ private:
         std::string typeIdentifier;
         std::optional<OsURL> fileURL;
         bool openInPlace { false };
+        DataLoadHandler dataLoadHandler;
     };
 
     mutable std::mutex m_lock;

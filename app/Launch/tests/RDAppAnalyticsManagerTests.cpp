@@ -346,9 +346,13 @@ TEST(RDAppAnalyticsManagerDrags, FinishedDragsAreReportedOnceWhileAnyManagerLive
     ASSERT_EQ(drags.size(), 1u) << "a session ending on two listeners counts once";
     EXPECT_EQ(drags[0].contentIDs, (std::vector<std::string> { "book-1", "store-7" }));
 
+    // A manager's set-up work on other queues may hold it a moment longer.
+    std::weak_ptr<RDAppAnalyticsManager> firstGone = first, secondGone = second;
     first.reset();
+    ASSERT_EVENTUALLY(firstGone.expired());
     EXPECT_EQ(dragController->observerCount(), 1u) << "the other window still reports drags";
     second.reset();
+    ASSERT_EVENTUALLY(secondGone.expired());
     EXPECT_EQ(dragController->observerCount(), 0u);
     dragController->dragSessionDidEnd(OsDragSession::create(items));
     EXPECT_EQ(reporter->reportedEventsNamed("dragDrop").size(), 1u);
