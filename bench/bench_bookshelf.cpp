@@ -86,10 +86,10 @@ std::vector<RDLibraryShelfItem> shelfItems(int count)
     std::vector<RDLibraryShelfItem> items;
     for (int i = 0; i < count; ++i) {
         RDLibraryShelfItem item;
-        item.asset.assetID = "urn:bench:" + std::to_string(i);
-        item.asset.title = "Book " + std::to_string(i);
-        item.asset.author = "Author " + std::to_string(i % 97);
-        item.asset.state = 1;
+        item.asset.edit().assetID = "urn:bench:" + std::to_string(i);
+        item.asset.edit().title = "Book " + std::to_string(i);
+        item.asset.edit().author = "Author " + std::to_string(i % 97);
+        item.asset.edit().state = 1;
         items.push_back(std::move(item));
     }
     return items;

@@ -23,8 +23,10 @@ std::shared_ptr<RDLibraryBookshelfBooksDataSource> RDLibraryBookshelfBooksDataSo
         source->m_fetcher = [] {
             std::vector<RDLibraryShelfItem> items;
             if (auto library = RDLibrary::defaultLibrary()) {
-                for (auto& asset : library->assets())
-                    items.push_back({ std::move(asset), 0, std::nullopt });
+                auto list = library->sharedAssets();
+                items.reserve(list->size());
+                for (auto const& asset : *list)
+                    items.push_back({ RDLibraryShelfAsset(list, asset), 0, std::nullopt });
             }
             return items;
         };
@@ -75,7 +77,7 @@ std::vector<RDLibraryBookshelfBooksDataSource::Section> RDLibraryBookshelfBooksD
     for (auto& item : m_fetcher()) {
         // Series containers and books still being restored stay off shelves
         // that do not show series.
-        if (!m_isSeries && item.asset.isContainer())
+        if (!m_isSeries && item.asset->isContainer())
             continue;
         if (predicate && !predicate(item))
             continue;
@@ -148,10 +150,10 @@ RDLibraryBookshelfChanges RDLibraryBookshelfBooksDataSource::changesBetween(std:
     std::map<std::string, std::pair<OsIndexPath, RDLibraryShelfItem const*>> beforeItems, afterItems;
     for (size_t s = 0; s < before.size(); ++s)
         for (size_t i = 0; i < before[s].items.size(); ++i)
-            beforeItems[before[s].items[i].asset.assetID] = { OsIndexPath { int64_t(s), int64_t(i) }, &before[s].items[i] };
+            beforeItems[before[s].items[i].asset->assetID] = { OsIndexPath { int64_t(s), int64_t(i) }, &before[s].items[i] };
     for (size_t s = 0; s < after.size(); ++s)
         for (size_t i = 0; i < after[s].items.size(); ++i)
-            afterItems[after[s].items[i].asset.assetID] = { OsIndexPath { int64_t(s), int64_t(i) }, &after[s].items[i] };
+            afterItems[after[s].items[i].asset->assetID] = { OsIndexPath { int64_t(s), int64_t(i) }, &after[s].items[i] };
 
     for (auto const& [assetID, entry] : beforeItems) {
         auto found = afterItems.find(assetID);
@@ -198,14 +200,14 @@ std::optional<RDLibraryAsset> RDLibraryBookshelfBooksDataSource::representedObje
 {
     if (path.section < 0 || path.section >= numberOfSections() || path.item < 0 || path.item >= numberOfItemsInSection(path.section))
         return std::nullopt;
-    return m_sections[size_t(path.section)].items[size_t(path.item)].asset;
+    return *m_sections[size_t(path.section)].items[size_t(path.item)].asset;
 }
 
 std::optional<OsIndexPath> RDLibraryBookshelfBooksDataSource::indexPathForAssetID(std::string const& assetID) const
 {
     for (size_t s = 0; s < m_sections.size(); ++s)
         for (size_t i = 0; i < m_sections[s].items.size(); ++i)
-            if (m_sections[s].items[i].asset.assetID == assetID)
+            if (m_sections[s].items[i].asset->assetID == assetID)
                 return OsIndexPath { int64_t(s), int64_t(i) };
     return std::nullopt;
 }

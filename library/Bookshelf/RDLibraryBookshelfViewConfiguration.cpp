@@ -29,13 +29,13 @@ int64_t& deviceClass()
 
 bool isExplicit(RDLibraryShelfItem const& item)
 {
-    return item.asset.isExplicit.value_or(false);
+    return item.asset->isExplicit.value_or(false);
 }
 
 RDLibraryAssetPredicate onItems(RDLibraryPredicate predicate, bool allowExplicit)
 {
     return [predicate = std::move(predicate), allowExplicit](RDLibraryShelfItem const& item) {
-        return (allowExplicit || !isExplicit(item)) && (!predicate || predicate(item.asset));
+        return (allowExplicit || !isExplicit(item)) && (!predicate || predicate(*item.asset));
     };
 }
 

@@ -34,17 +34,17 @@ int compareKey(RDLibrarySortDescriptor const& descriptor, RDLibraryShelfItem con
     };
     int order = 0;
     if (descriptor.key == "lastOpenDate")
-        order = compareDates(a.asset.lastOpenDate ? a.asset.lastOpenDate : a.asset.purchaseDate, b.asset.lastOpenDate ? b.asset.lastOpenDate : b.asset.purchaseDate);
+        order = compareDates(a.asset->lastOpenDate ? a.asset->lastOpenDate : a.asset->purchaseDate, b.asset->lastOpenDate ? b.asset->lastOpenDate : b.asset->purchaseDate);
     else if (descriptor.key == "finishedDate" || descriptor.key == "dateFinished")
-        order = compareDates(a.finishedDate ? a.finishedDate : a.asset.dateFinished, b.finishedDate ? b.finishedDate : b.asset.dateFinished);
+        order = compareDates(a.finishedDate ? a.finishedDate : a.asset->dateFinished, b.finishedDate ? b.finishedDate : b.asset->dateFinished);
     else if (descriptor.key == "assetID")
-        order = a.asset.assetID < b.asset.assetID ? -1 : (b.asset.assetID < a.asset.assetID ? 1 : 0);
+        order = a.asset->assetID < b.asset->assetID ? -1 : (b.asset->assetID < a.asset->assetID ? 1 : 0);
     else if (descriptor.key == "sortTitle")
-        order = RDLibraryCompareStrings(sortTitle(a.asset), sortTitle(b.asset));
+        order = RDLibraryCompareStrings(sortTitle(*a.asset), sortTitle(*b.asset));
     else if (descriptor.key == "sortAuthor")
-        order = RDLibraryCompareStrings(sortAuthor(a.asset), sortAuthor(b.asset));
+        order = RDLibraryCompareStrings(sortAuthor(*a.asset), sortAuthor(*b.asset));
     else if (descriptor.key == "seriesSortKey")
-        order = RDLibraryCompareStrings(a.asset.seriesSortKey, b.asset.seriesSortKey);
+        order = RDLibraryCompareStrings(a.asset->seriesSortKey, b.asset->seriesSortKey);
     else if (descriptor.key == "sortKey")
         order = a.sortKey < b.sortKey ? -1 : (b.sortKey < a.sortKey ? 1 : 0);
     return descriptor.ascending ? order : -order;
@@ -52,7 +52,7 @@ int compareKey(RDLibrarySortDescriptor const& descriptor, RDLibraryShelfItem con
 
 bool notExplicit(RDLibraryShelfItem const& item)
 {
-    return !item.asset.isExplicit.value_or(false);
+    return !item.asset->isExplicit.value_or(false);
 }
 }
 
@@ -76,7 +76,7 @@ bool RDLibrarySortByMode::itemPrecedes(RDLibraryShelfItem const& a, RDLibraryShe
         if (int order = RDLibrarySortByModeDetail::compareKey(descriptor, a, b))
             return order < 0;
     }
-    return a.asset.assetID < b.asset.assetID;
+    return a.asset->assetID < b.asset->assetID;
 }
 
 std::string RDLibrarySortByMode::sectionNameForItem(RDLibraryShelfItem const& item) const
@@ -84,9 +84,9 @@ std::string RDLibrarySortByMode::sectionNameForItem(RDLibraryShelfItem const& it
     if (!m_sectionKeyPath)
         return {};
     if (*m_sectionKeyPath == "sortAuthor")
-        return RDLibrarySortByModeDetail::sortAuthor(item.asset);
+        return RDLibrarySortByModeDetail::sortAuthor(*item.asset);
     if (*m_sectionKeyPath == "seriesID")
-        return item.asset.seriesID;
+        return item.asset->seriesID;
     return {};
 }
 
@@ -137,8 +137,8 @@ std::shared_ptr<RDLibrarySortByMode> RDLibrarySortByMode::makeMode(uint64_t sort
         mode->setTitle("Purchased");
         mode->setLabel("Purchased");
         mode->setSortDescriptors({ { "seriesSortKey", true } });
-        mode->setAllowExplicitPredicate([](RDLibraryShelfItem const& item) { return !item.asset.isStoreItem; });
-        mode->setHideExplicitPredicate([](RDLibraryShelfItem const& item) { return !item.asset.isStoreItem && notExplicit(item); });
+        mode->setAllowExplicitPredicate([](RDLibraryShelfItem const& item) { return !item.asset->isStoreItem; });
+        mode->setHideExplicitPredicate([](RDLibraryShelfItem const& item) { return !item.asset->isStoreItem && notExplicit(item); });
         break;
     case RDLibrarySortModeSeriesAll:
         mode->setTitle("All In Series");

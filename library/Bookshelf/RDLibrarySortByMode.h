@@ -29,10 +29,50 @@ enum RDLibraryViewMode : int64_t { RDLibraryViewModeGrid = 1, RDLibraryViewModeL
 // Sort descriptors of a shelf use the library's keys and these of the
 // shelf: "sortTitle", "sortAuthor", "finishedDate".
 
+// The asset of a shelf item. A shelf of the library's books shares them with
+// the library's list instead of holding copies (a large library is listed
+// by several shelves at once); an item that changes its asset gets a copy
+// of its own first.
+class RDLibraryShelfAsset {
+public:
+    RDLibraryShelfAsset()
+        : RDLibraryShelfAsset(RDLibraryAsset {})
+    {
+    }
+    RDLibraryShelfAsset(RDLibraryAsset asset)
+        : m_asset(std::make_shared<RDLibraryAsset>(std::move(asset)))
+        , m_owned(true)
+    {
+    }
+    // An asset of a shared list: `list` keeps it alive.
+    RDLibraryShelfAsset(RDLibraryAssetList const& list, RDLibraryAsset const& asset)
+        : m_asset(list, &asset)
+    {
+    }
+    RDLibraryAsset const& operator*() const { return *m_asset; }
+    RDLibraryAsset const* operator->() const { return m_asset.get(); }
+    operator RDLibraryAsset const&() const { return *m_asset; }
+    // The item's own asset, to change.
+    RDLibraryAsset& edit()
+    {
+        if (!m_owned || m_asset.use_count() != 1) {
+            m_asset = std::make_shared<RDLibraryAsset>(*m_asset);
+            m_owned = true;
+        }
+        return const_cast<RDLibraryAsset&>(*m_asset);
+    }
+    bool operator==(RDLibraryShelfAsset const& other) const { return m_asset == other.m_asset || *m_asset == *other.m_asset; }
+
+private:
+    std::shared_ptr<RDLibraryAsset const> m_asset;
+    // Made here, not borrowed from a shared list.
+    bool m_owned { false };
+};
+
 // A library asset as a shelf fetches it: the asset and, for collection
 // members, the member's stored order.
 struct RDLibraryShelfItem {
-    RDLibraryAsset asset;
+    RDLibraryShelfAsset asset;
     double sortKey { 0 };
     std::optional<OsDate> finishedDate;
 };

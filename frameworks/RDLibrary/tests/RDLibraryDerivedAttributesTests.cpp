@@ -92,3 +92,51 @@ TEST(RDLibraryDerivedAttributes, AnUnreadableStoreKeepsValuesInMemory)
     std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("this is not a database", 0), 0u) << "the file is left as it was";
 }
+
+// The shared list is made again after every kind of change it reflects, and
+// a list already handed out stays as it was.
+TEST(RDLibrarySharedAssets, ANewListFollowsEachChangeAndHeldListsStayAsTheyWere)
+{
+    auto path = (OsTestMakeTemporaryFolder("shared") / "DerivedAttributes.sqlite").string();
+    auto library = libraryOver(path);
+    auto source = std::static_pointer_cast<DerivedSource>(library->dataSources().front());
+    auto first = library->sharedAssets();
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ(library->sharedAssets(), first) << "no change: the same list";
+    EXPECT_EQ(library->assets(), *first);
+
+    auto titleOf = [](RDLibraryAssetList const& list, size_t i) { return (*list)[i].title; };
+    struct Change {
+        char const* name;
+        std::function<void()> make;
+        std::function<bool(RDLibraryAssetList const&)> seen;
+    };
+    Change const changes[] = {
+        { "the source's books", [&] {
+             auto assets = source->assets();
+             assets[0].title = "Renamed";
+             source->hold(assets);
+         },
+            [&](auto const& list) { return titleOf(list, 0) == "Renamed"; } },
+        { "a last-open date", [&] { library->updateLibraryAssetWithID("Book-2", OsDate { 777 }); },
+            [](auto const& list) { return (*list)[1].lastOpenDate == std::optional<OsDate>(OsDate { 777 }); } },
+        { "a derived value", [&] {
+             auto context = library->newManagedObjectContext();
+             EXPECT_TRUE(context->setDifferentNumber("Book-1", "readingProgress", 0.25));
+             EXPECT_TRUE(library->saveManagedObjectContext(*context));
+         },
+            [](auto const& list) { return (*list)[0].readingProgress == 0.25; } },
+    };
+    for (auto const& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto before = library->sharedAssets();
+        auto copy = *before;
+        change.make();
+        auto after = library->sharedAssets();
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(change.seen(after));
+        EXPECT_FALSE(change.seen(before));
+        EXPECT_EQ(*before, copy) << "a list handed out never changes";
+    }
+    RDLibrary::resetDefaultLibrary();
+}

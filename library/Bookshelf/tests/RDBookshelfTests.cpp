@@ -119,7 +119,7 @@ TEST(RDLibrarySortByMode, ModesOrderAndSectionTheShelf)
     EXPECT_EQ(manual->entityName(), "RDCollectionMember");
 
     auto explicitBook = items;
-    explicitBook[0].asset.isExplicit = true;
+    explicitBook[0].asset.edit().isExplicit = true;
     auto provider = std::make_shared<SortModes>();
     auto source = RDLibraryBookshelfBooksDataSource::initWithSortModeProvider(provider, false, [&] { return explicitBook; });
     source->setExplicitMaterialAllowed([] { return false; });
@@ -169,8 +169,8 @@ TEST(RDLibraryBookshelfBooksDataSource, ImportsAndDeletesArriveAsOneBatch)
     EXPECT_EQ(batch.insertedItems, (std::vector<OsIndexPath> { { 0, 0 }, { 0, 1 } }));
     EXPECT_TRUE(batch.updatedItems.empty());
 
-    items[1].asset.author = "Ann";
-    items[1].asset.readingProgress = 0.5;
+    items[1].asset.edit().author = "Ann";
+    items[1].asset.edit().readingProgress = 0.5;
     source->refetch();
     ASSERT_EQ(recorder->batches.size(), 2u);
     EXPECT_EQ(recorder->batches[1].updatedItems, (std::vector<OsIndexPath> { { 0, 1 } }));
@@ -415,4 +415,28 @@ TEST(RDLibraryDataSourceAdaptor, AuthorSectionsGetNamedHeaders)
     auto attributes = collection->collectionViewLayout()->layoutAttributesForSupplementaryViewOfKind(OsCollectionElementKindSectionHeader, { 1, 0 });
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->frame.size.height, RDLibraryBookshelfSectionHeader::height);
+}
+
+// A shelf of the library's books shares them with the library's list; a
+// change of an item's asset is the item's own.
+TEST(RDLibraryShelfAsset, SharesTheListUntilEdited)
+{
+    RDLibraryAsset a;
+    a.assetID = "A";
+    a.title = "Alpha";
+    auto list = std::make_shared<std::vector<RDLibraryAsset> const>(std::vector<RDLibraryAsset> { a });
+    RDLibraryShelfItem item { RDLibraryShelfAsset(list, list->front()), 0, std::nullopt };
+    EXPECT_EQ(&*item.asset, &list->front());
+    auto copy = item;
+    copy.asset.edit().title = "Changed";
+    EXPECT_EQ(list->front().title, "Alpha");
+    EXPECT_EQ(item.asset->title, "Alpha");
+    EXPECT_EQ(copy.asset->title, "Changed");
+    EXPECT_FALSE(copy.asset == item.asset);
+    // An asset of its own is changed in place once no other item holds it.
+    auto* own = &copy.asset.edit();
+    copy.asset.edit().author = "Ann";
+    EXPECT_EQ(&copy.asset.edit(), own);
+    list.reset();
+    EXPECT_EQ(item.asset->title, "Alpha") << "the item keeps the list alive";
 }
