@@ -199,7 +199,7 @@ void RDSearchController::searchNextDocument(uint64_t generation)
             result->m_searchStringRange = { int64_t(inPassage.location), int64_t(inPassage.length) };
             result->m_ordinal = document->ordinal();
             result->m_pageOffset = m_pageLocator ? m_pageLocator(document->ordinal(), double(match.location) / total) : 0;
-            result->m_location = std::make_shared<RDEpubCFILocation>(text->rangeCFI(match, packageSteps).value_or(std::string()));
+            result->m_location = std::make_shared<RDSearchHitLocation>(text->rangeCFI(match, packageSteps).value_or(std::string()));
             m_results.push_back(std::move(result));
         }
     }

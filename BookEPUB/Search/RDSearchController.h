@@ -12,10 +12,11 @@
 
 class BookEntityType;
 
-// Where a hit is: the range CFI of its text.
-class RDEpubCFILocation : public BECFILocationProtocol {
+// Where a hit is: the range CFI of its text. (Named apart from the library's
+// CFI location: two classes of one name in one program break each other.)
+class RDSearchHitLocation : public BECFILocationProtocol {
 public:
-    explicit RDEpubCFILocation(std::string cfi) : m_cfi(std::move(cfi)) { }
+    explicit RDSearchHitLocation(std::string cfi) : m_cfi(std::move(cfi)) { }
     std::optional<std::string> cfiString() const override { return m_cfi.empty() ? std::nullopt : std::optional<std::string>(m_cfi); }
     std::optional<std::vector<OsRect>> selectionRects() const override { return std::nullopt; }
 
@@ -39,7 +40,7 @@ public:
     std::string m_text;
     int64_t m_ordinal { 0 };
     int64_t m_pageOffset { 0 };
-    std::shared_ptr<RDEpubCFILocation> m_location;
+    std::shared_ptr<RDSearchHitLocation> m_location;
     std::string m_pageTitle;
 };
 

@@ -81,7 +81,7 @@ std::string contentTypeIdentifier(int16_t contentType)
     case 3: return "com.adobe.pdf";
     case 4: return "com.kestrane.folira.rich-book";
     case 6: return "com.kestrane.folira.audiobook";
-    default: return "public.content";
+    default: return "os.content";
     }
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 // Type identifiers of pasteboard contents.
-inline constexpr char const* OsPasteboardTypePlainText = "public.utf8-plain-text";
-inline constexpr char const* OsPasteboardTypeURL = "public.url";
-inline constexpr char const* OsPasteboardTypePNG = "public.png";
-inline constexpr char const* OsPasteboardTypeHTML = "public.html";
+inline constexpr char const* OsPasteboardTypePlainText = "os.plain-text";
+inline constexpr char const* OsPasteboardTypeURL = "os.url";
+inline constexpr char const* OsPasteboardTypePNG = "os.png";
+inline constexpr char const* OsPasteboardTypeHTML = "os.html";
 
 inline constexpr char const* OsPasteboardChangedNotification = "OsPasteboardChangedNotification";
 
