@@ -14,15 +14,22 @@ void LYUImageFilterOperation::start()
     if (m_started.exchange(true))
         return;
     OsDispatchQueue::global(OsQoSClass::UserInitiated)->async([self = sharedAs<LYUImageFilterOperation>()] {
-        if (self->m_cancelled) {
-            if (self->m_cancellationHandler)
-                self->m_cancellationHandler();
-        } else if (self->m_work) {
+        if (!self->m_cancelled && self->m_work)
             self->m_work(*self);
-        }
         self->m_work = nullptr;
-        self->m_cancellationHandler = nullptr;
     });
+}
+
+void LYUImageFilterOperation::cancel()
+{
+    m_cancelled = true;
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_handlerLock);
+        handler = std::exchange(m_cancellationHandler, nullptr);
+    }
+    if (handler)
+        handler();
 }
 
 void LYUImageFilterRegistry::registerImageFilters(std::vector<std::shared_ptr<LYUImageFilter>> const& filters)

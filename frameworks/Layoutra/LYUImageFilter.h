@@ -24,17 +24,23 @@ public:
     static std::shared_ptr<LYUImageFilterOperation> create(std::function<void(LYUImageFilterOperation&)> work);
     // Runs the work once, on a background queue.
     void start();
-    void cancel() { m_cancelled = true; }
+    // Runs the cancellation handler, once, on the caller's thread.
+    void cancel();
     bool isCancelled() const { return m_cancelled; }
     bool isStarted() const { return m_started; }
-    // Runs once, on the operation's queue, when the work is skipped because
-    // the operation was cancelled before it ran.
-    void setCancellationHandler(std::function<void()> handler) { m_cancellationHandler = std::move(handler); }
+    // Runs once when the operation is cancelled (a rendering may still
+    // finish afterwards; the handler's owner decides which answer counts).
+    void setCancellationHandler(std::function<void()> handler)
+    {
+        std::lock_guard lock(m_handlerLock);
+        m_cancellationHandler = std::move(handler);
+    }
     std::string className() const override { return "LYUImageFilterOperation"; }
 
 private:
     LYUImageFilterOperation() = default;
     std::function<void(LYUImageFilterOperation&)> m_work;
+    std::mutex m_handlerLock;
     std::function<void()> m_cancellationHandler;
     std::atomic<bool> m_cancelled { false };
     std::atomic<bool> m_started { false };

@@ -21,6 +21,7 @@
 #include "OsLog.h"
 #include "OsRunLoop.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace RDMinifiedSnapshotsDetail {
@@ -134,7 +135,11 @@ void RDMinifiedFlowController::gotSnapshot(std::shared_ptr<PLAssetSnapshot const
     std::shared_ptr<PLAssetViewController> const& viewController, SnapshotCompletion completion)
 {
     auto snapshotting = std::dynamic_pointer_cast<PLAssetSnapshottingViewController>(viewController);
-    auto answer = [snapshotting, completion](std::shared_ptr<PLAssetSnapshot const> result) {
+    // A cancelled treatment and its late rendering must not both answer.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto answer = [snapshotting, completion, answered](std::shared_ptr<PLAssetSnapshot const> result) {
+        if (answered->exchange(true))
+            return;
         if (result)
             completion(result, snapshotting ? snapshotting->currentLocationForSnapshot() : std::nullopt);
         else
