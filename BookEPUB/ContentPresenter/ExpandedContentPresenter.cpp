@@ -10,36 +10,27 @@ std::shared_ptr<ExpandedContentRouter> ExpandedContentRouter::create(std::weak_p
 
 void ExpandedContentRouter::presentAlertController(std::shared_ptr<OsAlertController> const& alert, std::function<void()> completion)
 {
-    if (auto handler = m_eventHandler.lock())
-        return handler->presentAlertController(alert, std::move(completion));
-    if (completion)
-        completion();
+    ContentViewerRequestForwarding::presentAlertController(m_eventHandler.lock().get(), alert, std::move(completion));
 }
 
 void ExpandedContentRouter::handleTableOfContentsRequest(OsURL const& url)
 {
-    if (auto handler = m_eventHandler.lock())
-        handler->handleTableOfContentsRequest(url);
+    ContentViewerRequestForwarding::handleTableOfContentsRequest(m_eventHandler.lock().get(), url);
 }
 
 bool ExpandedContentRouter::handleInternalLoadRequest(OsURL const& url)
 {
-    auto handler = m_eventHandler.lock();
-    return handler && handler->handleInternalLoadRequest(url);
+    return ContentViewerRequestForwarding::handleInternalLoadRequest(m_eventHandler.lock().get(), url);
 }
 
 void ExpandedContentRouter::handleExternalLoadRequest(OsURL const& url, bool likelyUserInitiated)
 {
-    if (auto handler = m_eventHandler.lock())
-        handler->handleExternalLoadRequest(url, likelyUserInitiated);
+    ContentViewerRequestForwarding::handleExternalLoadRequest(m_eventHandler.lock().get(), url, likelyUserInitiated);
 }
 
 void ExpandedContentRouter::handleUserRequestForFrameToLoadExternalURL(OsURL const& url, std::function<void(bool)> completion)
 {
-    if (auto handler = m_eventHandler.lock())
-        return handler->handleUserRequestForFrameToLoadExternalURL(url, std::move(completion));
-    if (completion)
-        completion(false);
+    ContentViewerRequestForwarding::handleUserRequestForFrameToLoadExternalURL(m_eventHandler.lock().get(), url, std::move(completion));
 }
 
 std::shared_ptr<ExpandedContentPresenter> ExpandedContentPresenter::create(std::shared_ptr<BookEntityType const> bookEntity,

@@ -10,36 +10,27 @@ std::shared_ptr<FootnoteRouter> FootnoteRouter::create(std::weak_ptr<FootnoteEve
 
 void FootnoteRouter::presentAlertController(std::shared_ptr<OsAlertController> const& alert, std::function<void()> completion)
 {
-    if (auto handler = m_eventHandler.lock())
-        return handler->presentAlertController(alert, std::move(completion));
-    if (completion)
-        completion();
+    ContentViewerRequestForwarding::presentAlertController(m_eventHandler.lock().get(), alert, std::move(completion));
 }
 
 void FootnoteRouter::handleTableOfContentsRequest(OsURL const& url)
 {
-    if (auto handler = m_eventHandler.lock())
-        handler->handleTableOfContentsRequest(url);
+    ContentViewerRequestForwarding::handleTableOfContentsRequest(m_eventHandler.lock().get(), url);
 }
 
 bool FootnoteRouter::handleInternalLoadRequest(OsURL const& url)
 {
-    auto handler = m_eventHandler.lock();
-    return handler && handler->handleInternalLoadRequest(url);
+    return ContentViewerRequestForwarding::handleInternalLoadRequest(m_eventHandler.lock().get(), url);
 }
 
 void FootnoteRouter::handleExternalLoadRequest(OsURL const& url, bool likelyUserInitiated)
 {
-    if (auto handler = m_eventHandler.lock())
-        handler->handleExternalLoadRequest(url, likelyUserInitiated);
+    ContentViewerRequestForwarding::handleExternalLoadRequest(m_eventHandler.lock().get(), url, likelyUserInitiated);
 }
 
 void FootnoteRouter::handleUserRequestForFrameToLoadExternalURL(OsURL const& url, std::function<void(bool)> completion)
 {
-    if (auto handler = m_eventHandler.lock())
-        return handler->handleUserRequestForFrameToLoadExternalURL(url, std::move(completion));
-    if (completion)
-        completion(false);
+    ContentViewerRequestForwarding::handleUserRequestForFrameToLoadExternalURL(m_eventHandler.lock().get(), url, std::move(completion));
 }
 
 void FootnoteRouter::footnoteViewDidFinishLoad(std::shared_ptr<OsViewController> const& viewer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentViewerRequests.h"
 #include "OsObject.h"
 #include "OsURL.h"
 
@@ -37,14 +38,8 @@ public:
 };
 
 // Where the footnote module's requests go; the reader's presenter does the work.
-class FootnoteEventHandling {
+class FootnoteEventHandling : public ContentViewerRequestHandling {
 public:
-    virtual ~FootnoteEventHandling() = default;
-    virtual void presentAlertController(std::shared_ptr<OsAlertController> const&, std::function<void()> completion) = 0;
-    virtual void handleTableOfContentsRequest(OsURL const&) = 0;
-    virtual bool handleInternalLoadRequest(OsURL const&) = 0;
-    virtual void handleExternalLoadRequest(OsURL const& externalURL, bool likelyUserInitiated) = 0;
-    virtual void handleUserRequestForFrameToLoadExternalURL(OsURL const& externalURL, std::function<void(bool)> completion) = 0;
     virtual void footnoteViewDidFinishLoad(std::shared_ptr<OsViewController> const&) = 0;
     virtual void footnoteViewDidDisappear(std::shared_ptr<OsViewController> const&) = 0;
 };
