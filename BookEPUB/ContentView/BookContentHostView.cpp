@@ -188,7 +188,7 @@ void BookContentHostView::arrange(OsStackView& stack, std::vector<std::shared_pt
 
 void BookContentHostView::regeneratePageLabels(int64_t columnCount, double spacing)
 {
-    logger().debug("Regenerating page labels for columnCount: %ld", columnCount);
+    logger().debug("Regenerating page labels for columnCount: {}", columnCount);
     std::vector<std::shared_ptr<OsLabel>> labels;
     std::vector<std::shared_ptr<OsView>> backgrounds;
     std::vector<std::shared_ptr<OsView>> capsules;

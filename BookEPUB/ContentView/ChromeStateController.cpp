@@ -133,7 +133,7 @@ void ChromeStateController::hide()
 {
     auto& log = chromeStateLogger();
     if (!canChange()) {
-        log.notice("Cannot hide chrome yet (%s)", m_enabled ? "paused due to user interaction" : "content not loaded yet");
+        log.notice("Cannot hide chrome yet ({})", m_enabled ? "paused due to user interaction" : "content not loaded yet");
         return;
     }
     if (automationForcedVisible()) {

@@ -29,7 +29,7 @@ std::optional<DocumentRelativePoint> pageOrigin(std::vector<PageLocation> const&
             std::string text = "[";
             for (size_t i = 0; i < locations.size(); ++i)
                 text += (i ? ", " : "") + locations[i].description();
-            log.error("Unable to find a pageOrigin for pages intersecting locations: %s", text + "]");
+            log.error("Unable to find a pageOrigin for pages intersecting locations: {}", text + "]");
         }
         return choice;
     }

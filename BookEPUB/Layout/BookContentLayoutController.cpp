@@ -247,7 +247,7 @@ std::optional<UIRelativePoint> BookContentLayoutController::convertToUI(Document
         if (document && document->documentEntityID() == point.base)
             return loader->convertToUI(point);
     }
-    ContentLayoutControllerLogger().error("%s Unable to find loader for point: %s", "convertToUI(_:)", point.description());
+    ContentLayoutControllerLogger().error("{} Unable to find loader for point: {}", "convertToUI(_:)", point.description());
     return std::nullopt;
 }
 
@@ -258,7 +258,7 @@ std::optional<UIRelativeRect> BookContentLayoutController::convertToUI(DocumentR
         if (document && document->documentEntityID() == rect.base)
             return loader->convertToUI(rect);
     }
-    ContentLayoutControllerLogger().error("%s Unable to find loader for rect: %s", "convertToUI(_:)", rect.description());
+    ContentLayoutControllerLogger().error("{} Unable to find loader for rect: {}", "convertToUI(_:)", rect.description());
     return std::nullopt;
 }
 
@@ -266,7 +266,7 @@ std::optional<DocumentRelativePoint> BookContentLayoutController::convertToDocum
 {
     if (auto loader = contentLoaderContaining(point))
         return loader->convertToDocument(point);
-    ContentLayoutControllerLogger().error("%s Unable to find loader for point: %s", "convertToDocument(_:)", point.value);
+    ContentLayoutControllerLogger().error("{} Unable to find loader for point: {}", "convertToDocument(_:)", point.value);
     return std::nullopt;
 }
 
@@ -281,7 +281,7 @@ std::optional<OsRect> BookContentLayoutController::convertRectToWindow(OsRect re
     }
     // Handing back the unconverted rectangle as a window rectangle would
     // place things at the wrong spot; callers handle none.
-    ContentLayoutControllerLogger().error("Content for ordinal %ld is not a web view in a window; unable to convert rect %s", fromOrdinal, rect);
+    ContentLayoutControllerLogger().error("Content for ordinal {} is not a web view in a window; unable to convert rect {}", fromOrdinal, rect);
     return std::nullopt;
 }
 
@@ -314,7 +314,7 @@ ContentLoadingCompletion BookContentLayoutController::guarded(ContentLoadingComp
             return;
         auto run = std::move(*pending);
         *pending = nullptr;
-        ContentLayoutControllerLogger().error("%s did not complete within %.0f s; counting it as failed", what, timeout);
+        ContentLayoutControllerLogger().error("{} did not complete within {} s; counting it as failed", what, timeout);
         run(ContentLoadingError::preconditionFailure);
     });
     return [pending](ContentLoadingOutcome outcome) {
@@ -350,14 +350,14 @@ void BookContentLayoutController::applyContentBlockingRules(BEContentBlockingRul
             auto next = self->guarded(
                 [step, index](ContentLoadingOutcome outcome) {
                     if (std::holds_alternative<ContentLoadingError>(outcome))
-                        ContentLayoutControllerLogger().error("Failed to apply content blocking rules: %{public}@", "timed out");
+                        ContentLayoutControllerLogger().error("Failed to apply content blocking rules: {}", "timed out");
                     if (*step)
                         (*step)(index + 1);
                 },
                 "Applying content blocking rules");
             BEContentBlockingRules::sharedInstance()->applyContentBlockingRule(rule, *webView, [next](bool, std::optional<OsError> error) {
                 if (error)
-                    ContentLayoutControllerLogger().error("Failed to apply content blocking rules: %{public}@", error->description());
+                    ContentLayoutControllerLogger().error("Failed to apply content blocking rules: {}", error->description());
                 next(ContentLoadingResult::loaded);
             });
             return;
@@ -430,14 +430,14 @@ void BookContentLayoutController::requestTransition(InternalLayoutState requeste
     auto& log = ContentLayoutControllerLogger();
     auto current = m_internalState;
     if (requested != current)
-        log.notice("#layoutState #loadingStatus requesting transition to:%s from:%s", nameOf(requested), nameOf(current));
+        log.notice("#layoutState #loadingStatus requesting transition to:{} from:{}", nameOf(requested), nameOf(current));
     auto setPublic = [&](LayoutState state) {
         m_layoutState = state;
         m_layoutStateSubject->send(state);
     };
     auto setInternal = [&](InternalLayoutState state) {
         m_internalState = state;
-        log.debug("#requestedLoc: Transitioned internalState to: %s.  ", nameOf(state));
+        log.debug("#requestedLoc: Transitioned internalState to: {}.  ", nameOf(state));
     };
     switch (requested) {
     case InternalLayoutState::aboutToChange:
@@ -455,17 +455,17 @@ void BookContentLayoutController::requestTransition(InternalLayoutState requeste
         if (current == InternalLayoutState::finishedPaginatingVisibleLoaders)
             setInternal(requested);
         else if (current != InternalLayoutState::navigatedToPageOffset)
-            log.error("#requestedLoc: Unable to transition to %s currently in %s", nameOf(requested), nameOf(current));
+            log.error("#requestedLoc: Unable to transition to {} currently in {}", nameOf(requested), nameOf(current));
         return;
     case InternalLayoutState::navigatedToPageOffset:
         if (current == InternalLayoutState::requestedLocationFulfilled || current == InternalLayoutState::finishedPaginatingVisibleLoaders) {
             if (current == InternalLayoutState::finishedPaginatingVisibleLoaders)
-                log.error("#requestedLoc: Transitioned from %s to %s unexpectedly.", nameOf(current), nameOf(requested));
+                log.error("#requestedLoc: Transitioned from {} to {} unexpectedly.", nameOf(current), nameOf(requested));
             setPublic(LayoutState::done);
             setInternal(requested);
             log.info("Transitioned to .done");
         } else if (current != InternalLayoutState::navigatedToPageOffset) {
-            log.error("#requestedLoc: Unable to transition to %s currently in %s", nameOf(requested), nameOf(current));
+            log.error("#requestedLoc: Unable to transition to {} currently in {}", nameOf(requested), nameOf(current));
         }
         return;
     }
@@ -496,7 +496,7 @@ bool BookContentLayoutController::reloadAndPaginateVisibleLoaders(std::shared_pt
             continue;
         int64_t documentOrdinal = (*found)->ordinal();
         group->enter();
-        log.debug("reloadAndPaginateVisibleLoaders: loaderID:%s ordinal:%ld with #contentConfig:%s", loader->loaderID().uuidString(),
+        log.debug("reloadAndPaginateVisibleLoaders: loaderID:{} ordinal:{} with #contentConfig:{}", loader->loaderID().uuidString(),
             documentOrdinal, provider->key());
         loader->reloadDocument(provider,
             guarded(
@@ -505,7 +505,7 @@ bool BookContentLayoutController::reloadAndPaginateVisibleLoaders(std::shared_pt
                         if (*error == ContentLoadingError::staleResults)
                             *shouldContinue = false;
                         else if (weakSelf.lock())
-                            ContentLayoutControllerLogger().error("Reload loader ordinal:%ld error", documentOrdinal);
+                            ContentLayoutControllerLogger().error("Reload loader ordinal:{} error", documentOrdinal);
                     }
                     group->leave();
                 },
@@ -522,7 +522,7 @@ bool BookContentLayoutController::reloadAndPaginateVisibleLoaders(std::shared_pt
         if (!*shouldContinue)
             return;
         auto& log = ContentLayoutControllerLogger();
-        log.info("#updateVisibleContent call from reloadAndPaginateVisibleLoaders currentLocation:%s",
+        log.info("#updateVisibleContent call from reloadAndPaginateVisibleLoaders currentLocation:{}",
             layoutControllerLocationText(self->m_currentLocationProvider->currentLocation()));
         self->updateVisibleContent(self->updatedVisibleContent(std::nullopt, {}, true));
         if (self->m_currentLocationProvider->currentLocation().hasRequestedLocation()) {
@@ -596,15 +596,15 @@ BookContentLayoutController::PartialContent BookContentLayoutController::updated
     if (given) {
         if (given->requestedCFI() && given->requestedCFI()->location.empty())
             log.error("Requested CFI was empty!");
-        log.info("updatedVisibleContent using provided currentLocation:%s", layoutControllerLocationText(location));
+        log.info("updatedVisibleContent using provided currentLocation:{}", layoutControllerLocationText(location));
     } else {
-        log.info("updatedVisibleContent using currentLocationProvider.currentLocation:%s", layoutControllerLocationText(location));
+        log.info("updatedVisibleContent using currentLocationProvider.currentLocation:{}", layoutControllerLocationText(location));
     }
     OsSize viewport = useLayoutProviderSize ? m_contentLayoutProvider->availableSize() : size;
     preloadContent(location.documentOrdinal(), m_validOrdinals);
     auto content = partialContent(location, viewport);
     updateContentOffsets(content.loaders, location);
-    log.debug("Updated visible content for location: %s & size: %s - %ld: ordinals %s", layoutControllerLocationText(location), viewport,
+    log.debug("Updated visible content for location: {} & size: {} - {}: ordinals {}", layoutControllerLocationText(location), viewport,
         int64_t(content.loaders.size()), layoutControllerOrdinalsText(layoutControllerOrdinals(content.loaders)));
     return content;
 }
@@ -616,7 +616,7 @@ void BookContentLayoutController::updateVisibleContent(PartialContent content)
     m_currentVisibleContentSubject->send(content);
     if (oldCount != newCount) {
         auto location = m_currentLocationProvider->currentLocation();
-        layoutOffsetLogger().info("#updateVisibleContent Visible Loader Count changed from %ld to %ld -- adjusting offsets for location:%s",
+        layoutOffsetLogger().info("#updateVisibleContent Visible Loader Count changed from {} to {} -- adjusting offsets for location:{}",
             int64_t(oldCount), int64_t(newCount), layoutControllerLocationText(location));
         updateContentOffsets(content.loaders, location);
     }
@@ -626,17 +626,17 @@ void BookContentLayoutController::handleCurrentLocationUpdate(Location const& lo
 {
     auto& log = ContentLayoutControllerLogger();
     if (m_internalState == InternalLayoutState::aboutToChange || m_internalState == InternalLayoutState::beginPaginatingVisibleLoaders) {
-        log.info("Ignoring #layoutState #currentLocation update:%s as we are currently in %s.", layoutControllerLocationText(location),
+        log.info("Ignoring #layoutState #currentLocation update:{} as we are currently in {}.", layoutControllerLocationText(location),
             nameOf(m_layoutState));
         return;
     }
     auto before = layoutControllerOrdinals(currentVisibleContent().loaders);
-    log.info("#updateVisibleContent call from currentLocationProvider.currentLocationPublisher with location:%s",
+    log.info("#updateVisibleContent call from currentLocationProvider.currentLocationPublisher with location:{}",
         layoutControllerLocationText(location));
     auto content = updatedVisibleContent(location, {}, true);
     auto after = layoutControllerOrdinals(content.loaders);
     if (std::find(after.begin(), after.end(), std::optional<int64_t>(location.documentOrdinal())) == after.end())
-        log.error("Our new ordinals %s does not contain our current location ordinal %ld", layoutControllerOrdinalsText(after),
+        log.error("Our new ordinals {} does not contain our current location ordinal {}", layoutControllerOrdinalsText(after),
             location.documentOrdinal());
     if (after != before)
         updateVisibleContent(std::move(content));
@@ -653,12 +653,12 @@ std::vector<int64_t> BookContentLayoutController::preloadContent(int64_t ordinal
     }
     auto found = std::find(validOrdinals.begin(), validOrdinals.end(), ordinal);
     if (found == validOrdinals.end()) {
-        log.error("Failed to get documentIndex for ordinal: %ld in validOrdinals: %s", ordinal,
+        log.error("Failed to get documentIndex for ordinal: {} in validOrdinals: {}", ordinal,
             layoutControllerOrdinalsText(std::vector<std::optional<int64_t>>(validOrdinals.begin(), validOrdinals.end())));
         return {};
     }
     int64_t index = found - validOrdinals.begin();
-    log.debug("preloading content for document ordinal %ld index %ld", ordinal, index);
+    log.debug("preloading content for document ordinal {} index {}", ordinal, index);
     int64_t visible = int64_t(currentVisibleContent().loaders.size());
     int64_t after = 0;
     int64_t before = 0;
@@ -724,7 +724,7 @@ BookContentLayoutController::PartialContent BookContentLayoutController::partial
         count = adjustContentForFirstPageVisbility() ? 1 : std::min(std::max<int64_t>(columns - remaining, 0) + 1, columns);
     }
     auto spread = m_currentLocationProvider->currentSpread();
-    ContentLayoutControllerLogger().debug("Current #spread %s at time of calculating numberOfControllersNeeded:%ld",
+    ContentLayoutControllerLogger().debug("Current #spread {} at time of calculating numberOfControllersNeeded:{}",
         spread ? spread->description() : std::string("nil"), count);
     return partialContent(count, ordinal);
 }
@@ -759,7 +759,7 @@ BookContentLayoutController::PartialContent BookContentLayoutController::scrollP
     auto candidates = m_preloadConfiguration.sorted(m_contentLoaders, ordinal);
     int64_t count = numberOfControllersNeeded(m_contentLayoutProvider->layout(), candidates, viewportSize, pageSize, covered);
     auto spread = m_currentLocationProvider->currentSpread();
-    ContentLayoutControllerLogger().debug("Current #spread %s at time of calculating numberOfControllersNeeded:%ld",
+    ContentLayoutControllerLogger().debug("Current #spread {} at time of calculating numberOfControllersNeeded:{}",
         spread ? spread->description() : std::string("nil"), count);
     return partialContent(count, ordinal);
 }
@@ -828,7 +828,7 @@ BookContentLayoutController::PartialContent BookContentLayoutController::partial
                 content.previousLoader = sorted[i];
         }
     } else {
-        ContentLayoutControllerLogger().error("Requested loaders empty for number of controllers: %ld around ordinal: %ld", count, ordinal);
+        ContentLayoutControllerLogger().error("Requested loaders empty for number of controllers: {} around ordinal: {}", count, ordinal);
     }
     return content;
 }
@@ -848,24 +848,24 @@ void BookContentLayoutController::updateContentOffsets(std::vector<std::shared_p
     }
     auto layout = m_contentLayoutProvider->layout();
     for (auto const& loader : loaders) {
-        log.info("BookContentLayoutController.updateContentOffsetFor to currentLocation:%s Loader view: %s", layoutControllerLocationText(location),
+        log.info("BookContentLayoutController.updateContentOffsetFor to currentLocation:{} Loader view: {}", layoutControllerLocationText(location),
             loader->ordinal() ? std::to_string(*loader->ordinal()) : std::string("nil"));
         if (!loader->contentView()) {
-            log.error("Failed to get %s as a `ContentLoaderView`", "contentView");
+            log.error("Failed to get {} as a `ContentLoaderView`", "contentView");
             continue;
         }
         auto document = loader->document();
         if (!document) {
-            log.error("Loader %s did not have a document!", loader->loaderID().uuidString());
+            log.error("Loader {} did not have a document!", loader->loaderID().uuidString());
             continue;
         }
         auto paginated = book ? book->documentFor(document->ordinal()) : nullptr;
         if (!paginated) {
-            log.error("Failed to get associated paginated document for ordinal %ld", document->ordinal());
+            log.error("Failed to get associated paginated document for ordinal {}", document->ordinal());
             continue;
         }
         if (!paginated->paginationComplete()) {
-            log.error("Document ordinal %ld is not paginated yet!  We are not going to adjust our document offset.", document->ordinal());
+            log.error("Document ordinal {} is not paginated yet!  We are not going to adjust our document offset.", document->ordinal());
             continue;
         }
         bool isLocationDocument = document->ordinal() == location.documentOrdinal();
@@ -873,19 +873,19 @@ void BookContentLayoutController::updateContentOffsets(std::vector<std::shared_p
             if (loader->contentLoaded())
                 handleRequestedLocation(location, paginated, loader);
             else
-                log.info("BookContentLayoutController.updateContentOffsetFor Skipping request to currentLocation:%s. loader.contentLoaded = false",
+                log.info("BookContentLayoutController.updateContentOffsetFor Skipping request to currentLocation:{}. loader.contentLoaded = false",
                     layoutControllerLocationText(location));
             continue;
         }
         if (layout == BEBookLayoutMode::paged) {
             auto origin = pageOrigin(spreadLocations, *paginated);
             if (!origin) {
-                log.error("BookContentLayoutController.updateContentOffsets\n    updating to location:%s\n    ** UNABLE TO DETERMINE CONTENT OFFSET "
-                          "**\n    documentOrdinal:%ld\n    for:%{public}s",
+                log.error("BookContentLayoutController.updateContentOffsets\n    updating to location:{}\n    ** UNABLE TO DETERMINE CONTENT OFFSET "
+                          "**\n    documentOrdinal:{}\n    for:{}",
                     layoutControllerLocationText(location), paginated->ordinal(), m_bookEntity->sessionID());
             } else {
-                log.info("BookContentLayoutController.updateContentOffsets\n    updating to location:%s\n    moving to offset:%{public}f\n    "
-                         "documentOrdinal:%ld\n    for:%{public}s",
+                log.info("BookContentLayoutController.updateContentOffsets\n    updating to location:{}\n    moving to offset:{}\n    "
+                         "documentOrdinal:{}\n    for:{}",
                     layoutControllerLocationText(location), origin->value.x, paginated->ordinal(), m_bookEntity->sessionID());
                 loader->move(*origin, [](bool moved) {
                     if (!moved)
@@ -906,18 +906,18 @@ void BookContentLayoutController::loadDocuments(std::vector<int64_t> const& want
 {
     auto& log = ContentLayoutControllerLogger();
     auto wantedText = layoutControllerOrdinalsText(std::vector<std::optional<int64_t>>(wanted.begin(), wanted.end()));
-    log.debug("loading documents in range %s", wantedText);
-    log.debug("Adjusting contentControllers for `%ld` -- currently `%ld`", int64_t(wanted.size()), int64_t(m_contentLoaders.size()));
+    log.debug("loading documents in range {}", wantedText);
+    log.debug("Adjusting contentControllers for `{}` -- currently `{}`", int64_t(wanted.size()), int64_t(m_contentLoaders.size()));
     adjustContentControllers(int64_t(wanted.size()), false);
     std::vector<int64_t> kept;
     std::vector<std::shared_ptr<ContentLoading>> reusable;
     for (auto const& loader : m_contentLoaders) {
         auto document = loader->document();
         if (document && std::find(wanted.begin(), wanted.end(), document->ordinal()) != wanted.end()) {
-            log.debug("Content Loader is already configured for document ordinal %ld", document->ordinal());
+            log.debug("Content Loader is already configured for document ordinal {}", document->ordinal());
             kept.push_back(document->ordinal());
         } else {
-            log.debug("Loader for ordinal %s is available for reuse", loader->ordinal() ? std::to_string(*loader->ordinal()) : std::string("nil"));
+            log.debug("Loader for ordinal {} is available for reuse", loader->ordinal() ? std::to_string(*loader->ordinal()) : std::string("nil"));
             reusable.push_back(loader);
         }
     }
@@ -930,23 +930,23 @@ void BookContentLayoutController::loadDocuments(std::vector<int64_t> const& want
         if (std::find(toLoad.begin(), toLoad.end(), document->ordinal()) != toLoad.end())
             documents.push_back(document);
     auto toLoadText = layoutControllerOrdinalsText(std::vector<std::optional<int64_t>>(toLoad.begin(), toLoad.end()));
-    log.debug("Requesting load for ordinals: %s", toLoadText);
+    log.debug("Requesting load for ordinals: {}", toLoadText);
     if (documents.empty()) {
         if (!toLoad.empty())
-            log.error("Mismatch between documents to load - documentsToLoad: %s ordinalsToLoad: %s", "[]", toLoadText);
+            log.error("Mismatch between documents to load - documentsToLoad: {} ordinalsToLoad: {}", "[]", toLoadText);
         log.debug("No ordinals or documents to load");
         return;
     }
     if (reusable.size() < documents.size())
-        log.error("Attempting to load an additional %ld (%ld total documents) when we only have %ld loaders available (%ld total loaders) for "
+        log.error("Attempting to load an additional {} ({} total documents) when we only have {} loaders available ({} total loaders) for "
                   "loading new content.",
             int64_t(documents.size()), int64_t(wanted.size()), int64_t(reusable.size()), int64_t(m_contentLoaders.size()));
     auto book = m_paginationProvider ? m_paginationProvider->bookPaginationEntity() : nullptr;
     std::weak_ptr<BookContentLayoutController> weakSelf = weak_from_this();
     for (size_t i = 0; i < reusable.size(); ++i) {
         if (i >= documents.size()) {
-            log.info("ContentLayoutController.loadDocuments -- We have more loadersToReuse than needed. Loader index: %ld is not needed when we "
-                     "calculated %ld items available to be reused",
+            log.info("ContentLayoutController.loadDocuments -- We have more loadersToReuse than needed. Loader index: {} is not needed when we "
+                     "calculated {} items available to be reused",
                 int64_t(i), int64_t(reusable.size()));
             continue;
         }
@@ -973,10 +973,10 @@ void BookContentLayoutController::documentLoadCompleted(ContentLoadingOutcome co
 {
     auto& log = ContentLayoutControllerLogger();
     if (auto result = std::get_if<ContentLoadingResult>(&outcome))
-        log.info("Successful load of document %s result:%s", document->shortDescription(),
+        log.info("Successful load of document {} result:{}", document->shortDescription(),
             *result == ContentLoadingResult::loaded ? "loaded" : "skipped");
     else
-        log.error("Error loading document %s error:%@", document->shortDescription(), ContentLoadingErrorName(std::get<ContentLoadingError>(outcome)));
+        log.error("Error loading document {} error:{}", document->shortDescription(), ContentLoadingErrorName(std::get<ContentLoadingError>(outcome)));
 }
 
 void BookContentLayoutController::contentLoadedHandler(bool loaded)
@@ -987,7 +987,7 @@ void BookContentLayoutController::contentLoadedHandler(bool loaded)
         handler->oneDocumentLoadCompleted();
     auto& log = ContentLayoutControllerLogger();
     if (m_internalState == InternalLayoutState::aboutToChange || m_internalState == InternalLayoutState::beginPaginatingVisibleLoaders) {
-        log.info("#layoutState Ignoring contentLoaded visible content update in state: %s", nameOf(m_internalState));
+        log.info("#layoutState Ignoring contentLoaded visible content update in state: {}", nameOf(m_internalState));
         return;
     }
     log.info("#updateVisibleContent call from loader.contentLoadedPublisher.");
@@ -1026,7 +1026,7 @@ int64_t BookContentLayoutController::estimatedPageOffset(DocumentRelativeRect co
     // A zero or non-finite page length or origin gives no page number; a
     // result beyond any real book would overflow the conversion.
     if (!std::isfinite(page) || !(length > 0) || std::fabs(page) > 1e12) {
-        ContentLayoutControllerLogger().error("#requestedLoc Unable to estimate a page offset for %s with page size %s -- using 0",
+        ContentLayoutControllerLogger().error("#requestedLoc Unable to estimate a page offset for {} with page size {} -- using 0",
             rect.description(), pageSize);
         return 0;
     }
@@ -1040,17 +1040,17 @@ void BookContentLayoutController::handleRequestedLocation(Location const& locati
     std::string cfiText = location.requestedCFI() ? redactedCFI(location.requestedCFI()->location) : std::string("nil");
     auto url = loader->webContentURL();
     if (!url) {
-        log.info("webView.url nil, skipping #requestedLoc:%{public}s", cfiText);
+        log.info("webView.url nil, skipping #requestedLoc:{}", cfiText);
         return;
     }
     if (m_requestedLocationInFlight && *m_requestedLocationInFlight == location) {
-        log.info("Skipping handleRequestedLocation to #requestedLoc:%{public}s requestedLocationInFlight: %s", cfiText,
+        log.info("Skipping handleRequestedLocation to #requestedLoc:{} requestedLocationInFlight: {}", cfiText,
             layoutControllerLocationText(*m_requestedLocationInFlight));
         return;
     }
-    log.info("Capturing #requestedLoc inFlight as %{public}s", layoutControllerLocationText(location));
+    log.info("Capturing #requestedLoc inFlight as {}", layoutControllerLocationText(location));
     m_requestedLocationInFlight = location;
-    log.notice("handleRequestedLocation to #requestedLoc requestedCFI:%{public}s documentOrdinal:%ld for:%{public}s webView.url:%s", cfiText,
+    log.notice("handleRequestedLocation to #requestedLoc requestedCFI:{} documentOrdinal:{} for:{} webView.url:{}", cfiText,
         document->ordinal(), m_bookEntity->sessionID(), *url);
     auto layout = m_contentLayoutProvider->layout();
 
@@ -1074,14 +1074,14 @@ void BookContentLayoutController::handleRequestedLocation(Location const& locati
         if (found != anchors.end() && found->second) {
             fulfillRequestedLocation(revealing(found->second->rect(), anchor->surroundingContext, layout), document);
         } else {
-            log.error("#requestedLoc anchor '%s' was not found in current document %ld", anchor->location, document->ordinal());
+            log.error("#requestedLoc anchor '{}' was not found in current document {}", anchor->location, document->ordinal());
             fulfillRequestedLocation(0, document, std::nullopt);
         }
         return;
     }
     if (location.isRequestedPageChange()) {
         if (isScroll(layout)) {
-            log.debug("#requestedLoc Requested page change received for %s when in scroll mode -- this will be handled by "
+            log.debug("#requestedLoc Requested page change received for {} when in scroll mode -- this will be handled by "
                       "`BookContentViewController`",
                 layoutControllerLocationText(location));
             return;
@@ -1090,11 +1090,11 @@ void BookContentLayoutController::handleRequestedLocation(Location const& locati
             fulfillRequestedLocation(location.pageOffset(), document, std::nullopt);
             return;
         }
-        log.error("#requestedLoc Unable to fulfill page offset %ld we only have %ld pages for ordinal %ld.", location.pageOffset(),
+        log.error("#requestedLoc Unable to fulfill page offset {} we only have {} pages for ordinal {}.", location.pageOffset(),
             document->pageCount(), document->ordinal());
         auto const& pages = document->pages();
         if (!pages.empty() && pages.back()) {
-            log.info("#requestedLoc Moving to last page %ld", pages.back()->pageOffset());
+            log.info("#requestedLoc Moving to last page {}", pages.back()->pageOffset());
             fulfillRequestedLocation(pages.back()->pageOffset(), document, std::nullopt);
         } else {
             log.error("#requestedLoc We couldn't get a last page from our paginatedDocument.pages. Moving to `.zero`");
@@ -1102,7 +1102,7 @@ void BookContentLayoutController::handleRequestedLocation(Location const& locati
         }
         return;
     }
-    log.error("#requestedLoc: We should make sure that %s is visible in our current document %ld!",
+    log.error("#requestedLoc: We should make sure that {} is visible in our current document {}!",
         location.requestedCFI() ? location.requestedCFI()->location : std::string(), document->ordinal());
     fulfillRequestedLocation(0, document, std::nullopt);
 }
@@ -1116,14 +1116,14 @@ void BookContentLayoutController::handleCFIResult(OsResult<OsRect> const& result
     if (result) {
         auto adjusted = revealing(loader->adjustToDocumentCoordinateSpace(*result), request.surroundingContext, layout);
         fulfillRequestedLocation(adjusted, document);
-        log.notice("CFI should be visible: #requestedLoc:%{public}s, adjustedRect:%s, webRect:%s", cfiText, adjusted.description(), *result);
+        log.notice("CFI should be visible: #requestedLoc:{}, adjustedRect:{}, webRect:{}", cfiText, adjusted.description(), *result);
         return;
     }
     auto const& error = result.error();
-    log.error("Failed to get rect for #requestedLoc CFI: %{public}s - %{public}s. Will retry if content was not loaded", cfiText,
+    log.error("Failed to get rect for #requestedLoc CFI: {} - {}. Will retry if content was not loaded", cfiText,
         error.localizedDescription());
     auto fallBack = [&] {
-        log.debug("Attempted to get rect for %{public}s which should be run in ordinal %ld and was run in %ld", cfiText,
+        log.debug("Attempted to get rect for {} which should be run in ordinal {} and was run in {}", cfiText,
             cfiSpineIndex(request.location).value_or(-1), document->ordinal());
         fulfillRequestedLocation(0, document, std::nullopt);
         m_requestedLocationInFlight.reset();
@@ -1134,7 +1134,7 @@ void BookContentLayoutController::handleCFIResult(OsResult<OsRect> const& result
         return;
     }
     m_requestedLocationInFlight.reset();
-    log.error("#requestedLoc Unknown JS Error: %@.", error.description());
+    log.error("#requestedLoc Unknown JS Error: {}.", error.description());
     // Nothing else would schedule another attempt, and a location that
     // keeps its request blocks every later move: retry once at once, then
     // give up on the CFI as for an unusable result.
@@ -1150,15 +1150,15 @@ void BookContentLayoutController::handleCFIResult(OsResult<OsRect> const& result
 void BookContentLayoutController::fulfillRequestedLocation(DocumentRelativeRect const& rect, std::shared_ptr<DocumentPaginationEntity> const& document)
 {
     auto& log = ContentLayoutControllerLogger();
-    log.notice("#requestedLoc Found:%s", rect.description());
+    log.notice("#requestedLoc Found:{}", rect.description());
     requestTransition(InternalLayoutState::requestedLocationFulfilled);
     int64_t pageOffset = 0;
     if (auto page = document->pageContaining(rect)) {
         pageOffset = page->pageOffset();
     } else {
-        log.error("Unable to find paginatedPage for #requestedLoc rect:%s", rect.description());
+        log.error("Unable to find paginatedPage for #requestedLoc rect:{}", rect.description());
         pageOffset = estimatedPageOffset(rect, document->pageSize(), m_contentLayoutProvider->layout());
-        log.notice("#requestedLoc Fulfilling requested location with estimated page offset: %ld", pageOffset);
+        log.notice("#requestedLoc Fulfilling requested location with estimated page offset: {}", pageOffset);
     }
     m_currentLocationController->requestedLocationFulfilled(document->ordinal(), pageOffset, false, rect);
     m_requestedLocationInFlight.reset();
@@ -1171,7 +1171,7 @@ void BookContentLayoutController::fulfillRequestedLocation(int64_t pageOffset, s
     if (auto page = document->pageForPageOffset(pageOffset)) {
         m_currentLocationController->requestedLocationFulfilled(document->ordinal(), page->pageOffset(), false, rect);
     } else {
-        ContentLayoutControllerLogger().error("Unable to find page for #requestedLoc pageOffset%ld in ordinal:%ld pageCount:%ld", pageOffset,
+        ContentLayoutControllerLogger().error("Unable to find page for #requestedLoc pageOffset{} in ordinal:{} pageCount:{}", pageOffset,
             document->ordinal(), document->pageCount());
         m_currentLocationController->requestedLocationFulfilled(document->ordinal(), 0, true, rect);
     }
@@ -1214,14 +1214,14 @@ void BookContentLayoutController::takeOneSnapshot(Request const& request,
     if (!origin)
         return completion(Result(takeSnapshotError(TakeSnapshotErrorKind::missingContentOffset, location.description())));
     auto& log = ContentLayoutControllerLogger();
-    log.debug("Moving for request %s Snapshot of %s, loader %s) to %f", request.requestID, location.description(),
+    log.debug("Moving for request {} Snapshot of {}, loader {}) to {}", request.requestID, location.description(),
         request.loader->loaderID().uuidString(), origin->value.x);
     auto loader = request.loader;
     auto requestID = request.requestID;
     loader->move(*origin, [loader, origin, location, requestID, completion = std::move(completion)](bool moved) mutable {
         if (!moved)
             return completion(Result(takeSnapshotError(TakeSnapshotErrorKind::moveFailed, origin->description())));
-        ContentLayoutControllerLogger().debug("Ready for request %s Snapshot of location %s)", requestID, location.description());
+        ContentLayoutControllerLogger().debug("Ready for request {} Snapshot of location {})", requestID, location.description());
         loader->takeSnapshot([location, completion = std::move(completion)](OsResult<OsImage> image) {
             if (!image)
                 return completion(Result(image.error()));
@@ -1244,9 +1244,9 @@ void BookContentLayoutController::generateSnapshots(RequestType type, SnapshotsC
     case RequestType::Kind::single: {
         bool isLocation = type.kind == RequestType::Kind::location;
         if (isLocation)
-            log.debug("Generate location snapshot for: %s)", type.request.location.description());
+            log.debug("Generate location snapshot for: {})", type.request.location.description());
         else
-            log.debug("Generate single snapshot for: %s", type.request.location.description());
+            log.debug("Generate single snapshot for: {}", type.request.location.description());
         takeOneSnapshot(type.request, [self, isLocation, pageImage, completion](OsResult<std::pair<OsImage, PageLocation>> result) {
             if (!result)
                 return completion(Failure::snapshotFailed({ result.error() }).error());
@@ -1262,7 +1262,7 @@ void BookContentLayoutController::generateSnapshots(RequestType type, SnapshotsC
     }
     auto leading = type.request;
     auto trailing = type.trailing.value_or(type.request);
-    log.debug("Generate snapshots for First: %s, Second: %s", leading.location.description(), trailing.location.description());
+    log.debug("Generate snapshots for First: {}, Second: {}", leading.location.description(), trailing.location.description());
     if (leading.location == trailing.location) {
         log.error("Cannot snapshot a twoPage spread with the same location on both sides");
         return completion(snapshotError(Failure::Case::corruptSpread));
@@ -1334,7 +1334,7 @@ void BookContentLayoutController::createSnapshotImage(PageLocation location, std
                     return finish(result.error());
                 if (auto single = std::get_if<BookContent::SpreadSnapshots::Location>(&result->value))
                     return finish(*single->snapshot.image);
-                ContentLayoutControllerLogger().error("received unexpected snapshot type: %s", "not a location snapshot");
+                ContentLayoutControllerLogger().error("received unexpected snapshot type: {}", "not a location snapshot");
                 finish(snapshotError(Failure::Case::unknown));
             });
     };

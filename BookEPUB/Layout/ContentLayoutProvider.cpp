@@ -124,7 +124,7 @@ void ContentLayoutProvider::finishConstruction()
     m_key = buildKey(redactedCFI(m_inputs.bookID) + "-" + typeName);
     m_logKey = buildKey("redacted-" + typeName);
     if (!isRunningUnderTestHarness())
-        ContentLayoutLogger().notice("New layout created for: %{public}s", m_key);
+        ContentLayoutLogger().notice("New layout created for: {}", m_key);
 }
 
 std::string ContentLayoutProvider::buildKey(std::string const& partOne) const
@@ -149,9 +149,9 @@ std::string ContentLayoutProvider::buildKey(std::string const& partOne) const
 void ContentLayoutProvider::logReserved(char const* withKey) const
 {
     if (withKey)
-        ContentLayoutLogger().error("Unexpected `.reserved` layout for <%s|%s> -- using `.paged` layout", "ContentLayoutProvider", withKey);
+        ContentLayoutLogger().error("Unexpected `.reserved` layout for <{}|{}> -- using `.paged` layout", "ContentLayoutProvider", withKey);
     else
-        ContentLayoutLogger().error("Unexpected `.reserved` layout for <%s> -- using `.paged` layout", "ContentLayoutProvider");
+        ContentLayoutLogger().error("Unexpected `.reserved` layout for <{}> -- using `.paged` layout", "ContentLayoutProvider");
 }
 
 double ContentLayoutProvider::contentContainerTopInset() const
@@ -251,12 +251,12 @@ std::optional<double> ContentLayoutProvider::referenceWidth(std::string const& f
         name = systemUIFontName;
     auto font = getFont(name, 16 * size);
     if (!font) {
-        ContentLayoutLogger().error("%s Unable to load Font from name '%s'. Will try `%s`", "referenceWidth(fontName:size:)", name,
+        ContentLayoutLogger().error("{} Unable to load Font from name '{}'. Will try `{}`", "referenceWidth(fontName:size:)", name,
             systemUIFontName);
         font = getFont(systemUIFontName, 16 * size);
     }
     if (!font) {
-        ContentLayoutLogger().fault("Failed to get any font for `%s` and `%s` -- margins will be incorrect at larger text sizes!", name,
+        ContentLayoutLogger().fault("Failed to get any font for `{}` and `{}` -- margins will be incorrect at larger text sizes!", name,
             systemUIFontName);
         return std::nullopt;
     }
@@ -289,7 +289,7 @@ double ContentLayoutProvider::averageCharacterWidth(std::optional<std::string> c
         return found->second;
     double width = cachedReferenceWidth(*family, scale) / corpusLength;
     if (!std::isfinite(width) || width <= 0) {
-        ContentLayoutLogger().error("Unable to determine font average character width - using `%f`", fallback);
+        ContentLayoutLogger().error("Unable to determine font average character width - using `{}`", fallback);
         width = fallback;
     }
     m_fontSizeCache[key] = width;
@@ -299,9 +299,9 @@ double ContentLayoutProvider::averageCharacterWidth(std::optional<std::string> c
 double ContentLayoutProvider::sizeFactor(std::optional<std::string> const& family, double size) const
 {
     auto key = contentLayoutCacheKey("", family.value_or(""), size);
-    ContentLayoutLogger().debug("Key: %s", key);
+    ContentLayoutLogger().debug("Key: {}", key);
     if (auto found = m_fontSizeCache.find(key); found != m_fontSizeCache.end()) {
-        ContentLayoutLogger().debug("Found cached value for %s", key);
+        ContentLayoutLogger().debug("Found cached value for {}", key);
         return found->second;
     }
     double factor = 1;
@@ -315,7 +315,7 @@ double ContentLayoutProvider::sizeFactor(std::optional<std::string> const& famil
         }
     }
     if (!isRunningUnderTestHarness())
-        ContentLayoutLogger().debug("No cached value for %@ at %.2f, storing factor: %.2f", family.value_or(""), size, factor);
+        ContentLayoutLogger().debug("No cached value for {} at {}, storing factor: {}", family.value_or(""), size, factor);
     m_fontSizeCache[key] = factor;
     return factor;
 }
@@ -441,7 +441,7 @@ double ContentLayoutProvider::charactersPerLine(double fontSize, std::optional<s
     double usable = contentWidth - sideInset() - wordSpacing.value_or(0);
     double result = sizeFactor(fontFamily, fontSize) * usable / averageCharacterWidth(fontFamily, fontSize, 0.4);
     if (!isRunningUnderTestHarness())
-        ContentLayoutLogger().debug("CPL %.0f given content width %.0f", result, contentWidth);
+        ContentLayoutLogger().debug("CPL {} given content width {}", result, contentWidth);
     return result;
 }
 
