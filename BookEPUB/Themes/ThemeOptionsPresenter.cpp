@@ -2,6 +2,7 @@
 #include "OsStringUtilities.h"
 
 #include "BEFont.h"
+#include "BEStringUtilities.h"
 #include "BEStyleManaging.h"
 #include "BookContentHostEnvironmentProviding.h"
 #include "LuminanceAnalyzing.h"
@@ -80,37 +81,13 @@ std::optional<std::string> ThemeOptionsSpacingText(std::optional<double> value)
     return std::to_string(std::llround(*value * 100)) + "%";
 }
 
-namespace {
-
-// A CSS string literal that cannot end the string, the declaration or the
-// style element it sits in.
-std::string quotedCSSFamily(std::string const& family)
-{
-    std::string out = "\"";
-    for (unsigned char c : family) {
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + char(c);
-        else if (c == '<')
-            out += "\\3C ";
-        else if (c == '>')
-            out += "\\3E ";
-        else if (c < 0x20 || c == 0x7F)
-            continue;
-        else
-            out += char(c);
-    }
-    return out + "\"";
-}
-
-}
-
 std::string ThemeOptionsPreviewHTML(ThemeOptionsPreviewInput const& input)
 {
     auto const& theme = input.theme;
     std::string family = input.selectedFontFamily ? *input.selectedFontFamily : theme.fontFamily;
     std::string style = "margin: 0;\ncolor: " + ThemeOptionsCSSColor(theme.textColor);
     style += ";\nbackground-color: " + ThemeOptionsCSSColor(theme.backgroundColor);
-    style += ";\nfont-family: " + (family.empty() ? std::string("initial") : quotedCSSFamily(family));
+    style += ";\nfont-family: " + (family.empty() ? std::string("initial") : be_cssStringLiteral(family, '"'));
     style += ";\nfont-weight: " + std::string(theme.isFontBolded ? "bold" : "");
     style += ";\nfont-size: small;\n-webkit-writing-mode: " + std::string(input.isVerticalText ? "vertical-rl" : "horizontal-tb");
     style += ";\n-webkit-text-size-adjust: none;";

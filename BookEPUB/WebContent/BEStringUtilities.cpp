@@ -161,7 +161,9 @@ std::string be_cssStringLiteral(std::string_view value, char quote)
     for (unsigned char c : value) {
         if (c == 0) {
             out += "\xEF\xBF\xBD";
-        } else if (c < 0x20 || c == 0x7f) {
+        } else if (c < 0x20 || c == 0x7f || c == '<' || c == '>') {
+            // Angle brackets too: a literal inside a style element must not
+            // be able to close it.
             beAppendCSSHexEscape(out, c);
         } else if (c == '\\' || c == static_cast<unsigned char>(quote) || c == '\'' || c == '"') {
             out += '\\';

@@ -16,7 +16,5 @@ std::string pathQueryAndFragmentWithoutLeadingSlash(OsURL const& url)
 
 void dispatchAsyncOnMainIfNeeded(std::function<void()> block)
 {
-    if (OsDispatchQueue::isMainThread())
-        return block();
-    OsDispatchQueue::main()->async(std::move(block));
+    OsDispatchQueue::performOnMain(std::move(block));
 }
