@@ -334,9 +334,10 @@ TEST_F(AnnotationProviderServiceTest, MergingJoinsNotesIntoTheLastRecord)
     auto document = service->bookAnnotationEntity()->documentAnnotationsEntityFor(1);
     ASSERT_EVENTUALLY(document->highlights().size() == 1 && document->highlightFor("M3")->location() == "epubcfi(/6/4[c1]!/4/2,/1:0,/1:9)");
     EXPECT_EQ(survivor, "M3");
-    EXPECT_EQ(storedRecords("M3")[0]->annotationNote(), "a\n\nb");
-    EXPECT_TRUE(storedRecords("M1")[0]->annotationDeleted());
-    EXPECT_TRUE(storedRecords("M2")[0]->annotationDeleted());
+    // The model hears of the change before the modifier's save is written.
+    EXPECT_EVENTUALLY(storedRecords("M3")[0]->annotationNote() == "a\n\nb");
+    EXPECT_EVENTUALLY(storedRecords("M1")[0]->annotationDeleted());
+    EXPECT_EVENTUALLY(storedRecords("M2")[0]->annotationDeleted());
 }
 
 TEST_F(AnnotationProviderServiceTest, UpgradesWriteOnlyMissingLocationsAndTheRecordsThenAppear)
