@@ -380,8 +380,7 @@ void AnnotationProviderService::bookmark(std::string const& cfi, int64_t documen
         bool doubleTap = eventType == AnnotationEventType::doubleTapOnPage;
         OsDictionary parameters;
         parameters.set("interaction", OsValue(std::string(doubleTap ? "doubleTap" : "menu")));
-        if (auto events = m_engagementManager->eventController())
-            events->reportEvent("userDidAddBookmark", parameters);
+        m_engagementManager->reportReadingEvent("userDidAddBookmark", parameters);
         if (doubleTap && m_engagementManager->manager()) {
             auto donor = std::dynamic_pointer_cast<SessionDonor>(m_engagementManager->manager()->donor(SessionDonor::donorType));
             if (donor && !donor->everUsedDoubleTapToBookmark()) {

@@ -3,36 +3,11 @@
 #include "OsObject.h"
 #include "OsValue.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
-
-// Reports named engagement events with their parameters to the book-core
-// framework's engagement service. This one keeps what it was told, in order.
-class EngagementEventController : public OsObject {
-public:
-    static std::shared_ptr<EngagementEventController> create() { return std::shared_ptr<EngagementEventController>(new EngagementEventController); }
-    virtual void reportEvent(std::string const& name, OsDictionary const& parameters)
-    {
-        std::lock_guard lock(m_lock);
-        m_reported.emplace_back(name, parameters);
-    }
-    std::vector<std::pair<std::string, OsDictionary>> reportedEvents() const
-    {
-        std::lock_guard lock(m_lock);
-        return m_reported;
-    }
-
-protected:
-    EngagementEventController() = default;
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::pair<std::string, OsDictionary>> m_reported;
-};
 
 // A collector of engagement properties, registered by type.
 class EngagementDonor : public OsObject {
@@ -63,24 +38,43 @@ private:
     std::map<std::string, std::shared_ptr<EngagementDonor>> m_donors;
 };
 
-// The reader's way to the engagement services: the event controller and the
-// collector's manager.
+// The reading-engagement entry point: reading events with their properties
+// go to its event controller; the collector's manager keeps the donors. No
+// result; failures are not reported.
 class EngagementManager : public OsObject {
 public:
-    static std::shared_ptr<EngagementManager> create(std::shared_ptr<EngagementEventController> eventController = EngagementEventController::create(),
+    using EventController = std::function<void(std::string const& event, OsDictionary const& properties)>;
+
+    static std::shared_ptr<EngagementManager> create(EventController eventController = {},
         std::shared_ptr<EngagementCollectorManager> manager = EngagementCollectorManager::create())
     {
         return std::shared_ptr<EngagementManager>(new EngagementManager(std::move(eventController), std::move(manager)));
     }
-    std::shared_ptr<EngagementEventController> const& eventController() const { return m_eventController; }
+    void setEventController(EventController controller)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_eventController = std::move(controller);
+    }
+    // May be called from any thread.
+    void reportReadingEvent(std::string const& event, OsDictionary const& properties)
+    {
+        EventController controller;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            controller = m_eventController;
+        }
+        if (controller)
+            controller(event, properties);
+    }
     std::shared_ptr<EngagementCollectorManager> const& manager() const { return m_manager; }
 
 private:
-    EngagementManager(std::shared_ptr<EngagementEventController> eventController, std::shared_ptr<EngagementCollectorManager> manager)
-        : m_eventController(std::move(eventController))
+    EngagementManager(EventController controller, std::shared_ptr<EngagementCollectorManager> manager)
+        : m_eventController(std::move(controller))
         , m_manager(std::move(manager))
     {
     }
-    std::shared_ptr<EngagementEventController> m_eventController;
+    std::mutex m_lock;
+    EventController m_eventController;
     std::shared_ptr<EngagementCollectorManager> m_manager;
 };

@@ -70,7 +70,10 @@ protected:
     {
         storePath = (OsTestMakeTemporaryFolder("annotations") / "PLAnnotation.sqlite").string();
         provider = PLAnnotationProvider::create(storePath);
-        engagement = EngagementManager::create();
+        engagement = EngagementManager::create([this](std::string const& event, OsDictionary const& parameters) {
+            std::lock_guard lock(eventsLock);
+            events.emplace_back(event, parameters);
+        });
         analytics = std::make_shared<RecordingAnalyticsProvider>();
     }
 
@@ -160,6 +163,8 @@ protected:
     std::shared_ptr<PLAnnotationProvider> provider;
     std::shared_ptr<AnnotationTestBookProvider> bookProvider = std::make_shared<AnnotationTestBookProvider>();
     std::shared_ptr<EngagementManager> engagement;
+    std::mutex eventsLock;
+    std::vector<std::pair<std::string, OsDictionary>> events;
     std::shared_ptr<RecordingAnalyticsProvider> analytics;
     std::set<OsAnyCancellable> cancellables;
     std::vector<AnnotationChange<HighlightAnnotationEntity>> highlightChanges;
@@ -251,8 +256,8 @@ TEST_F(AnnotationProviderServiceTest, EditsReachTheModelOnTheMainQueueAndSurvive
     EXPECT_EQ(service->currentHighlightStyle(), AnnotationStyle::pink);
     // Only the reader's own additions count, once each.
     EXPECT_EQ(analytics->viewTypes.size(), 2u);
-    ASSERT_EQ(engagement->eventController()->reportedEvents().size(), 1u);
-    EXPECT_EQ(engagement->eventController()->reportedEvents()[0].second.find("interaction")->stringValue(), "menu");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second.find("interaction")->stringValue(), "menu");
 
     auto detail = service->highlightAnnotationDetail(*created);
     ASSERT_TRUE(detail);
@@ -419,7 +424,6 @@ TEST_F(AnnotationProviderServiceTest, ADoubleTapBookmarkIsReportedAndRecordedOnc
     service->bookmark("epubcfi(/6/2[c0]!/4/2/1:0)", 0, 0, AnnotationEventType::doubleTapOnPage);
     service->bookmark("epubcfi(/6/2[c0]!/4/2/1:0)", 0, 1, AnnotationEventType::doubleTapOnPage);
     service->bookmark("epubcfi(/6/2[c0]!/4/2/1:0)", 0, 2, AnnotationEventType::unknown);
-    auto events = engagement->eventController()->reportedEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].first, "userDidAddBookmark");
     EXPECT_EQ(events[0].second.find("interaction")->stringValue(), "doubleTap");
