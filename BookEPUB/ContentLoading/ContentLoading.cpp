@@ -37,6 +37,8 @@ constexpr char const* contentLoadingResumeMediaScript
 
 } // namespace
 
+std::shared_ptr<OsView> StandardContentLoading::peripheralAccessoryView() const { return m_loader->peripheralAccessoryView(); }
+
 void ContentLoading::pauseMediaContent()
 {
     if (auto webView = contentLoadingWebView(*this))

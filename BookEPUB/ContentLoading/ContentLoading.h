@@ -58,6 +58,12 @@ public:
     virtual std::vector<OsAnyCancellable>& cancellables() = 0;
     virtual OsPublisher<OsVoid> accessoryViewBoundsChangedPublisher() const = 0;
     virtual double peripheralAccessoryLength() const { return 38; }
+    // The view over the web content that adornments draw into. The web
+    // engine here offers none (its find interface has no view, and its
+    // native widget is drawn above the toolkit's views), so none by default.
+    virtual std::shared_ptr<OsView> contentAccessoryView() const { return nullptr; }
+    // The margin view beside the content (page or scroll accessory).
+    virtual std::shared_ptr<OsView> peripheralAccessoryView() const { return nullptr; }
 
     virtual void load(std::shared_ptr<ContentLoadingDocument const>, std::shared_ptr<BookContentLayoutProviding>,
         std::shared_ptr<BEWebViewFactoryStylesheetSet>, std::shared_ptr<BEStyleManaging>, ContentLoadingCompletion) = 0;
@@ -113,6 +119,7 @@ public:
     OsPublisher<bool> contentLoadedPublisher() const override;
     std::vector<OsAnyCancellable>& cancellables() override { return m_cancellables; }
     OsPublisher<OsVoid> accessoryViewBoundsChangedPublisher() const override;
+    std::shared_ptr<OsView> peripheralAccessoryView() const override;
     void load(std::shared_ptr<ContentLoadingDocument const>, std::shared_ptr<BookContentLayoutProviding>,
         std::shared_ptr<BEWebViewFactoryStylesheetSet>, std::shared_ptr<BEStyleManaging>, ContentLoadingCompletion) override;
     void reloadDocument(std::shared_ptr<BookContentLayoutProviding>, ContentLoadingCompletion) override;

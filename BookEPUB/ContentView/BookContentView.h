@@ -1,10 +1,12 @@
 #pragma once
 
 #include "OsDeclView.h"
+#include "OsImage.h"
 #include "OsTraitCollection.h"
 #include "OsViewController.h"
 
 #include <memory>
+#include <optional>
 
 class OsView;
 
