@@ -3,24 +3,27 @@
 #include "DebugOptions.h"
 #include "OsApplication.h"
 #include "OsLayer.h"
-#include "OsLayoutConstraint.h"
 #include "OsNotificationCenter.h"
 #include "OsUserDefaults.h"
 #include "OsView.h"
 #include "REBookReaderHostEnvironmentProviding.h"
 
 namespace REBookReaderModuleHostDetail {
-// Adds the view pinned to all four edges of the container.
+constexpr OsViewAutoresizing pinnedToEdges = OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight;
+
+// Pins the view to all four edges of its container. The host's view is laid
+// out by frames (the shell moves it around by frame), so the pinning is a
+// frame that follows the container's bounds.
+void pin(OsView& container, OsView& view)
+{
+    view.setFrame(container.bounds());
+    view.setAutoresizingMask(pinnedToEdges);
+}
+
 void addPinnedSubview(OsView& container, std::shared_ptr<OsView> const& view)
 {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    pin(container, *view);
     container.addSubview(view);
-    OsLayoutConstraint::activateConstraints({
-        view->topAnchor().constraintEqualToAnchor(container.topAnchor()),
-        view->leadingAnchor().constraintEqualToAnchor(container.leadingAnchor()),
-        view->bottomAnchor().constraintEqualToAnchor(container.bottomAnchor()),
-        view->trailingAnchor().constraintEqualToAnchor(container.trailingAnchor()),
-    });
 }
 }
 
@@ -107,15 +110,9 @@ void REBookReaderModuleHost::buildModuleIfNeeded()
         return;
     addChildViewController(module);
     module->didMoveToParentViewController(sharedAs<OsViewController>());
-    moduleView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(moduleView);
-    m_readerHostViewConstraints = {
-        moduleView->topAnchor().constraintEqualToAnchor(view()->topAnchor()),
-        moduleView->bottomAnchor().constraintEqualToAnchor(view()->bottomAnchor()),
-        moduleView->leadingAnchor().constraintEqualToAnchor(view()->leadingAnchor()),
-        moduleView->trailingAnchor().constraintEqualToAnchor(view()->trailingAnchor()),
-    };
-    OsLayoutConstraint::activateConstraints(m_readerHostViewConstraints);
+    m_moduleViewPinned = true;
+    REBookReaderModuleHostDetail::pin(*view(), *moduleView);
     module->setAssetViewControllerDelegate(assetViewControllerDelegate());
     module->setContentOpenAnimator(m_contentOpenAnimator);
     auto calls = std::move(m_methodCalls);
@@ -369,7 +366,6 @@ OsInterfaceOrientationMask REBookReaderModuleHost::supportedInterfaceOrientation
 
 void REBookReaderModuleHost::applicationDidEnterBackground()
 {
-    OsLayoutConstraint::deactivateConstraints(m_readerHostViewConstraints);
     auto moduleView = m_readerModuleViewController ? m_readerModuleViewController->viewIfLoaded() : nullptr;
     if (!moduleView)
         return;
@@ -379,20 +375,19 @@ void REBookReaderModuleHost::applicationDidEnterBackground()
         m_blurView = OsView::create();
         m_blurView->layer()->setBackdropMaterial(OsMaterial::forStyle(OsBlurEffectStyle::SystemUltraThinMaterial));
     }
-    auto size = moduleView->frame().size;
-    m_fixedSizeConstraints = {
-        moduleView->widthAnchor().constraintEqualToConstant(size.width),
-        moduleView->heightAnchor().constraintEqualToConstant(size.height),
-    };
-    OsLayoutConstraint::activateConstraints(m_fixedSizeConstraints);
+    // Frozen at its present size: the host's size changes no longer reach it.
+    m_fixedSize = moduleView->frame().size;
+    moduleView->setAutoresizingMask(OsViewAutoresizingNone);
+    m_moduleViewPinned = false;
 }
 
 void REBookReaderModuleHost::applicationWillEnterForeground()
 {
-    // The size freeze goes first, so that the edge constraints never meet it.
-    OsLayoutConstraint::deactivateConstraints(m_fixedSizeConstraints);
-    m_fixedSizeConstraints.clear();
-    OsLayoutConstraint::activateConstraints(m_readerHostViewConstraints);
+    m_fixedSize.reset();
+    if (auto moduleView = m_readerModuleViewController ? m_readerModuleViewController->viewIfLoaded() : nullptr) {
+        REBookReaderModuleHostDetail::pin(*view(), *moduleView);
+        m_moduleViewPinned = true;
+    }
     if (m_snapshotView)
         m_snapshotView->removeFromSuperview();
     if (m_blurView)

@@ -16,7 +16,6 @@
 #include <vector>
 
 class BookReaderHostEnvironment;
-class OsLayoutConstraint;
 class OsView;
 class REBookReaderModuleHost;
 
@@ -129,8 +128,10 @@ public:
     void applicationWillEnterForeground();
     std::shared_ptr<OsView> const& snapshotView() const { return m_snapshotView; }
     std::shared_ptr<OsView> const& blurView() const { return m_blurView; }
-    std::vector<std::shared_ptr<OsLayoutConstraint>> const& fixedSizeConstraints() const { return m_fixedSizeConstraints; }
-    std::vector<std::shared_ptr<OsLayoutConstraint>> const& readerHostViewConstraints() const { return m_readerHostViewConstraints; }
+    // The size the module is frozen at while in the background.
+    std::optional<OsSize> fixedSize() const { return m_fixedSize; }
+    // Whether the module's view follows the host's edges (false while frozen).
+    bool isModuleViewPinned() const { return m_moduleViewPinned; }
 
 private:
     REBookReaderModuleHost(std::shared_ptr<BookReaderHostEnvironment>, REBookDescription, REBookReaderModuleFactory);
@@ -150,8 +151,8 @@ private:
     std::vector<MethodCapture> m_methodCalls;
     std::shared_ptr<HXBookPositionProcessing> m_bookPositionProcessor;
     std::vector<OsScopedNotificationObserver> m_subscribers;
-    std::vector<std::shared_ptr<OsLayoutConstraint>> m_readerHostViewConstraints;
-    std::vector<std::shared_ptr<OsLayoutConstraint>> m_fixedSizeConstraints;
+    bool m_moduleViewPinned { false };
+    std::optional<OsSize> m_fixedSize;
     std::shared_ptr<OsView> m_snapshotView;
     std::shared_ptr<OsView> m_blurView;
 };

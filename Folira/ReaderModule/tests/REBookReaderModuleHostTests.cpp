@@ -1,5 +1,4 @@
 #include "OsApplication.h"
-#include "OsLayoutConstraint.h"
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsTestSupport.h"
@@ -171,9 +170,8 @@ TEST(REBookReaderModuleHost, FreezesTheModuleInTheBackground)
     ASSERT_NE(host.blurView(), nullptr);
     EXPECT_EQ(host.snapshotView()->superview(), host.view());
     EXPECT_EQ(host.blurView()->superview(), nullptr);
-    EXPECT_EQ(host.fixedSizeConstraints().size(), 2u);
-    for (auto const& constraint : host.readerHostViewConstraints())
-        EXPECT_FALSE(constraint->isActive());
+    EXPECT_EQ(host.fixedSize(), (OsSize { 800, 600 }));
+    EXPECT_FALSE(host.isModuleViewPinned());
 
     // The system asks for other sizes: the module keeps its size, blurred once.
     host.view()->setFrame({ 0, 0, 400, 600 });
@@ -192,7 +190,8 @@ TEST(REBookReaderModuleHost, FreezesTheModuleInTheBackground)
     EXPECT_EQ(host.snapshotView(), nullptr);
     EXPECT_EQ(host.blurView(), nullptr);
     EXPECT_EQ(snapshot->superview(), nullptr);
-    EXPECT_TRUE(host.fixedSizeConstraints().empty());
+    EXPECT_FALSE(host.fixedSize());
+    EXPECT_TRUE(host.isModuleViewPinned());
     host.view()->setFrame({ 0, 0, 500, 700 });
     host.view()->layoutIfNeeded();
     EXPECT_EQ(moduleView->frame().size, (OsSize { 500, 700 }));
