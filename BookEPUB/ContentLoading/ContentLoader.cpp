@@ -732,9 +732,20 @@ std::optional<bool> ContentLoader::navigationHandlerHandleInternalLoadRequest(BE
         return false;
     if (auto own = m_document->url(); own && be_isEquivalentToURL(url, *own, true))
         return true;
-    // Other book links go to the reader's message mediator, which is not
-    // attached here: they do not load in this view.
-    return false;
+    // Other book links are the reader's to follow (a move, a footnote): they
+    // never load in this view.
+    auto mediator = m_contentMediator.lock();
+    auto parsed = OsURL::parse(url);
+    if (!mediator || !parsed)
+        return false;
+    return mediator->handleInternalLoadRequest(*parsed);
+}
+
+void ContentLoader::navigationHandlerHandleInternalLoadRequestForNewWindow(BENavigationHandler&, std::string const& url)
+{
+    auto mediator = m_contentMediator.lock();
+    if (auto parsed = OsURL::parse(url); mediator && parsed)
+        mediator->handleInternalLoadRequestForNewWindow(*parsed);
 }
 
 void ContentLoader::navigationHandlerFailedToLoadURL(BENavigationHandler&, std::string const& url, OsError const& error)

@@ -106,6 +106,7 @@ public:
 
     // Navigation-handler delegate.
     std::optional<bool> navigationHandlerHandleInternalLoadRequest(BENavigationHandler&, std::string const& url) override;
+    void navigationHandlerHandleInternalLoadRequestForNewWindow(BENavigationHandler&, std::string const& url) override;
     void navigationHandlerFailedToLoadURL(BENavigationHandler&, std::string const& url, OsError const&) override;
     void navigationHandlerWebContentProcessFailedWithNoURL(BENavigationHandler&, OsWebView&) override;
     void navigationHandlerWebContentLoadFailed(BENavigationHandler&, OsError const& reason) override;

@@ -28,6 +28,9 @@
 #include "OsUserDefaults.h"
 #include "Paginating.h"
 #include "ReadingSettingsProviding.h"
+#include "SearchResultType.h"
+#include "BookContentSelectionHighlightController.h"
+#include "SelectionInfo.h"
 
 #include <chrono>
 #include <cmath>
@@ -755,8 +758,19 @@ void BookContentInteractor::move(SearchResultType const& target)
         [&](auto const& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::shared_ptr<BESearchResult>>) {
-                if (value)
-                    controller->moveToSearchResult(*value);
+                if (!value)
+                    return;
+                // The hit is marked before the move so that the highlight is
+                // already there when its page appears; the controller drops it
+                // once the reader shows another page.
+                auto location = value->location();
+                auto cfi = location ? location->cfiString() : std::nullopt;
+                auto rects = location ? location->selectionRects() : std::nullopt;
+                auto highlighter = m_selectionHighlightController.lock();
+                if (cfi && rects && highlighter)
+                    highlighter->add(SelectionInfo(*cfi, value->ordinal(), value->pageOffset(), rects,
+                        SelectionInfo::PresentationLifecycle::transient, SelectionInfoIdentifiersRawValue(SelectionInfo::Identifiers::search)));
+                controller->moveToSearchResult(*value);
             } else if constexpr (std::is_same_v<T, SearchResultType::PageNumber>) {
                 controller->moveToPageNumber(value.number);
             } else if constexpr (std::is_same_v<T, SearchResultType::Href>) {

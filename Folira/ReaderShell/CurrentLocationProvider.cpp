@@ -4,19 +4,6 @@
 #include "OsClock.h"
 #include "OsNotificationCenter.h"
 
-std::string_view rawValue(LocationUpdateReason reason)
-{
-    switch (reason) {
-    case LocationUpdateReason::userInteraction:
-        return "userInteraction";
-    case LocationUpdateReason::locationFulfillment:
-        return "locationFulfillment";
-    case LocationUpdateReason::configurationChange:
-        return "configurationChange";
-    }
-    return "userInteraction";
-}
-
 namespace CurrentLocationProviderDetail {
 Location openingLocation(std::optional<Location> const& given, int64_t firstDocumentOrdinal)
 {

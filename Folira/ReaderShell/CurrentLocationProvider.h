@@ -6,6 +6,7 @@
 #include "HistorySnapshot.h"
 #include "Location.h"
 #include "LocationProviding.h"
+#include "LocationUpdateReason.h"
 #include "OsCurrentValueSubject.h"
 #include "OsLog.h"
 #include "OsObject.h"
@@ -15,10 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Why the current location changed; the raw value is what the logs print.
-enum class LocationUpdateReason { userInteraction, locationFulfillment, configurationChange };
-std::string_view rawValue(LocationUpdateReason);
 
 // Posted by the location controller, with the provider as the object.
 inline constexpr char const* CurrentLocationProviderLastPageShowingNotification = "Folira.CurrentLocationProvider.lastPageShowing";

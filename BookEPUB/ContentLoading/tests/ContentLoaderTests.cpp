@@ -8,6 +8,7 @@
 #include "ContentLoaderViewReusePool.h"
 #include "ContentLoadingTestSupport.h"
 #include "ContentMessage.h"
+#include "ContentMessageHandlers.h"
 #include "ContentMessageMediator.h"
 #include "OsImage.h"
 #include "NonPaginatingService.h"
@@ -293,6 +294,45 @@ TEST(ContentLoader, InstallsTheMediatorOnItsViewSoMessagesNameTheLoadersDocument
     reader.loader->prepareForReuse();
     for (auto message : JSMessageAllCases())
         EXPECT_FALSE(web->userContentController()->hasScriptMessageHandler(JSMessageRawValue(message), BEEngineContentWorld()));
+}
+
+namespace {
+struct CLTestLinks : ContentNavigationEventHandler {
+    std::vector<std::string> internal;
+    bool handleInternalLoadRequest(OsURL const& url) override
+    {
+        internal.push_back(url.absoluteString());
+        return false;
+    }
+    void handleInternalLoadRequestForNewWindow(OsURL const&) override { }
+    void handleExternalLoadRequest(OsURL const&, bool) override { }
+    void handleUserRequestForFrameToLoadExternalURL(OsURL const&, std::function<void(bool)> completion) override { completion(false); }
+};
+}
+
+TEST(ContentLoader, BookLinksGoToTheReaderAndDoNotLoadInTheView)
+{
+    CL_TEST_REQUIRE_DISPLAY();
+    CLTestRemoteSite remote;
+    CLTestBook book(remote.port);
+    CLTestReader reader;
+    auto mediator = std::make_shared<ContentMessageMediator>();
+    auto links = std::make_shared<CLTestLinks>();
+    mediator->updateHandlers({}, {}, links, {}, {});
+    reader.loader->setContentMediator(mediator);
+    auto outcome = reader.load(book.documents[0]);
+    ASSERT_TRUE(outcome && std::holds_alternative<ContentLoadingResult>(*outcome));
+    auto web = reader.loader->contentView()->webView();
+    ASSERT_TRUE(web);
+    auto shown = web->url();
+
+    std::optional<OsWebEvaluationResult> followed;
+    web->evaluateJavaScript("location.href = 'ch3.xhtml#end'; true", [&](auto r) { followed = r; });
+    ASSERT_EVENTUALLY(!links->internal.empty());
+    EXPECT_NE(links->internal.front().find("ch3.xhtml#end"), std::string::npos);
+    // The reader answered no: the view still shows its own document.
+    OsTestRunMainLoopUntil([] { return false; }, 0.2);
+    EXPECT_EQ(web->url(), shown);
 }
 
 TEST(ContentLoader, SupersededAndRepeatedRequestsCompleteOnce)

@@ -1,5 +1,6 @@
 #include "ContentPresenterTestSupport.h"
 
+#include "BookContentSelectionHighlightController.h"
 #include "DebugOptions.h"
 #include "ExternalContentLoadEventHandler.h"
 #include "HexColor.h"
@@ -7,6 +8,8 @@
 #include "OsLog.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
+#include "SearchResultType.h"
+#include "SelectionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,52 @@ TEST(ContentInteractor, SearchResultsMoveTheReader)
     h.interactor->move({ SearchResultType::Href { "nowhere.xhtml" } });
     h.interactor->move({ SearchResultType::CFI { "epubcfi(/6/2!/4)" } });
     EXPECT_EQ(h.locations->moves, (std::vector<std::string> { "page:12", "href:ch3.xhtml", "cfi:epubcfi(/6/2!/4)" }));
+}
+
+namespace {
+struct TPSearchHit : BESearchResult {
+    struct Place : BECFILocationProtocol {
+        std::optional<std::string> cfi;
+        std::optional<std::vector<OsRect>> rects;
+        std::optional<std::string> cfiString() const override { return cfi; }
+        std::optional<std::vector<OsRect>> selectionRects() const override { return rects; }
+    };
+    std::shared_ptr<Place> place;
+    std::shared_ptr<BECFILocationProtocol> location() const override { return place; }
+    int64_t ordinal() const override { return 3; }
+    int64_t pageOffset() const override { return 2; }
+};
+}
+
+TEST(ContentInteractor, ASearchHitIsMarkedTransientlyOnlyWhenItHasACFIForm)
+{
+    TPInteractor h(tpLayout(1000, 20));
+    auto highlights = BookContentSelectionHighlightController::create(h.locations);
+    h.interactor->setSelectionHighlightController(highlights);
+
+    auto hit = std::make_shared<TPSearchHit>();
+    hit->place = std::make_shared<TPSearchHit::Place>();
+    hit->place->cfi = "epubcfi(/6/8!/4/2,/1:4,/1:9)";
+    hit->place->rects = std::vector<OsRect> { OsRect(10, 20, 40, 12) };
+    h.interactor->move({ std::shared_ptr<BESearchResult>(hit) });
+    auto marked = highlights->currentSelections();
+    ASSERT_EQ(marked.size(), 1u);
+    auto const& entry = marked.at("search");
+    EXPECT_EQ(entry.cfiLocation(), "epubcfi(/6/8!/4/2,/1:4,/1:9)");
+    EXPECT_EQ(entry.documentOrdinal(), 3);
+    EXPECT_EQ(entry.pageOffset(), 2);
+    EXPECT_EQ(entry.lifecycle(), SelectionInfo::PresentationLifecycle::transient);
+    EXPECT_EQ(h.locations->moves, std::vector<std::string> { "result:3:2" });
+
+    // No CFI form (or no rectangles): the reader still moves, nothing new is marked.
+    highlights->removeSelection("search");
+    auto plain = std::make_shared<TPSearchHit>();
+    h.interactor->move({ std::shared_ptr<BESearchResult>(plain) });
+    plain->place = std::make_shared<TPSearchHit::Place>();
+    plain->place->cfi = "epubcfi(/6/8!/4)";
+    h.interactor->move({ std::shared_ptr<BESearchResult>(plain) });
+    EXPECT_TRUE(highlights->currentSelections().empty());
+    EXPECT_EQ(h.locations->moves.size(), 3u);
 }
 
 TEST(ContentInteractor, HighlightsUseTheCurrentStyleAndMakeItTheDefault)

@@ -62,6 +62,7 @@ struct TPLocations : LocationProviding, LocationControlling {
     void requestedLocationFulfilled(int64_t, int64_t, bool, std::optional<DocumentRelativeRect>) override { }
     void updateLocation(PageLocation const& page, std::optional<DocumentRelativePoint> const&, bool) override { updates.push_back(page); }
     void moveToPageNumber(int64_t number) override { moves.push_back("page:" + std::to_string(number)); }
+    void moveToSearchResult(BESearchResult const& result) override { moves.push_back("result:" + std::to_string(result.ordinal()) + ":" + std::to_string(result.pageOffset())); }
     OsStatus moveToHref(std::string const& href) override
     {
         if (!knownHrefs.count(href))
