@@ -24,8 +24,9 @@ std::shared_ptr<OsManagedObjectModel> PLAnnotation::managedObjectModel()
     for (auto name : { "annotationNote", "annotationSelectedText", "annotationRepresentativeText", "annotationCreatorIdentifier", "annotationVersion",
              kPLAnnotationReadingProgress, kPLAnnotationReadingProgressHighWaterMark })
         entity.addAttribute(A::string(name));
-    for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate" })
+    for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate", "locationModificationDate" })
         entity.addAttribute(A::date(name));
+    entity.addAttribute(A::boolean("annotationAvoidSync"));
     return model;
 }
 
@@ -117,4 +118,102 @@ void PLAnnotation::bumpAnnotationVersionToMinimumVersion(std::string const& mini
     auto version = annotationVersion();
     if (!version || compareVersions(*version, minimum) < 0)
         setValueForKey("annotationVersion", minimum);
+}
+
+std::optional<int64_t> PLAnnotation::plLocationRangeStart() const
+{
+    auto value = valueForKey("plLocationRangeStart");
+    if (value.isNull())
+        return std::nullopt;
+    return value.integerValue();
+}
+
+void PLAnnotation::setPlLocationRangeStart(std::optional<int64_t> start)
+{
+    setValueForKey("plLocationRangeStart", start ? OsValue(*start) : OsValue());
+}
+
+void PLAnnotation::setAnnotationLocation(std::optional<std::string> location)
+{
+    setValueForKey("annotationLocation", location ? OsValue(*location) : OsValue());
+}
+
+std::optional<OsData> PLAnnotation::plUserData() const
+{
+    auto value = valueForKey("plUserData");
+    if (auto const* data = value.ifData())
+        return *data;
+    return std::nullopt;
+}
+
+void PLAnnotation::setPlUserData(std::optional<OsData> data)
+{
+    setValueForKey("plUserData", data ? OsValue(*data) : OsValue());
+}
+
+std::optional<OsDate> PLAnnotation::locationModificationDate() const
+{
+    auto value = valueForKey("locationModificationDate");
+    if (auto const* date = value.ifDate())
+        return *date;
+    return std::nullopt;
+}
+
+void PLAnnotation::setLocationModificationDate(std::optional<OsDate> date)
+{
+    setValueForKey("locationModificationDate", date ? OsValue(*date) : OsValue());
+}
+
+std::optional<OsDate> PLAnnotation::userModificationDate() const
+{
+    auto value = valueForKey("userModificationDate");
+    if (auto const* date = value.ifDate())
+        return *date;
+    return std::nullopt;
+}
+
+void PLAnnotation::setUserModificationDate(OsDate date)
+{
+    setValueForKey("userModificationDate", OsValue(date));
+}
+
+std::optional<OsDate> PLAnnotation::annotationCreationDate() const
+{
+    auto value = valueForKey("annotationCreationDate");
+    if (auto const* date = value.ifDate())
+        return *date;
+    return std::nullopt;
+}
+
+namespace {
+
+float PLAnnotationProgressValue(OsValue const& value)
+{
+    if (auto const* text = value.ifString()) {
+        try {
+            return std::stof(*text);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return float(value.realValue(0));
+}
+
+} // namespace
+
+float PLAnnotation::readingProgress() const
+{
+    return PLAnnotationProgressValue(valueForKey(kPLAnnotationReadingProgress));
+}
+
+float PLAnnotation::readingProgressHighWaterMark() const
+{
+    return PLAnnotationProgressValue(valueForKey(kPLAnnotationReadingProgressHighWaterMark));
+}
+
+void PLAnnotation::updateReadingProgressAndBumpHighWaterMarkToProgress(float progress)
+{
+    setValueForKey(kPLAnnotationReadingProgress, OsValue(std::to_string(progress)));
+    if (progress > readingProgressHighWaterMark())
+        setValueForKey(kPLAnnotationReadingProgressHighWaterMark, OsValue(std::to_string(progress)));
 }

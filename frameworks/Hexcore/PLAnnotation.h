@@ -50,6 +50,26 @@ public:
     std::optional<std::string> annotationVersion() const { return optionalStringForKey("annotationVersion"); }
     bool annotationDeleted() const { return boolForKey("annotationDeleted"); }
     std::optional<std::string> annotationCreatorIdentifier() const { return optionalStringForKey("annotationCreatorIdentifier"); }
+    // The reading position's fields (a global annotation).
+    std::optional<int64_t> plLocationRangeStart() const;
+    void setPlLocationRangeStart(std::optional<int64_t>);
+    void setAnnotationLocation(std::optional<std::string>);
+    std::optional<OsData> plUserData() const;
+    void setPlUserData(std::optional<OsData>);
+    std::optional<OsDate> locationModificationDate() const;
+    void setLocationModificationDate(std::optional<OsDate>);
+    std::optional<OsDate> userModificationDate() const;
+    void setUserModificationDate(OsDate);
+    std::optional<OsDate> annotationCreationDate() const;
+    float readingProgress() const;
+    float readingProgressHighWaterMark() const;
+    // Writes the progress and raises the high-water mark to it.
+    void updateReadingProgressAndBumpHighWaterMarkToProgress(float progress);
+    // Whether the record's change is kept from synchronisation.
+    bool avoidSync() const { return boolForKey("annotationAvoidSync"); }
+    void setAvoidSync() { setValueForKey("annotationAvoidSync", true); }
+    void clearAvoidSync() { setValueForKey("annotationAvoidSync", false); }
+
     // Raises annotationVersion to `minimum` when it is absent or compares
     // lower as a number string.
     void bumpAnnotationVersionToMinimumVersion(std::string const& minimum);
