@@ -131,10 +131,11 @@ void PageCurlRenderer::draw(OsGraphicsContext& context, OsRect page, double prog
     for (int i = 0; i < count; ++i) {
         double phi0 = M_PI * double(i) / double(count);
         double phi1 = M_PI * double(i + 1) / double(count);
+        // Each band reaches a little into the next so no seam shows.
         double d0 = axis + radius * phi0;
-        double d1 = axis + radius * phi1;
+        double d1 = axis + radius * phi1 + (i + 1 < count ? 0.6 : 0);
         double e0 = axis + radius * std::sin(phi0);
-        double e1 = axis + radius * std::sin(phi1);
+        double e1 = axis + radius * std::sin(phi1 + (i + 1 < count ? 0.6 / radius : 0));
         double mid = (phi0 + phi1) / 2;
         bool back = mid > M_PI / 2;
         // Light falls from above: the rising front darkens, the top of the

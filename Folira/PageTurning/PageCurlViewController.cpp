@@ -52,12 +52,14 @@ public:
         m_towardsRight = towardsRight;
         m_back = back;
         m_active = true;
+        m_incoming.reset();
         setNeedsDisplay();
     }
     void end()
     {
         m_active = false;
         m_outgoing = OsImage();
+        m_incoming.reset();
         setNeedsDisplay();
     }
     void drawRect(OsGraphicsContext& context, OsRect const& bounds) override
@@ -65,10 +67,23 @@ public:
         auto controller = m_controller.lock();
         if (!m_active || !controller || !controller->isTransitioning() || m_outgoing.isEmpty())
             return;
+        if (m_drawing)
+            return;
         auto live = m_live.lock();
-        std::optional<OsImage> incoming;
-        if (live)
-            incoming = live->snapshotImage();
+        if (!m_incoming && live) {
+            // The live content beneath, without the curl layer over it
+            // (which is drawn inside it).
+            m_drawing = true;
+            auto layer = controller->viewIfLoaded();
+            bool hidden = layer && layer->isHidden();
+            if (layer)
+                layer->setHidden(true);
+            m_incoming = live->snapshotImage();
+            if (layer)
+                layer->setHidden(hidden);
+            m_drawing = false;
+        }
+        auto incoming = m_incoming;
         double progress = controller->transitionProgress();
         PageCurlRenderer curl;
         curl.backColor = m_back;
@@ -92,6 +107,8 @@ private:
     bool m_forward { true };
     bool m_towardsRight { false };
     bool m_active { false };
+    bool m_drawing { false };
+    std::optional<OsImage> m_incoming;
     OsColor m_back { OsColor::whiteColor() };
     std::shared_ptr<OsDisplayLink> m_frames;
 

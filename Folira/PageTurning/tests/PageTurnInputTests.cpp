@@ -87,9 +87,13 @@ struct InputReader {
         following = locations->currentLocationProvider()->currentLocationPublisher().sink([this](Location const& location) {
             pageLabel->setText("Page " + std::to_string(location.pageOffset() + 1));
         });
-        auto holder = OsView::create({ 0, 0, inputWidth, inputHeight });
-        window->addSubview(holder);
-        holder->addSubview(page);
+        auto root = OsViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setFrame({ 0, 0, inputWidth, inputHeight });
+        root->addChildViewController(content);
+        root->view()->addSubview(page);
+        content->didMoveToParentViewController(root);
 
         auto provider = std::make_shared<ViewControllerProvider>();
         provider->viewController = content;
@@ -183,14 +187,17 @@ TEST(PageTurnInput, TheCurlRollsThePagesRealPictureMidTurn)
     InputReader reader(PageTurnStyle::curl);
     auto before = reader.window->snapshotImage();
     double y = inputHeight * 0.6;
-    auto touch = reader.driver->drag({ inputWidth * 0.9, y }, { inputWidth * 0.45, y }, 0.5, 10, /*lift*/ false);
+    // A quarter of the way, held still for the picture, then on and off.
+    auto touch = reader.driver->drag({ inputWidth * 0.9, y }, { inputWidth * 0.65, y }, 0.4, 10, /*lift*/ false);
     reader.settle(0.1);
     ASSERT_TRUE(reader.curl->isTransitioning());
     auto mid = reader.window->snapshotImage();
     if (char const* out = std::getenv("FOLIRA_PAGE_CURL_PNG"))
         (void)mid.writePNGToFile(out);
     (void)mid.writePNGToFile((OsTestDeviceFolder() / "page-curl-mid.png").string());
-    reader.driver->touchUp(touch, 0.3);
+    reader.driver->touchMove(touch, { inputWidth * 0.25, y }, 0.1);
+    reader.driver->touchMove(touch, { inputWidth * 0.2, y }, 0.05);
+    reader.driver->touchUp(touch, 0.02);
     reader.settle(1.0);
     auto after = reader.window->snapshotImage();
     EXPECT_EQ(reader.page(), 4);
@@ -203,9 +210,12 @@ TEST(PageTurnInput, TheCurlRollsThePagesRealPictureMidTurn)
     int scale = b1->width / int(inputWidth);
     auto at = [&](std::shared_ptr<OsBitmap const> const& b, double x, double yy) { return b->pixel(int(x * scale), int(yy * scale)); };
     EXPECT_EQ(at(b1, 20, 200), at(b0, 20, 200));
-    EXPECT_NE(at(b0, 100, 40), at(b2, 100, 40)); // the page number changed
+    int numberChanged = 0; // the page number changed
+    for (double x = 40; x < 240; x += 1)
+        numberChanged += at(b0, x, 45) != at(b2, x, 45);
+    EXPECT_GT(numberChanged, 3);
     int differsFromBoth = 0;
-    for (double x = 300; x < 560; x += 4) {
+    for (double x = 200; x < 560; x += 4) {
         auto p = at(b1, x, 300);
         if (p != at(b0, x, 300) && p != at(b2, x, 300))
             ++differsFromBoth;
