@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr double pageWidth = 1180;
@@ -44,7 +46,10 @@ BENCHMARK(BM_StillPage)->Unit(benchmark::kMillisecond);
 
 void BM_PageCurlTurn(benchmark::State& state)
 {
-    PageCurlRenderer curl { benchPage(0), benchPage(0.1), OsColor::colorWithRGBA(0.98, 0.96, 0.9) };
+    PageCurlRenderer curl;
+    curl.front = benchPage(0);
+    curl.under = benchPage(0.1);
+    curl.backColor = OsColor::colorWithRGBA(0.98, 0.96, 0.9);
     OsImageContext frame({ pageWidth, pageHeight }, pageScale, true);
     int step = 0;
     for (auto _ : state) {
@@ -54,6 +59,8 @@ void BM_PageCurlTurn(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
+    if (char const* out = std::getenv("FOLIRA_BENCH_CURL_PNG"))
+        (void)frame.image().writePNGToFile(out);
 }
 BENCHMARK(BM_PageCurlTurn)->Unit(benchmark::kMillisecond);
 

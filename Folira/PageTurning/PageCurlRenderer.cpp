@@ -46,6 +46,20 @@ OsAffineTransform curlBandMapping(CurlFrame const& f, double d0, double d1, doub
 
 } // namespace
 
+OsImage const& PageCurlRenderer::rolledPicture() const
+{
+    if (front.isEmpty())
+        return front;
+    if (m_rolledFrom == front.bitmap() && !m_rolled.isEmpty())
+        return m_rolled;
+    auto size = front.size();
+    OsImageContext picture(size, 1, true);
+    picture.context().drawImage(front, { 0, 0, size.width, size.height });
+    m_rolled = picture.image();
+    m_rolledFrom = front.bitmap();
+    return m_rolled;
+}
+
 void PageCurlRenderer::draw(OsGraphicsContext& context, OsRect page, double progress, bool towardsRight) const
 {
     progress = std::clamp(progress, 0.0, 1.0);
@@ -76,9 +90,9 @@ void PageCurlRenderer::draw(OsGraphicsContext& context, OsRect page, double prog
         return;
     }
 
-    // The roll leans as it starts from the lower corner and straightens as
-    // it crosses the page.
-    double angle = 0.28 * (1 - progress);
+    // The roll runs straight down the page: every band is then a
+    // rectangle, which the renderer clips without a mask.
+    double angle = 0.0;
     CurlFrame f { { std::cos(angle), std::sin(angle) }, { -std::sin(angle), std::cos(angle) } };
     double radius = std::max(8.0, width * 0.07 * (1 - 0.4 * progress));
     double far = width * f.n.x + height * f.n.y;
@@ -106,11 +120,20 @@ void PageCurlRenderer::draw(OsGraphicsContext& context, OsRect page, double prog
         { 0, 1 }, OsPoint { f.n.x * (axis - radius * 2), f.n.y * (axis - radius * 2) }, OsPoint { f.n.x * axis, f.n.y * axis });
     context.restoreGState();
 
+    auto const& rolled = rolledPicture();
     auto drawBand = [&](double d0, double d1, double e0, double e1, bool back, double shade) {
         context.saveGState();
         context.concatTransform(curlBandMapping(f, d0, d1, e0, e1));
         context.clipToPath(curlBand(f, d0, d1, reach));
-        context.drawImage(front, local);
+        // Where the roll turns away the band is seen edge on: a sliver of
+        // paper. Squeezing the picture that far is not worth its filtering.
+        double squeeze = std::abs((e1 - e0) / (d1 - d0));
+        if (squeeze < 0.35) {
+            context.setFillColor(backColor);
+            context.fillRect(local);
+        } else {
+            context.drawImage(rolled, local);
+        }
         if (back) {
             // The back of the paper: the print shows faintly through.
             context.setFillColor(OsColor { backColor.red, backColor.green, backColor.blue, 0.86 });

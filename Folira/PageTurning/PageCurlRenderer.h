@@ -19,9 +19,16 @@ struct PageCurlRenderer {
     // The colour of the paper's back (the theme's page colour).
     OsColor backColor { OsColor::whiteColor() };
     // How many bands the roll is drawn in.
-    int bands { 24 };
+    int bands { 12 };
 
     // progress 0: the flat page; 1: the page rolled away. A page that
     // curls towards the right (a right-to-left book) is drawn mirrored.
     void draw(OsGraphicsContext&, OsRect page, double progress, bool towardsRight = false) const;
+
+private:
+    // The page at one pixel per point, for the parts drawn rolled or
+    // mirrored: moving paper, where the full resolution is not seen.
+    OsImage const& rolledPicture() const;
+    mutable OsImage m_rolled;
+    mutable std::shared_ptr<OsBitmap const> m_rolledFrom;
 };
