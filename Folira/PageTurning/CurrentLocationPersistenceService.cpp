@@ -108,7 +108,7 @@ std::shared_ptr<PersistedLocationEntity> CurrentLocationPersistenceService::enti
     auto uuid = record.annotationUuid();
     auto date = record.locationModificationDate();
     auto page = decodeUserData(record.plUserData());
-    std::optional<int64_t> ordinal = page ? std::optional<int64_t>(page->documentOrdinal) : record.plLocationRangeStart();
+    std::optional<int64_t> ordinal = page ? std::optional<int64_t>(page->documentOrdinal) : record.optionalPlLocationRangeStart();
     // A record that cannot become a position is passed over, never fatal.
     if (uuid.empty() || !date || !ordinal) {
         persistenceLog().error("Skipping #globalAnnotation record that lacks an identifier, a date or a document");
@@ -233,7 +233,7 @@ void CurrentLocationPersistenceService::update(std::string const& cfi, std::opti
         }
         persistenceLog().notice("Updating #globalAnnotation annotation to:{} for:{}", OsPublic(redactedCFI(cfi)), OsPublic(session));
         record.setAnnotationLocation(cfi);
-        record.setPlUserData(std::nullopt);
+        record.clearPlUserData();
         if (avoidSync) {
             record.setAvoidSync();
             if (self)
