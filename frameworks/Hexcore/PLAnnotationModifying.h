@@ -31,8 +31,9 @@ public:
     using GlobalModifyBlock = std::function<void(std::optional<std::vector<std::shared_ptr<PLAnnotation>>> const&,
         std::shared_ptr<OsManagedObjectContext> const&, std::function<void()> commit)>;
     // Fetches the global annotation of each asset, creating it when there
-    // is none, and hands the records to the block on the user-edit queue. A
-    // modifier without a store answers with none.
+    // is none, and hands the records to the block on the user-edit queue; the
+    // block calls the commit before it returns. A modifier without a store
+    // answers with none.
     virtual void modifyGlobalAnnotationsWithAssetIDs(std::vector<std::string> const& assetIDs, int64_t type, GlobalModifyBlock block)
     {
         if (block)

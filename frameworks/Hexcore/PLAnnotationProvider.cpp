@@ -177,17 +177,16 @@ void PLAnnotationProvider::modifyGlobalAnnotationsWithAssetIDs(std::vector<std::
             records.push_back(created);
         }
         (void)type;
+        // The commit is called from within the block, on this queue: the
+        // record is dated and saved before its changes are announced, so
+        // observers never see a changed position without its date.
         block(records, context, [weak, context, records] {
-            context->perform([weak, context, records] {
-                // The location changed when the record did: its date is the
-                // user's modification date of the change.
-                for (auto const& record : records) {
-                    if (record->hasChanges())
-                        record->setLocationModificationDate(record->userModificationDate().value_or(OsDate::now()));
-                }
-                if (auto self = weak.lock())
-                    self->saveManagedObjectContext(context);
-            });
+            for (auto const& record : records) {
+                if (record->hasChanges())
+                    record->setLocationModificationDate(record->userModificationDate().value_or(OsDate::now()));
+            }
+            if (auto self = weak.lock())
+                self->saveManagedObjectContext(context);
         });
     });
 }
