@@ -161,6 +161,8 @@ public:
     void minifiedPresenterWillCloseAsset();
     void updateCoverForCurrentBookWithBook(std::optional<RDLibraryAsset> const& book);
     bool assetIsPresentedOnAuxiliaryCanvas(std::string const& assetID) const;
+    // The primary window is missing or not active in the foreground.
+    bool applicationIsInactive() const;
 
     // Snapshots of the current book.
     using SnapshotCompletion = MWUIAssetSnapshotProvider::ScaledSnapshotCompletion;
@@ -216,7 +218,6 @@ private:
     void detachMinibar(RDMinifiedAssetPresenterRef const&);
     void adoptMinibar(RDMinifiedAssetPresenterRef const&);
     void postPresentersUpdated();
-    bool applicationIsInactive() const;
     // The 0.5-second timer after which the card shows that a snapshot is being made.
     std::shared_ptr<OsTimer> startGeneratingTimer();
 
