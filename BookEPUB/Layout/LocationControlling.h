@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocationMovement.h"
+#include "OsUUID.h"
 #include "OsResult.h"
 #include "OsPublisher.h"
 #include "RelativeValue.h"
@@ -67,6 +68,25 @@ public:
     virtual void moveToSearchResult(BESearchResult const&) { }
     // Follows the content configurations for as long as the controller lives.
     virtual void subscribeToContentLayoutProviders(OsPublisher<std::shared_ptr<BookContentLayoutProviding>>) { }
+
+    // What page turning asks of the location controller; the
+    // current-location controller overrides each.
+    // The direction from the current spread to a spread; none when unknown.
+    virtual std::optional<LocationMovement::Direction> direction(SpreadPaginationEntity const& to) const { return std::nullopt; }
+    virtual void move(LocationMovement const&) { }
+    // Moves to a spread (its first page).
+    virtual void move(SpreadPaginationEntity const&) { }
+    // Whether the movement leaves the pages of the current spread.
+    virtual bool movesBeyondCurrentSpread(LocationMovement const&) const { return false; }
+    // Announces a move past the end when the last page shows.
+    virtual void notifyIfAttemptedNavigationPastEnd() { }
+    // Moves to the first page of the spread holding the page.
+    virtual void moveToPageLocation(PageLocation const&) { }
+    virtual void moveToHistoryEntry(OsUUID const&) { }
+    // Each value announces a coming configuration change.
+    virtual void observeConfigurationChanges(OsPublisher<OsVoid>) { }
+    // The reader's container appeared.
+    virtual void start() { }
 };
 
 // The page-movement controller: performs visible page turns and scrolls and
