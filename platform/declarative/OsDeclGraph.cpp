@@ -747,6 +747,16 @@ void OsDeclGraph::layout(OsSize size)
     m_placementAnimation.reset();
     m_pendingAnimation.reset();
     m_pendingTransaction.reset();
+    // Geometry readers build their content while being placed, so the sizes
+    // and frames it reports up are gathered again now; observers hear of a
+    // change after the layout, as they do after an update.
+    m_root->collectPreferences();
+    while (!m_afterUpdate.empty()) {
+        auto callbacks = std::move(m_afterUpdate);
+        m_afterUpdate.clear();
+        for (auto& callback : callbacks)
+            callback();
+    }
 }
 
 OsSize OsDeclGraph::sizeThatFits(OsDeclProposedSize proposal)

@@ -273,8 +273,19 @@ public:
     {
         auto& v = static_cast<OsDeclPlatformView&>(view);
         v.attributes = " image=" + OsView::dumpQuoted(name);
-        if (auto tint = e.environment().get(OsDeclEnvForegroundColor))
+        auto tint = e.environment().get(OsDeclEnvForegroundColor);
+        if (tint)
             v.attributes += " tint=" + declHex(*tint);
+        // Symbols are drawn as templates in the foreground colour (the
+        // label colour when none is set), at the size of the font.
+        if (isSymbol) {
+            auto image = OsImage::systemImageNamed(name, OsDeclResolvedFont(e.environment()).pointSize);
+            if (image)
+                v.layer()->setContents(image->imageWithTintColor(tint.value_or(OsColor::labelColor())));
+            else
+                v.layer()->setContents(std::nullopt);
+            v.layer()->setContentsGravity(OsViewContentMode::ScaleAspectFit);
+        }
     }
     std::string accessibilityText(OsDeclElement&) const override { return name; }
     void appendDump(OsDeclElement&, std::string& out) const override { out += " " + OsView::dumpQuoted(name); }

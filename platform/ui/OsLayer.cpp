@@ -1,4 +1,5 @@
 #include "OsLayer.h"
+#include "OsBlurEffectStyleThin.h"
 
 #include "OsCairoPrivate.h"
 #include "OsRenderer.h"
@@ -53,6 +54,11 @@ OsMaterial OsMaterial::forStyle(OsBlurEffectStyle style)
     case OsBlurEffectStyle::SystemThickMaterial: material.tint = tint(1, 0.85, 0.1, 0.85); break;
     case OsBlurEffectStyle::SystemChromeMaterial: material.tint = tint(0.97, 0.75, 0.12, 0.75); break;
     }
+    // The thin materials fixed to one appearance (OsBlurEffectStyleThin.h).
+    if (style == OsBlurEffectStyleSystemThinMaterialLight)
+        material.tint = OsColor::colorWithWhite(1, 0.55);
+    else if (style == OsBlurEffectStyleSystemThinMaterialDark)
+        material.tint = OsColor::colorWithWhite(0.1, 0.55);
     return material;
 }
 

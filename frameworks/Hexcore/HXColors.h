@@ -1,0 +1,7 @@
+#pragma once
+
+#include "OsColor.h"
+
+// The application's key colour: the one brand tint of buttons, links and
+// selections.
+OsColor hx_foliraKeyColor();
