@@ -3,6 +3,7 @@
 #include "BEJavascriptProvider.h"
 #include "ContentLoader.h"
 #include "ContentLoaderView.h"
+#include "OsLog.h"
 #include "OsWebView.h"
 
 std::string ordinalsDescription(std::vector<std::shared_ptr<ContentLoading>> const& loaders)
@@ -15,6 +16,48 @@ std::string ordinalsDescription(std::vector<std::shared_ptr<ContentLoading>> con
         text += ordinal ? std::to_string(*ordinal) : "nil";
     }
     return text + "]";
+}
+
+namespace {
+
+std::shared_ptr<OsWebView> contentLoadingWebView(ContentLoading const& loading)
+{
+    auto view = loading.contentView();
+    return view ? view->webView() : nullptr;
+}
+
+// Media the host paused carry a mark, so that resuming never starts media
+// the reader paused by hand.
+constexpr char const* contentLoadingPauseMediaScript
+    = "document.querySelectorAll('audio, video').forEach(function (media) {"
+      " if (!media.paused) { media.setAttribute('data-folira-host-paused', ''); media.pause(); } });";
+constexpr char const* contentLoadingResumeMediaScript
+    = "document.querySelectorAll('[data-folira-host-paused]').forEach(function (media) {"
+      " media.removeAttribute('data-folira-host-paused'); var played = media.play(); if (played && played.catch) played.catch(function () {}); });";
+
+} // namespace
+
+void ContentLoading::pauseMediaContent()
+{
+    if (auto webView = contentLoadingWebView(*this))
+        webView->evaluateJavaScript(contentLoadingPauseMediaScript, BEEngineContentWorld(), {});
+}
+
+void ContentLoading::resumeMediaContent()
+{
+    if (auto webView = contentLoadingWebView(*this))
+        webView->evaluateJavaScript(contentLoadingResumeMediaScript, BEEngineContentWorld(), {});
+}
+
+void ContentLoading::updateAccessibilityValue(ContentLoadingAccessibilityKeys const& keys)
+{
+    auto webView = contentLoadingWebView(*this);
+    if (!webView) {
+        static OsLog const log("com.kestrane.Folira.YQT", "ContentLoading");
+        log.info("Failed to get contentView as? OsWebView -- unable to value `{}`", keys.parameterKey());
+        return;
+    }
+    be_updateAccessibilityValue(*webView, keys);
 }
 
 OsError ContentLoadingSelectionErrorMake(ContentLoading::SelectionError error)

@@ -82,6 +82,14 @@ public:
     virtual void firstRect(std::string const& cfi, std::function<void(OsResult<OsRect>)>) = 0;
     // A web-content rectangle in the document's coordinates.
     virtual DocumentRelativeRect adjustToDocumentCoordinateSpace(OsRect webContentRect) const = 0;
+
+    // Pauses every playing audio and video element of the web view, and
+    // resumes exactly those it paused; nothing without a web view.
+    virtual void pauseMediaContent();
+    virtual void resumeMediaContent();
+    // Hands an accessibility value to the web view; logs when the content
+    // view is not a web view.
+    virtual void updateAccessibilityValue(ContentLoadingAccessibilityKeys const&);
 };
 
 // The optional ordinals of loaders, in order, for logs ("[1, nil, 3]").

@@ -4,6 +4,7 @@
 #include "AnnotationChange.h"
 #include "BookContent.h"
 #include "BookContentAccessoryController.h"
+#include "BookContentViewEventHandling.h"
 #include "ContentMessage.h"
 #include "ContentMessageHandlers.h"
 #include "HighlightAnnotationEntity.h"
@@ -71,6 +72,7 @@ class BookContentPresenter : public OsResponder,
                              public ContentAlertHandler,
                              public ContentNavigationEventHandler,
                              public BookContentAccessoryAdornmentEventHandling,
+                             public BookContentViewEventHandling,
                              public ExternalContentLoadEventHandler {
 public:
     using SnapshotCompletion = std::function<void(OsResult<BookContent::Snapshot>)>;

@@ -3,9 +3,12 @@
 #include "PLHelper.h"
 #include "RDLibrary.h"
 #include "REEpubPlugin.h"
+#include "BookReaderPlaceholderViewController.h"
+#include "REBookReaderHostLayoutController.h"
 
 #include "OsDispatch.h"
 #include "OsUserDefaults.h"
+#include "OsWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,6 +47,17 @@ private:
     std::weak_ptr<PLEpubPlugin> m_plugin;
 };
 
+// The host of one book, with its environment seeded from the view
+// controller the book is presented over.
+std::shared_ptr<REBookReaderModuleHost> makeHost(REBookDescription const& book)
+{
+    auto window = OsWindow::keyWindow();
+    auto presenting = window ? window->rootViewController() : nullptr;
+    auto environment = presenting ? REBookReaderHostLayoutController::initWithViewController(presenting)
+                                  : REBookReaderHostLayoutController::initWithView(nullptr);
+    return REBookReaderModuleHost::create(environment, book, BookReaderPlaceholderViewController::moduleFactory());
+}
+
 std::string lowercasedExtension(OsURL const& url)
 {
     auto extension = url.pathExtension();
@@ -77,7 +91,7 @@ std::shared_ptr<PLAssetViewController> PLEpubPlugin::newViewControllerForBook(RE
     // opens the same host as the engine's plug-in.
     if (declinesBook(book, false))
         return nullptr;
-    return REBookReaderModuleHost::create(book);
+    return PLEpubPluginDetail::makeHost(book);
 }
 
 std::shared_ptr<REEpubPlugin> REEpubPlugin::initWithStoreController(std::shared_ptr<RDStoreController> storeController,
@@ -94,5 +108,5 @@ std::shared_ptr<PLAssetViewController> REEpubPlugin::newViewControllerForBook(RE
     bool fixedLayoutEnabled = OsUserDefaults::standardUserDefaults()->boolForKey("YQT.EnableFixedLayout");
     if (declinesBook(book, fixedLayoutEnabled))
         return nullptr;
-    return REBookReaderModuleHost::create(book);
+    return PLEpubPluginDetail::makeHost(book);
 }

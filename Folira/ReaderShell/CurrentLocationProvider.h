@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CFIRange.h"
+#include "DatedCFIRange.h"
+#include "DatedPageLocation.h"
 #include "HistorySnapshot.h"
 #include "Location.h"
 #include "LocationProviding.h"
@@ -12,106 +14,82 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
+#include <string>
+#include <vector>
 
-// The reader's current location, visible range and history snapshot, as
-// the location controller sets them. Main thread only.
+// Posted by the location controller, with the provider as the object.
+inline constexpr char const* CurrentLocationProviderLastPageShowingNotification = "Folira.CurrentLocationProvider.lastPageShowing";
+inline constexpr char const* CurrentLocationProviderAttemptedNavigationPastEndNotification
+    = "Folira.CurrentLocationProvider.attemptedNavigationPastEnd";
+inline constexpr char const* CurrentLocationProviderNavigateToNextPageNotification = "Folira.CurrentLocationProvider.navigateToNextPage";
+
+// Where the reader is in one open book: the current location, the history
+// snapshot, the visible CFI range the content reported, the spread shown,
+// and where to return to after a layout change. It holds and publishes these
+// and keeps a few rules on how they change; the location controller decides
+// the moves. Main thread only.
 class CurrentLocationProvider : public OsObject, public LocationProviding {
 public:
-    static std::shared_ptr<CurrentLocationProvider> create(Location start)
-    {
-        return std::shared_ptr<CurrentLocationProvider>(new CurrentLocationProvider(std::move(start)));
-    }
+    // Opens at the location when one is given (a CFI request whose spine
+    // index is known opens at the start of that document), otherwise at the
+    // start of the first document.
+    static std::shared_ptr<CurrentLocationProvider> create(std::optional<Location> location, int64_t firstDocumentOrdinal);
+    // Opens exactly there.
+    static std::shared_ptr<CurrentLocationProvider> create(Location start) { return create(std::optional<Location>(start), start.documentOrdinal()); }
 
-    bool hasConfigurationChangeResumeLocation() const override { return m_hasConfigurationChangeResumeLocation; }
-    void setHasConfigurationChangeResumeLocation(bool value) { m_hasConfigurationChangeResumeLocation = value; }
-    Location currentLocation() const override { return m_location->value(); }
-    OsPublisher<Location> currentLocationPublisher() const override { return m_location->eraseToAnyPublisher(); }
-    CFIRange currentVisibleCFIRange() const override { return m_range->value(); }
-    OsPublisher<CFIRange> currentVisibleCFIRangePublisher() const override { return m_range->eraseToAnyPublisher(); }
-    HistorySnapshot historySnapshot() const { return m_history->value(); }
-    OsPublisher<HistorySnapshot> historySnapshotPublisher() const { return m_history->eraseToAnyPublisher(); }
-
-    // The spread the location controller last placed the reader on.
+    // LocationProviding
+    bool hasConfigurationChangeResumeLocation() const override { return m_configurationChangeResumeLocation.has_value(); }
+    Location currentLocation() const override { return m_currentLocationSubject->value(); }
+    DatedPageLocation currentDatedPageLocation() const { return m_currentDatedPageLocation; }
+    std::vector<int64_t> currentPageOffsets() const;
+    std::vector<int64_t> visiblePageOffsets() const override { return currentPageOffsets(); }
     std::optional<SpreadPaginationEntity> currentSpread() const override { return m_currentSpread; }
+    OsPublisher<Location> currentLocationPublisher() const override { return m_currentLocationSubject->eraseToAnyPublisher(); }
+    CFIRange currentVisibleCFIRange() const override { return m_currentVisibleCFIRange->value(); }
+    DatedCFIRange currentDatedVisibleCFIRange() const { return m_currentDatedVisibleCFIRange; }
+    OsPublisher<CFIRange> currentVisibleCFIRangePublisher() const override { return m_currentVisibleCFIRange->eraseToAnyPublisher(); }
+    HistorySnapshot currentHistory() const { return m_currentHistorySubject->value(); }
+    OsPublisher<HistorySnapshot> currentHistoryPublisher() const { return m_currentHistorySubject->eraseToAnyPublisher(); }
+    OsPublisher<OsVoid> attemptedNavigationPastEndPublisher() const;
+    OsPublisher<OsVoid> lastPageShowingPublisher() const;
+    OsPublisher<OsVoid> navigateToNextPagePublisher() const;
+
+    // Set by the location controller just before it updates the location.
     void setCurrentSpread(std::optional<SpreadPaginationEntity> spread) { m_currentSpread = std::move(spread); }
-    std::optional<Location> const& configurationChangeResumeLocation() const { return m_configurationChangeResumeLocation; }
+    void updateCurrentLocation(Location const&, LocationUpdateReason);
+    void updateCurrentHistory(HistorySnapshot const&);
+    // Before a layout change: keeps the start of the visible range as the
+    // place to return to, and moves there.
+    void captureConfigurationChangeResumeLocation();
+    std::optional<Location> configurationChangeResumeLocation() const { return m_configurationChangeResumeLocation; }
+    void stagePendingVisibleCFIRange(CFIRange const&);
+    CFIRange pendingVisibleCFIRange() const { return m_pendingVisibleCFIRange; }
+    void commitPendingVisibleCFIRange();
 
-    // Sets and publishes the location. The same location again is dropped,
-    // except as a fulfilment; a user's move ends a held resume location.
-    void updateCurrentLocation(Location location, LocationUpdateReason reason)
+    // Earlier names, kept for callers that have not moved to the ones above.
+    void update(Location location) { updateCurrentLocation(location, LocationUpdateReason::locationFulfillment); }
+    void updateVisibleCFIRange(CFIRange range)
     {
-        if (location == m_location->value() && reason != LocationUpdateReason::locationFulfillment)
-            return;
-        m_log.info("CurrentLocationProvider Updating #currentLoc to: {}  reason:{}", location.description(), rawValue(reason));
-        m_location->send(std::move(location));
-        if (m_configurationChangeResumeLocation && reason == LocationUpdateReason::userInteraction) {
-            m_log.notice("CurrentLocationProvider #currentLoc cleared configurationChangeResumeLocation reason:{}", rawValue(reason));
-            m_configurationChangeResumeLocation.reset();
-            m_hasConfigurationChangeResumeLocation = false;
-        }
+        stagePendingVisibleCFIRange(range);
+        commitPendingVisibleCFIRange();
     }
-    // Publishes the snapshot when it differs from the current one.
-    void updateCurrentHistory(HistorySnapshot snapshot)
-    {
-        if (snapshot == m_history->value())
-            return;
-        m_log.info("CurrentLocationProvider updating currentHistory {}", snapshot.description());
-        m_history->send(std::move(snapshot));
-    }
-    void stagePendingVisibleCFIRange(CFIRange range)
-    {
-        m_log.info("#visibleCFI CurrentLocationProvider: staging pendingVisibleCFIRange: {}", OsPublic(range.description()));
-        m_pendingVisibleCFIRange = std::move(range);
-    }
-    // Adopts the staged range; an empty one is refused.
-    void commitPendingVisibleCFIRange()
-    {
-        if (m_pendingVisibleCFIRange.isEmpty()) {
-            m_log.error("#visibleCFI CurrentLocationProvider: Attempt to commit an empty CFIRange.");
-            return;
-        }
-        m_log.info("#visibleCFI CurrentLocationProvider: adopting pendingVisibleCFIRange: {}", OsPublic(m_pendingVisibleCFIRange.description()));
-        m_range->send(std::exchange(m_pendingVisibleCFIRange, CFIRange {}));
-    }
-    // Remembers where to resume before a configuration change, unless a
-    // location is remembered already.
-    void captureConfigurationChangeResumeLocation()
-    {
-        if (m_configurationChangeResumeLocation) {
-            m_log.info("#currentLoc configurationChangeResumeLocation is set -- Skipping capture of configurationChangeResumeLocation");
-            updateCurrentLocation(*m_configurationChangeResumeLocation, LocationUpdateReason::configurationChange);
-            return;
-        }
-        auto start = m_range->value().start;
-        if (start.empty()) {
-            m_log.info("#currentLoc visibleCFIRange.start is empty -- Skipping capture of configurationChangeResumeLocation");
-            return;
-        }
-        Location resume = Location::withOrdinal(m_location->value().documentOrdinal(), 0, std::nullopt, std::nullopt, start, 0);
-        m_configurationChangeResumeLocation = resume;
-        m_hasConfigurationChangeResumeLocation = true;
-        m_log.notice("CurrentLocationProvider captured #currentLoc configurationChangeResumeLocation: {}", OsPublic(start));
-        updateCurrentLocation(resume, LocationUpdateReason::configurationChange);
-    }
+    void publish(HistorySnapshot snapshot) { updateCurrentHistory(snapshot); }
+    HistorySnapshot historySnapshot() const { return currentHistory(); }
+    OsPublisher<HistorySnapshot> historySnapshotPublisher() const { return currentHistoryPublisher(); }
 
-    void update(Location location) { m_location->send(std::move(location)); }
-    void updateVisibleCFIRange(CFIRange range) { m_range->send(std::move(range)); }
-    void publish(HistorySnapshot snapshot) { m_history->send(std::move(snapshot)); }
+    std::string className() const override { return "CurrentLocationProvider"; }
 
 private:
-    explicit CurrentLocationProvider(Location start)
-        : m_location(OsCurrentValueSubject<Location>::create(std::move(start)))
-        , m_range(OsCurrentValueSubject<CFIRange>::create(CFIRange {}))
-        , m_history(OsCurrentValueSubject<HistorySnapshot>::create(HistorySnapshot {}))
-    {
-    }
-    std::shared_ptr<OsCurrentValueSubject<Location>> m_location;
-    std::shared_ptr<OsCurrentValueSubject<CFIRange>> m_range;
-    std::shared_ptr<OsCurrentValueSubject<HistorySnapshot>> m_history;
-    bool m_hasConfigurationChangeResumeLocation { false };
+    explicit CurrentLocationProvider(Location start);
+    OsPublisher<OsVoid> notificationPublisher(char const* name) const;
+
     std::optional<SpreadPaginationEntity> m_currentSpread;
+    std::shared_ptr<OsCurrentValueSubject<Location>> m_currentLocationSubject;
+    std::shared_ptr<OsCurrentValueSubject<HistorySnapshot>> m_currentHistorySubject;
+    DatedPageLocation m_currentDatedPageLocation;
     std::optional<Location> m_configurationChangeResumeLocation;
+    std::shared_ptr<OsCurrentValueSubject<CFIRange>> m_currentVisibleCFIRange;
+    DatedCFIRange m_currentDatedVisibleCFIRange;
     CFIRange m_pendingVisibleCFIRange;
     OsLog m_log { "com.kestrane.Folira", "Folira/CurrentLocationController" };
 };

@@ -8,6 +8,7 @@
 #include "YTViewControllerAnalytics.h"
 #include "OsViewController.h"
 #include "OsWindow.h"
+#include "OsWindowScene.h"
 #include "RDJSALibraryManager.h"
 
 #include "GZAssertion.h"
@@ -103,6 +104,33 @@ std::shared_ptr<RDAppSceneManager> RDAppSceneManager::create(std::shared_ptr<RDA
     manager->m_bookFlowController->setStorePresenter(manager->m_storeFlowController);
     manager->m_minifiedFlowController = RDMinifiedFlowController::create();
     manager->m_bookFlowController->setMinifiedPresenter(manager->m_minifiedFlowController);
+    // The current book's snapshots and mini bar follow the primary window:
+    // an inactive primary window, or a book shown in a window of its own,
+    // changes what they show.
+    manager->m_minifiedFlowController->setApplicationInactiveQuery([weak = manager->weakAs<RDAppSceneManager>()] {
+        auto self = weak.lock();
+        auto primary = self ? self->primarySceneController() : nullptr;
+        auto scene = primary ? primary->scene() : nullptr;
+        return !scene || scene->activationState() != OsSceneActivationState::ForegroundActive;
+    });
+    manager->m_minifiedFlowController->setAuxiliaryCanvasQuery([weak = manager->weakAs<RDAppSceneManager>()](std::string const& assetID) {
+        auto self = weak.lock();
+        if (!self || !self->m_sceneFlowController)
+            return false;
+        auto primary = self->primarySceneController();
+        bool shown = false;
+        self->m_sceneFlowController->enumerateSceneController(
+            [&](std::shared_ptr<RDSceneController> const& controller, bool& stop) {
+                if (!controller || controller == primary || controller->rootBarCoordinator())
+                    return;
+                if (controller->openBookAssetID() == assetID) {
+                    shown = true;
+                    stop = true;
+                }
+            },
+            true);
+        return shown;
+    });
     manager->m_libraryCollectionsFlowController = RDLibraryCollectionsFlowController::create();
     if (manager->m_importCoordinator)
         manager->m_importCoordinator->setDelegate(manager->weakAs<RDAppSceneManager>());
@@ -738,15 +766,25 @@ void RDAppSceneManager::showMainViewControllerOrWelcomeScreenNow()
         return;
     m_showingMainViewController = true;
     RDAppSceneManagerDetail::log().notice("_showMainViewControllerOrWelcomeScreenNow");
+    RDAppSceneManagerDetail::trace(66);
+    // Until the main screen is decided, current-book notices describe the
+    // launch's own restoring, not a book the person opened.
+    auto endIgnoringCurrentBook = [](RDAppSceneManager& self) {
+        RDAppSceneManagerDetail::trace(67);
+        if (self.m_minifiedFlowController)
+            self.m_minifiedFlowController->setShouldIgnoreCurrentBookNotifications(false);
+    };
     auto manager = m_welcomeScreenManager;
     if (!manager) {
+        endIgnoringCurrentBook(*this);
         showMainViewController();
         return openLastKnownBookIfNeeded(true);
     }
-    manager->runWithCompletion([weak = weakAs<RDAppSceneManager>()](std::optional<std::string> tabIdentifier) {
+    manager->runWithCompletion([weak = weakAs<RDAppSceneManager>(), endIgnoringCurrentBook](std::optional<std::string> tabIdentifier) {
         auto self = weak.lock();
         if (!self)
             return;
+        endIgnoringCurrentBook(*self);
         if (tabIdentifier)
             RDAppSceneManagerDetail::log().notice("welcome flow chose the tab {}", OsPublic(*tabIdentifier));
         self->showMainViewController();

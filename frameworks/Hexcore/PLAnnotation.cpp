@@ -2,20 +2,24 @@
 
 #include "OsAttributeDescription.h"
 #include "OsEntityDescription.h"
+#include "OsManagedObjectContext.h"
 #include "OsManagedObjectModel.h"
+#include "OsUUID.h"
 
 #include <cctype>
 
 std::shared_ptr<OsManagedObjectModel> PLAnnotation::managedObjectModel()
 {
     using A = OsAttributeDescription;
-    auto model = OsManagedObjectModel::create("PLAnnotation-1");
+    auto model = OsManagedObjectModel::create("PLAnnotation-2");
     auto& entity = model->addEntity("PLAnnotation");
     entity.setManagedObjectClass<PLAnnotation>();
     entity.addAttribute(A::string("annotationUuid").setIndexed(true));
     entity.addAttribute(A::string("annotationAssetID").setIndexed(true));
     entity.addAttribute(A::integer32("annotationType"));
     entity.addAttribute(A::integer64("plLocationRangeStart"));
+    entity.addAttribute(A::integer64("ordinal"));
+    entity.addAttribute(A::transformable("location"));
     entity.addAttribute(A::string("annotationLocation"));
     entity.addAttribute(A::binaryData("plUserData"));
     entity.addAttribute(A::integer32("annotationStyle"));
@@ -117,4 +121,53 @@ void PLAnnotation::bumpAnnotationVersionToMinimumVersion(std::string const& mini
     auto version = annotationVersion();
     if (!version || compareVersions(*version, minimum) < 0)
         setValueForKey("annotationVersion", minimum);
+}
+
+bool PLAnnotation::annotationHasNote() const
+{
+    auto note = annotationNote();
+    return note && !note->empty();
+}
+
+void PLAnnotation::setOrdinal(int64_t ordinal)
+{
+    setValueForKey("ordinal", OsValue(ordinal));
+    setValueForKey("plLocationRangeStart", OsValue(ordinal));
+}
+
+void PLAnnotation::setAnnotationLocation(std::optional<std::string> const& cfi)
+{
+    setValueForKey("annotationLocation", cfi ? OsValue(*cfi) : OsValue());
+}
+
+void PLAnnotation::setAnnotationNote(std::optional<std::string> const& note)
+{
+    setValueForKey("annotationNote", note ? OsValue(*note) : OsValue());
+    setValueForKey("annotationHasNote", bool(note && !note->empty()));
+}
+
+std::shared_ptr<PLAnnotation> PLAnnotation::insertObject(std::shared_ptr<OsManagedObjectContext> const& context, int64_t ordinal,
+    std::string const& location, int64_t annotationStyle, std::string const& selectedText, std::string const& representativeText,
+    std::string const& assetID)
+{
+    if (!context)
+        return nullptr;
+    auto annotation = context->insertNewObject<PLAnnotation>("PLAnnotation");
+    if (!annotation)
+        return nullptr;
+    auto now = OsDate::now();
+    annotation->setAnnotationUuid(OsUUID::random().uuidString());
+    annotation->setAnnotationType(Highlight);
+    annotation->setAnnotationCreationDate(now);
+    annotation->setAnnotationModificationDate(now);
+    annotation->setUserModificationDate(now);
+    annotation->setOrdinal(ordinal);
+    annotation->setAnnotationLocation(location);
+    annotation->setAnnotationStyle(annotationStyle);
+    annotation->setAnnotationSelectedText(selectedText);
+    annotation->setAnnotationRepresentativeText(representativeText);
+    annotation->setAnnotationCreatorIdentifier(kPLAnnotationCreatorIdentifier_Folira);
+    annotation->setAnnotationAssetID(assetID);
+    annotation->setAnnotationDeleted(false);
+    return annotation;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class OsManagedObjectContext;
 class OsManagedObjectModel;
 
 inline constexpr char const* kPLAnnotationCreatorIdentifier_Folira = "com.kestrane.Folira";
@@ -50,6 +51,50 @@ public:
     std::optional<std::string> annotationVersion() const { return optionalStringForKey("annotationVersion"); }
     bool annotationDeleted() const { return boolForKey("annotationDeleted"); }
     std::optional<std::string> annotationCreatorIdentifier() const { return optionalStringForKey("annotationCreatorIdentifier"); }
+    // The spine document the annotation starts in.
+    int64_t plLocationRangeStart() const { return integerForKey("plLocationRangeStart"); }
+    int64_t ordinal() const { return integerForKey("ordinal"); }
+    // The stored style number (1 to 6) and the separate underline flag.
+    int64_t annotationStyle() const { return integerForKey("annotationStyle"); }
+    bool annotationIsUnderline() const { return boolForKey("annotationIsUnderline"); }
+    // True when the note is present and not empty.
+    bool annotationHasNote() const;
+    std::optional<std::string> annotationSelectedText() const { return optionalStringForKey("annotationSelectedText"); }
+    std::optional<std::string> annotationRepresentativeText() const { return optionalStringForKey("annotationRepresentativeText"); }
+    std::optional<OsDate> annotationCreationDate() const { return dateForKey("annotationCreationDate"); }
+    std::optional<OsDate> annotationModificationDate() const { return dateForKey("annotationModificationDate"); }
+    std::optional<OsDate> userModificationDate() const { return dateForKey("userModificationDate"); }
+    // The legacy location of records written before CFIs: a property list.
+    OsData plUserData() const { return dataForKey("plUserData"); }
+    // A page location kept as a property-list dictionary.
+    OsValue location() const { return valueForKey("location"); }
+
+    void setAnnotationUuid(std::string const& uuid) { setValueForKey("annotationUuid", uuid); }
+    void setAnnotationAssetID(std::string const& assetID) { setValueForKey("annotationAssetID", assetID); }
+    void setAnnotationCreatorIdentifier(std::string const& creator) { setValueForKey("annotationCreatorIdentifier", creator); }
+    // Also keeps plLocationRangeStart, the ordinal the reader groups by.
+    void setOrdinal(int64_t ordinal);
+    void setLocation(OsValue location) { setValueForKey("location", std::move(location)); }
+    void setAnnotationLocation(std::optional<std::string> const& cfi);
+    void setAnnotationStyle(int64_t style) { setValueForKey("annotationStyle", OsValue(style)); }
+    void setAnnotationIsUnderline(bool underline) { setValueForKey("annotationIsUnderline", underline); }
+    // Also keeps annotationHasNote.
+    void setAnnotationNote(std::optional<std::string> const& note);
+    void setAnnotationSelectedText(std::string const& text) { setValueForKey("annotationSelectedText", text); }
+    void setAnnotationRepresentativeText(std::string const& text) { setValueForKey("annotationRepresentativeText", text); }
+    void setAnnotationCreationDate(OsDate date) { setValueForKey("annotationCreationDate", OsValue(date)); }
+    void setAnnotationModificationDate(OsDate date) { setValueForKey("annotationModificationDate", OsValue(date)); }
+    void setUserModificationDate(OsDate date) { setValueForKey("userModificationDate", OsValue(date)); }
+    void setAnnotationDeleted(bool deleted) { setValueForKey("annotationDeleted", deleted); }
+    void setPlUserData(OsData data) { setValueForKey("plUserData", OsValue(std::move(data))); }
+
+    // Inserts a new highlight record (type 2) into the context, filled with a
+    // new identifier, the dates, the ordinal, the CFI, the style number, the
+    // texts, this program's creator identifier and the asset identifier. Not
+    // saved. Null when the context is missing or made no PLAnnotation.
+    static std::shared_ptr<PLAnnotation> insertObject(std::shared_ptr<OsManagedObjectContext> const& context, int64_t ordinal,
+        std::string const& location, int64_t annotationStyle, std::string const& selectedText, std::string const& representativeText,
+        std::string const& assetID);
     // Raises annotationVersion to `minimum` when it is absent or compares
     // lower as a number string.
     void bumpAnnotationVersionToMinimumVersion(std::string const& minimum);

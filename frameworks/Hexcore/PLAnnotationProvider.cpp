@@ -10,6 +10,7 @@
 #include "OsMergePolicy.h"
 #include "OsPersistentContainer.h"
 #include "OsPersistentStoreCoordinator.h"
+#include "OsSortDescriptor.h"
 #include "OsUUID.h"
 #include "PLAnnotation.h"
 
@@ -107,13 +108,13 @@ std::shared_ptr<PLAnnotation> PLAnnotationProvider::insertAnnotationWithAssetID(
     return annotation;
 }
 
-void PLAnnotationProvider::modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t type, ModifyBlock block)
+void PLAnnotationProvider::modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t kind, ModifyBlock block)
 {
     if (!block)
         return;
     auto context = m_userEditContext;
     std::weak_ptr<PLAnnotationProvider> weak = sharedAs<PLAnnotationProvider>();
-    context->perform([weak, context, uuids, type, block = std::move(block)] {
+    context->perform([weak, context, uuids, kind, block = std::move(block)] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -121,11 +122,12 @@ void PLAnnotationProvider::modifyAnnotationsWithUUIDs(std::vector<std::string> c
         for (auto const& uuid : uuids) {
             OsFetchRequest request("PLAnnotation");
             request.setPredicate(PLAnnotation::predicateForAnnotationWithUUID(uuid));
+            request.setSortDescriptors({ OsSortDescriptor("annotationCreationDate", true) });
             request.setFetchLimit(1);
             auto found = context->executeFetchRequest(request);
             if (found && !found->empty()) {
                 annotations.push_back(std::static_pointer_cast<PLAnnotation>(found->front()));
-            } else if (type == 1) {
+            } else if (kind == kPLAnnotationModifyKindCreatingMissing) {
                 if (auto created = self->insertAnnotationWithAssetID({}, {}, uuid, context))
                     annotations.push_back(created);
             }

@@ -3,6 +3,8 @@
 #include "OsDispatch.h"
 #include "OsError.h"
 #include "OsObject.h"
+#include "PLAnnotationMOCHosting.h"
+#include "PLAnnotationModifying.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,22 +21,21 @@ class PLAnnotation;
 // The store of the user's annotations and reading positions, shared by every
 // reader. A main-queue context for the interface and a private context for
 // user edits; each sees what the other saves.
-class PLAnnotationProvider : public OsObject {
+class PLAnnotationProvider : public OsObject, public PLAnnotationMOCHosting, public PLAnnotationModifying {
 public:
     static std::shared_ptr<PLAnnotationProvider> sharedInstance();
     // A store in its own file (tests and tools).
     static std::shared_ptr<PLAnnotationProvider> create(std::string storePath);
     ~PLAnnotationProvider() override;
 
-    std::shared_ptr<OsManagedObjectContext> const& uiManagedObjectContext() const { return m_uiContext; }
-    std::shared_ptr<OsManagedObjectContext> const& privateUserEditMOC() const { return m_userEditContext; }
+    std::shared_ptr<OsManagedObjectContext> uiManagedObjectContext() const override { return m_uiContext; }
+    std::shared_ptr<OsManagedObjectContext> privateUserEditMOC() const override { return m_userEditContext; }
 
-    using ModifyBlock = std::function<void(std::vector<std::shared_ptr<PLAnnotation>> const&, std::shared_ptr<OsManagedObjectContext> const&,
-        std::function<void()> completion)>;
-    // On the user-edit context: the records of the identifiers (a new one
-    // for an identifier without a record, with kind 1), handed to the block;
-    // when the block calls its completion, the context is saved.
-    void modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t type, ModifyBlock block);
+    // On the user-edit context: the records of the identifiers (the earliest
+    // created when several share one; a new one for an identifier without a
+    // record only with kind 1), handed to the block; when the block calls its
+    // completion, the context is saved.
+    void modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t kind, ModifyBlock block) override;
     void performBlockOnUserSideQueueAndWait(std::function<void(std::shared_ptr<OsManagedObjectContext> const&)> const&);
 
     std::shared_ptr<PLAnnotation> insertAnnotationWithAssetID(std::string const& assetID, std::string const& creatorIdentifier,

@@ -39,7 +39,7 @@ public:
     virtual std::optional<bool> shouldCloseDueToAssetDeletion() const { return std::nullopt; }
 
     std::shared_ptr<PLAssetViewControllerDelegate> assetViewControllerDelegate() const { return m_assetDelegate.lock(); }
-    void setAssetViewControllerDelegate(std::weak_ptr<PLAssetViewControllerDelegate> delegate) { m_assetDelegate = std::move(delegate); }
+    virtual void setAssetViewControllerDelegate(std::weak_ptr<PLAssetViewControllerDelegate> delegate) { m_assetDelegate = std::move(delegate); }
 
     virtual void assetViewControllerWillOpen(bool /*animated*/) { }
     virtual void assetViewControllerDidOpenAnimated(bool /*animated*/) { }

@@ -13,11 +13,13 @@
 #include "RDSceneUtilities.h"
 
 #include "OsApplication.h"
+#include "OsDispatch.h"
 #include "OsDevice.h"
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
 #include "OsView.h"
 #include "OsViewController.h"
+#include "OsViewControllerTransitionCoordinator.h"
 #include "OsWindow.h"
 
 #include <algorithm>
@@ -671,6 +673,30 @@ void RDMinifiedFlowController::layoutPresenterMinibar(RDMinifiedAssetPresenterRe
         minibar->view()->setFrame(OsRect(0, 0, width, height));
     m_minibarContainerView->setFrame(OsRect(x, y, width, visible ? height : 0));
     presenter->minifiedAssetPresenterDidLayoutAssetMinified();
+}
+
+void RDMinifiedFlowController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize,
+    std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator)
+{
+    std::weak_ptr<RDMinifiedFlowController> weak = sharedAs<RDMinifiedFlowController>();
+    auto layOut = [weak] {
+        if (auto self = weak.lock())
+            self->layoutPresenterMinibar(self->m_audioBookAssetPresenter);
+    };
+    // The snapshot is remade once the views have their final size.
+    auto invalidateLater = [weak] {
+        OsDispatchQueue::main()->async([weak] {
+            auto self = weak.lock();
+            if (self && self->m_environmentMonitor)
+                self->m_environmentMonitor->viewDidTransitionToSize();
+        });
+    };
+    if (!coordinator) {
+        layOut();
+        return invalidateLater();
+    }
+    coordinator->animateAlongsideTransition([layOut](OsViewControllerTransitionCoordinator&) { layOut(); },
+        [invalidateLater](OsViewControllerTransitionCoordinator&) { invalidateLater(); });
 }
 
 void RDMinifiedFlowController::setMinibarVisible(bool visible, bool animated, std::function<void()> completion)

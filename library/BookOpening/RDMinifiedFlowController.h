@@ -80,6 +80,8 @@ struct RDMinifiedAssetPresenterFactory {
 // page snapshot. Decides which presenter has which role, moves their
 // readers in and out of the hidden container and shows the mini bar.
 // One per process; main thread only.
+class OsViewControllerTransitionCoordinator;
+
 class RDMinifiedFlowController : public OsObject,
                                  public RDMinifiedPresenting,
                                  public RDBookSnapshotEnvironmentMonitorDelegate,
@@ -161,6 +163,12 @@ public:
     void minifiedPresenterWillCloseAsset();
     void updateCoverForCurrentBookWithBook(std::optional<RDLibraryAsset> const& book);
     bool assetIsPresentedOnAuxiliaryCanvas(std::string const& assetID) const;
+    // A size change of the window that shows the mini bar: the audiobook's
+    // bar follows the new size, and the current book's snapshot, taken at the
+    // old size, is made again.
+    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize, std::shared_ptr<OsViewControllerTransitionCoordinator> const&);
+    // The primary window is missing or not active in the foreground.
+    bool applicationIsInactive() const;
 
     // Snapshots of the current book.
     using SnapshotCompletion = MWUIAssetSnapshotProvider::ScaledSnapshotCompletion;
@@ -216,7 +224,6 @@ private:
     void detachMinibar(RDMinifiedAssetPresenterRef const&);
     void adoptMinibar(RDMinifiedAssetPresenterRef const&);
     void postPresentersUpdated();
-    bool applicationIsInactive() const;
     // The 0.5-second timer after which the card shows that a snapshot is being made.
     std::shared_ptr<OsTimer> startGeneratingTimer();
 

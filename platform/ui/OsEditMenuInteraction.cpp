@@ -1,5 +1,7 @@
 #include "OsEditMenuInteraction.h"
 
+#include "OsNotificationCenter.h"
+
 #include "OsButton.h"
 #include "OsDismissalView.h"
 #include "OsView.h"
@@ -312,6 +314,7 @@ void OsEditMenuInteraction::dismissMenu()
         animations();
     for (auto& completion : animator.m_completions)
         completion();
+    OsNotificationCenter::defaultCenter()->postNotificationName(OsEditMenuDidHideNotification, keepAlive);
 }
 
 void OsEditMenuInteraction::reloadVisibleMenu()

@@ -13,6 +13,10 @@ class OsDismissalView;
 class OsEditMenuInteraction;
 class OsView;
 
+// Posted by the default notification centre, with the interaction as
+// object, each time a shown edit menu goes away.
+inline constexpr char const* OsEditMenuDidHideNotification = "OsEditMenuDidHideNotification";
+
 // Raw values are the platform's.
 enum class OsEditMenuArrowDirection : int64_t { Automatic = 0, Up = 1, Down = 2, Left = 3, Right = 4 };
 

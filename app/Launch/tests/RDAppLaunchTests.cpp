@@ -152,6 +152,10 @@ TEST(RDAppLaunch, ReachesLaunchedAndBuildsInOrder)
     // The upgrade completion hops to the main queue after the integrity check.
     EXPECT_LT(position(108), position(96));
 
+    // The main screen is up: current-book notices are acted on again.
+    EXPECT_FALSE(harness.delegate->ownedSceneManager()->minifiedFlowController()->shouldIgnoreCurrentBookNotifications());
+    EXPECT_LT(position(66), position(67));
+
     // Everything the launch owns exists.
     auto library = harness.delegate->library();
     ASSERT_TRUE(library);
@@ -222,10 +226,22 @@ TEST(RDAppLaunch, WelcomeItemThatShowsHoldsTheLaunchUntilDismissed)
     OsTestRunMainLoopUntil([] { return false; }, 0.2);
     EXPECT_FALSE(harness.satisfied(RDAppLaunchConditionLaunching));
     EXPECT_FALSE(harness.satisfied(RDAppLaunchConditionLaunched));
+    // Current-book notices wait for the main screen.
+    auto minified = harness.delegate->ownedSceneManager()->minifiedFlowController();
+    ASSERT_TRUE(minified);
+    EXPECT_TRUE(minified->shouldIgnoreCurrentBookNotifications());
 
     ASSERT_TRUE(OsUITestHooks::tap("TestWelcomeDone"));
     ASSERT_EVENTUALLY(harness.satisfied(RDAppLaunchConditionLaunched));
     EXPECT_TRUE(item->dismissed);
+    EXPECT_FALSE(minified->shouldIgnoreCurrentBookNotifications());
+    auto steps = launchSteps();
+    auto welcomeRan = std::find(steps.begin(), steps.end(), 66);
+    EXPECT_NE(welcomeRan, steps.end());
+    EXPECT_NE(std::find(welcomeRan, steps.end(), 67), steps.end());
+    // The one window is the primary one, active, and shows no book of its own.
+    EXPECT_FALSE(minified->applicationIsInactive());
+    EXPECT_FALSE(minified->assetIsPresentedOnAuxiliaryCanvas("any-book"));
     ASSERT_EVENTUALLY(OsUITestHooks::findView("TestWelcomeDone") == nullptr);
     EXPECT_TRUE(OsUITestHooks::findView("RDLibraryMainView"));
 }

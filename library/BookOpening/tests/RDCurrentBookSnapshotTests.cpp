@@ -13,6 +13,7 @@
 
 #include "OsLog.h"
 #include "OsTestSupport.h"
+#include "OsViewControllerTransitionCoordinator.h"
 #include "OsUserDefaults.h"
 #include "OsViewController.h"
 
@@ -358,8 +359,14 @@ TEST(RDCurrentBookSnapshots, InvalidationsInTheBackgroundTakeNoSnapshot)
     EXPECT_EQ(f.presenter->reader->made, 0);
     EXPECT_FALSE(f.controller->currentBookProvider()->currentSnapshot());
 
+    // A size change of the window remakes it once the transition has ended.
     inactive = false;
-    f.controller->environmentMonitor()->viewDidTransitionToSize();
+    auto coordinator = OsViewControllerTransitionCoordinator::createForSizeTransition(true);
+    f.controller->viewWillTransitionToSizeWithTransitionCoordinator(OsSize(800, 600), coordinator);
+    OsTestRunMainLoopUntil([] { return false; }, 0.05);
+    EXPECT_EQ(f.presenter->reader->made, 0);
+    coordinator->performAlongsideAnimations();
+    coordinator->finish();
     ASSERT_EVENTUALLY(f.controller->currentBookProvider()->currentSnapshot());
     EXPECT_EQ(f.presenter->reader->made, 1);
 }

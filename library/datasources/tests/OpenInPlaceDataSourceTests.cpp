@@ -180,7 +180,8 @@ TEST(OpenInPlaceDataSource, ASecondDocumentReplacesTheFirstAndEveryAccessEnds)
         EXPECT_EQ(stage.openInPlace->openInPlaceAsset()->title(), "Second");
         EXPECT_FALSE(stage.library->libraryAssetWithAssetID(md5Hex(minimalPDF("first"))));
         EXPECT_TRUE(stage.library->libraryAssetWithAssetID(md5Hex(minimalPDF("second"))));
-        EXPECT_EQ(OsSecurityScopedAccessOutstandingCount(), baseline + 1);
+        // The first book's access ends once the library's queued work lets go of it.
+        EXPECT_EVENTUALLY(OsSecurityScopedAccessOutstandingCount() == baseline + 1);
     }
     // The source goes away with its book (once the library's queued work
     // has let go of it): no access is left open.
