@@ -4,6 +4,7 @@
 #include "OsAccessibilitySettings.h"
 #include "OsAlertController.h"
 #include "OsAppearance.h"
+#include "OsDeclGraph.h"
 #include "OsLayer.h"
 #include "OsLog.h"
 #include "OsNotificationCenter.h"
