@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OsImage.h"
 #include "BookContentView.h"
 #include "OsAnyCancellable.h"
 #include "OsGeometry.h"

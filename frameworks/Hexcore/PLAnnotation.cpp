@@ -28,8 +28,9 @@ std::shared_ptr<OsManagedObjectModel> PLAnnotation::managedObjectModel()
     for (auto name : { "annotationNote", "annotationSelectedText", "annotationRepresentativeText", "annotationCreatorIdentifier", "annotationVersion",
              kPLAnnotationReadingProgress, kPLAnnotationReadingProgressHighWaterMark })
         entity.addAttribute(A::string(name));
-    for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate" })
+    for (auto name : { "annotationCreationDate", "annotationModificationDate", "userModificationDate", "locationModificationDate" })
         entity.addAttribute(A::date(name));
+    entity.addAttribute(A::boolean("annotationAvoidSync"));
     return model;
 }
 
@@ -170,4 +171,50 @@ std::shared_ptr<PLAnnotation> PLAnnotation::insertObject(std::shared_ptr<OsManag
     annotation->setAnnotationAssetID(assetID);
     annotation->setAnnotationDeleted(false);
     return annotation;
+}
+
+std::optional<int64_t> PLAnnotation::optionalPlLocationRangeStart() const
+{
+    auto value = valueForKey("plLocationRangeStart");
+    if (value.isNull())
+        return std::nullopt;
+    return value.integerValue();
+}
+
+void PLAnnotation::setPlLocationRangeStart(std::optional<int64_t> start)
+{
+    setValueForKey("plLocationRangeStart", start ? OsValue(*start) : OsValue());
+}
+
+namespace {
+
+float PLAnnotationProgressValue(OsValue const& value)
+{
+    if (auto const* text = value.ifString()) {
+        try {
+            return std::stof(*text);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return float(value.realValue(0));
+}
+
+} // namespace
+
+float PLAnnotation::readingProgress() const
+{
+    return PLAnnotationProgressValue(valueForKey(kPLAnnotationReadingProgress));
+}
+
+float PLAnnotation::readingProgressHighWaterMark() const
+{
+    return PLAnnotationProgressValue(valueForKey(kPLAnnotationReadingProgressHighWaterMark));
+}
+
+void PLAnnotation::updateReadingProgressAndBumpHighWaterMarkToProgress(float progress)
+{
+    setValueForKey(kPLAnnotationReadingProgress, OsValue(std::to_string(progress)));
+    if (progress > readingProgressHighWaterMark())
+        setValueForKey(kPLAnnotationReadingProgressHighWaterMark, OsValue(std::to_string(progress)));
 }

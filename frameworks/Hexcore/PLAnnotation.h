@@ -95,6 +95,22 @@ public:
     static std::shared_ptr<PLAnnotation> insertObject(std::shared_ptr<OsManagedObjectContext> const& context, int64_t ordinal,
         std::string const& location, int64_t annotationStyle, std::string const& selectedText, std::string const& representativeText,
         std::string const& assetID);
+    // The reading position's fields (a global annotation). The document
+    // may be absent; empty user data is none.
+    std::optional<int64_t> optionalPlLocationRangeStart() const;
+    void setPlLocationRangeStart(std::optional<int64_t>);
+    void clearPlUserData() { setValueForKey("plUserData", OsValue()); }
+    std::optional<OsDate> locationModificationDate() const { return dateForKey("locationModificationDate"); }
+    void setLocationModificationDate(OsDate date) { setValueForKey("locationModificationDate", OsValue(date)); }
+    float readingProgress() const;
+    float readingProgressHighWaterMark() const;
+    // Writes the progress and raises the high-water mark to it.
+    void updateReadingProgressAndBumpHighWaterMarkToProgress(float progress);
+    // Whether the record's change is kept from synchronisation.
+    bool avoidSync() const { return boolForKey("annotationAvoidSync"); }
+    void setAvoidSync() { setValueForKey("annotationAvoidSync", true); }
+    void clearAvoidSync() { setValueForKey("annotationAvoidSync", false); }
+
     // Raises annotationVersion to `minimum` when it is absent or compares
     // lower as a number string.
     void bumpAnnotationVersionToMinimumVersion(std::string const& minimum);

@@ -143,6 +143,54 @@ void PLAnnotationProvider::modifyAnnotationsWithUUIDs(std::vector<std::string> c
     });
 }
 
+void PLAnnotationProvider::modifyGlobalAnnotationsWithAssetIDs(std::vector<std::string> const& assetIDs, int64_t type, GlobalModifyBlock block)
+{
+    if (!block)
+        return;
+    auto context = m_userEditContext;
+    if (!context) {
+        block(std::nullopt, nullptr, {});
+        return;
+    }
+    std::weak_ptr<PLAnnotationProvider> weak = sharedAs<PLAnnotationProvider>();
+    context->perform([weak, context, assetIDs, type, block = std::move(block)] {
+        auto self = weak.lock();
+        if (!self)
+            return block(std::nullopt, context, {});
+        std::vector<std::shared_ptr<PLAnnotation>> records;
+        for (auto const& assetID : assetIDs) {
+            OsFetchRequest request("PLAnnotation");
+            request.setPredicate(PLAnnotation::predicateForGlobalAnnotationWithAssetID(assetID));
+            request.setSortDescriptors({ OsSortDescriptor("annotationCreationDate", true) });
+            auto found = context->executeFetchRequest(request);
+            if (!found)
+                return block(std::nullopt, context, {});
+            if (!found->empty()) {
+                records.push_back(std::static_pointer_cast<PLAnnotation>(found->back()));
+                continue;
+            }
+            auto created = self->insertAnnotationWithAssetID(assetID, kPLAnnotationCreatorIdentifier_Folira, {}, context);
+            if (!created)
+                return block(std::nullopt, context, {});
+            created->setAnnotationType(PLAnnotation::GlobalReadingPosition);
+            created->setValueForKey("annotationVersion", kPLAnnotationVersion_5);
+            records.push_back(created);
+        }
+        (void)type;
+        // The commit is called from within the block, on this queue: the
+        // record is dated and saved before its changes are announced, so
+        // observers never see a changed position without its date.
+        block(records, context, [weak, context, records] {
+            for (auto const& record : records) {
+                if (record->hasChanges())
+                    record->setLocationModificationDate(record->userModificationDate().value_or(OsDate::now()));
+            }
+            if (auto self = weak.lock())
+                self->saveManagedObjectContext(context);
+        });
+    });
+}
+
 void PLAnnotationProvider::deleteAnnotation(std::shared_ptr<PLAnnotation> const& annotation)
 {
     if (!annotation)

@@ -36,6 +36,7 @@ public:
     // record only with kind 1), handed to the block; when the block calls its
     // completion, the context is saved.
     void modifyAnnotationsWithUUIDs(std::vector<std::string> const& uuids, int64_t kind, ModifyBlock block) override;
+    void modifyGlobalAnnotationsWithAssetIDs(std::vector<std::string> const& assetIDs, int64_t type, GlobalModifyBlock block) override;
     void performBlockOnUserSideQueueAndWait(std::function<void(std::shared_ptr<OsManagedObjectContext> const&)> const&);
 
     std::shared_ptr<PLAnnotation> insertAnnotationWithAssetID(std::string const& assetID, std::string const& creatorIdentifier,

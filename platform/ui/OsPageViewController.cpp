@@ -11,17 +11,70 @@
 #include "OsWindow.h"
 
 #include <cmath>
+#include <utility>
 
 std::shared_ptr<OsPageViewController> OsPageViewController::create(OsPageViewControllerTransitionStyle style, OsPageViewControllerNavigationOrientation orientation,
     OsPageViewControllerSpineLocation spineLocation, double interPageSpacing)
 {
     auto controller = std::shared_ptr<OsPageViewController>(new OsPageViewController);
-    controller->m_style = style;
-    controller->m_orientation = orientation;
-    controller->m_spineLocation = style == OsPageViewControllerTransitionStyle::PageCurl ? spineLocation : OsPageViewControllerSpineLocation::None;
-    controller->m_doubleSided = spineLocation == OsPageViewControllerSpineLocation::Mid;
-    controller->m_interPageSpacing = interPageSpacing;
+    controller->configure(style, orientation, spineLocation, interPageSpacing);
     return controller;
+}
+
+void OsPageViewController::configure(OsPageViewControllerTransitionStyle style, OsPageViewControllerNavigationOrientation orientation,
+    OsPageViewControllerSpineLocation spineLocation, double interPageSpacing)
+{
+    m_style = style;
+    m_orientation = orientation;
+    m_spineLocation = style == OsPageViewControllerTransitionStyle::PageCurl ? spineLocation : OsPageViewControllerSpineLocation::None;
+    m_doubleSided = spineLocation == OsPageViewControllerSpineLocation::Mid;
+    m_interPageSpacing = interPageSpacing;
+}
+
+void OsPageViewController::setSpineLocation(OsPageViewControllerSpineLocation spineLocation)
+{
+    if (m_style == OsPageViewControllerTransitionStyle::PageCurl)
+        m_spineLocation = spineLocation;
+}
+
+void OsPageViewController::invalidateCurlState()
+{
+    if (m_transitioning)
+        finishTurn(false, m_interactive, {});
+}
+
+std::vector<std::shared_ptr<OsViewController>> OsPageViewController::incomingViewControllers(OsPageViewControllerNavigationDirection direction)
+{
+    auto next = neighbour(direction);
+    if (!next)
+        return {};
+    if (m_doubleSided && m_spineLocation == OsPageViewControllerSpineLocation::Mid) {
+        auto source = m_dataSource.lock();
+        auto second = source ? (direction == OsPageViewControllerNavigationDirection::Forward
+                                       ? source->pageViewControllerViewControllerAfterViewController(*this, *next)
+                                       : source->pageViewControllerViewControllerBeforeViewController(*this, *next))
+                             : nullptr;
+        if (second)
+            return direction == OsPageViewControllerNavigationDirection::Forward ? std::vector { next, second } : std::vector { second, next };
+    }
+    return { next };
+}
+
+void OsPageViewController::turnToViewControllers(std::vector<std::shared_ptr<OsViewController>> controllers,
+    OsPageViewControllerNavigationDirection direction)
+{
+    loadViewIfNeeded();
+    if (m_transitioning)
+        finishTurn(false, m_interactive, {});
+    m_pending = std::move(controllers);
+    m_direction = direction;
+    m_transitioning = true;
+    m_interactive = false;
+    m_progress = 0;
+    if (auto delegate = m_delegate.lock())
+        delegate->pageViewControllerWillTransitionToViewControllers(*this, m_pending);
+    m_notifyProgrammatic = true;
+    finishTurn(true, false, {});
 }
 
 void OsPageViewController::loadView()
@@ -171,7 +224,12 @@ void OsPageViewController::handlePan()
     case OsGestureRecognizerState::Began:
         if (m_transitioning)
             return;
-        beginInteractiveTurn(along < 0 ? OsPageViewControllerNavigationDirection::Forward : OsPageViewControllerNavigationDirection::Reverse);
+        {
+            auto direction = along < 0 ? OsPageViewControllerNavigationDirection::Forward : OsPageViewControllerNavigationDirection::Reverse;
+            if (!canNavigateInDirection(direction))
+                return;
+            beginInteractiveTurn(direction);
+        }
         [[fallthrough]];
     case OsGestureRecognizerState::Changed:
         if (m_transitioning && m_interactive) {
@@ -217,9 +275,14 @@ void OsPageViewController::handleTap()
         direction = OsPageViewControllerNavigationDirection::Reverse;
     else
         return;
+    direction = validateTapDirection(direction);
+    if (!canNavigateInDirection(direction))
+        return;
     beginInteractiveTurn(direction);
-    if (m_transitioning)
+    if (m_transitioning) {
+        m_tapTurn = true;
         finishTurn(true, true, {});
+    }
 }
 
 void OsPageViewController::finishTurn(bool commit, bool interactive, std::function<void(bool)> completion)
@@ -231,10 +294,12 @@ void OsPageViewController::finishTurn(bool commit, bool interactive, std::functi
     }
     double from = m_progress;
     double to = commit ? 1 : 0;
-    double duration = turnDuration * std::abs(to - from);
+    bool fingerTurn = interactive && !std::exchange(m_tapTurn, false);
+    double duration = turnAnimationDuration(fingerTurn, turnDuration * std::abs(to - from));
+    bool notify = interactive || std::exchange(m_notifyProgrammatic, false);
     auto begin = OsClock::now();
     auto previous = m_viewControllers;
-    auto settle = [this, keepAlive, commit, interactive, previous, completion = std::move(completion)](bool finished) mutable {
+    auto settle = [this, keepAlive, commit, notify, previous, completion = std::move(completion)](bool finished) mutable {
         m_animation.reset();
         m_transitioning = false;
         m_interactive = false;
@@ -242,7 +307,7 @@ void OsPageViewController::finishTurn(bool commit, bool interactive, std::functi
         if (commit && !m_pending.empty())
             show(m_pending);
         m_pending.clear();
-        if (interactive)
+        if (notify)
             if (auto delegate = m_delegate.lock())
                 delegate->pageViewControllerDidFinishAnimating(*this, finished, previous, commit);
         if (completion) {

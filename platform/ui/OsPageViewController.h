@@ -76,11 +76,33 @@ public:
     static constexpr double turnDuration = 0.35;
     static constexpr double flickVelocity = 500;
 
+    // For curl controllers that decide navigation themselves. A tap's
+    // direction may be replaced, and either navigation refused.
+    virtual OsPageViewControllerNavigationDirection validateTapDirection(OsPageViewControllerNavigationDirection direction) { return direction; }
+    virtual bool canNavigateInDirection(OsPageViewControllerNavigationDirection) { return true; }
+    // The duration of a turn: a tap's (or a programmatic one's) and a
+    // finger's; by default the platform's own, for the distance left.
+    virtual double turnAnimationDuration(bool interactive, double platformDuration) { return platformDuration; }
+    // While a turn animates or waits to.
+    bool hasCurlAnimationsInFlightOrPending() const { return m_transitioning; }
+    // The pages a finger turn in the direction would bring (asking the data
+    // source, as the turn would), without turning.
+    std::vector<std::shared_ptr<OsViewController>> incomingViewControllers(OsPageViewControllerNavigationDirection);
+    // Turns to the pages with animation as a finger's turn does: the
+    // delegate hears the start and the end.
+    void turnToViewControllers(std::vector<std::shared_ptr<OsViewController>>, OsPageViewControllerNavigationDirection);
+    void setSpineLocation(OsPageViewControllerSpineLocation);
+    // Ends a turn under way where it stands.
+    void invalidateCurlState();
+
     void loadView() override;
     void viewDidLoad() override;
 
-private:
+protected:
     OsPageViewController() = default;
+    void configure(OsPageViewControllerTransitionStyle, OsPageViewControllerNavigationOrientation, OsPageViewControllerSpineLocation, double interPageSpacing);
+
+private:
     void handlePan();
     void handleTap();
     void beginInteractiveTurn(OsPageViewControllerNavigationDirection);
@@ -101,6 +123,8 @@ private:
     OsPageViewControllerNavigationDirection m_direction { OsPageViewControllerNavigationDirection::Forward };
     bool m_transitioning { false };
     bool m_interactive { false };
+    bool m_tapTurn { false };
+    bool m_notifyProgrammatic { false };
     double m_progress { 0 };
     std::shared_ptr<OsPanGestureRecognizer> m_pan;
     std::shared_ptr<OsTapGestureRecognizer> m_tap;
