@@ -12,6 +12,7 @@ struct Rule {
     OsAppearance::Matcher matches;
     std::vector<OsAppearance::Container> containers;
     std::optional<OsColor> tintColor;
+    std::optional<OsUserInterfaceStyle> overrideUserInterfaceStyle;
 };
 struct Registry {
     std::mutex lock;
@@ -54,7 +55,7 @@ OsAppearanceProxy OsAppearance::proxyFor(std::type_index type, Matcher matches, 
                 [](Container const& a, Container const& b) { return a.type == b.type; }))
             return OsAppearanceProxy(i);
     }
-    registry.rules.push_back({ type, std::move(matches), std::move(containers), std::nullopt });
+    registry.rules.push_back({ type, std::move(matches), std::move(containers), std::nullopt, std::nullopt });
     return OsAppearanceProxy(registry.rules.size() - 1);
 }
 
@@ -73,6 +74,21 @@ std::optional<OsColor> OsAppearanceProxy::tintColor() const
     return m_rule < registry.rules.size() ? registry.rules[m_rule].tintColor : std::nullopt;
 }
 
+void OsAppearanceProxy::setOverrideUserInterfaceStyle(std::optional<OsUserInterfaceStyle> style)
+{
+    auto& registry = OsAppearanceDetail::registry();
+    std::lock_guard lock(registry.lock);
+    if (m_rule < registry.rules.size())
+        registry.rules[m_rule].overrideUserInterfaceStyle = style;
+}
+
+std::optional<OsUserInterfaceStyle> OsAppearanceProxy::overrideUserInterfaceStyle() const
+{
+    auto& registry = OsAppearanceDetail::registry();
+    std::lock_guard lock(registry.lock);
+    return m_rule < registry.rules.size() ? registry.rules[m_rule].overrideUserInterfaceStyle : std::nullopt;
+}
+
 void OsAppearance::applyToView(OsView& view)
 {
     std::vector<OsAppearanceDetail::Rule> rules;
@@ -88,9 +104,12 @@ void OsAppearance::applyToView(OsView& view)
     // Deeper containment is more specific and is applied last.
     std::stable_sort(rules.begin(), rules.end(), [](auto const& a, auto const& b) { return a.containers.size() < b.containers.size(); });
     for (auto const& rule : rules) {
-        if (!rule.tintColor || !OsAppearanceDetail::isContained(view, rule.containers))
+        if ((!rule.tintColor && !rule.overrideUserInterfaceStyle) || !OsAppearanceDetail::isContained(view, rule.containers))
             continue;
-        view.setAppearanceTintColor(*rule.tintColor);
+        if (rule.tintColor)
+            view.setAppearanceTintColor(*rule.tintColor);
+        if (rule.overrideUserInterfaceStyle)
+            view.setOverrideUserInterfaceStyle(*rule.overrideUserInterfaceStyle);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "OsColor.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+enum class OsUserInterfaceStyle : int64_t;
 class OsResponder;
 class OsView;
 
@@ -19,6 +21,10 @@ class OsAppearanceProxy {
 public:
     void setTintColor(std::optional<OsColor>);
     std::optional<OsColor> tintColor() const;
+    // The interface style forced on matching views (unspecified: the
+    // system's); none leaves their own as it is.
+    void setOverrideUserInterfaceStyle(std::optional<OsUserInterfaceStyle>);
+    std::optional<OsUserInterfaceStyle> overrideUserInterfaceStyle() const;
 
 private:
     friend class OsAppearance;
