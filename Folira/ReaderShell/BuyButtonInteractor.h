@@ -47,8 +47,18 @@ private:
 // What the store says of the book's current offer.
 struct BuyButtonDataModel {
     std::optional<std::string> buyParameters;
+    // The offer's price string when not empty, else its action text.
+    std::optional<std::string> price;
+    std::optional<std::string> action;
+    std::optional<std::string> priceString;
     std::optional<bool> canPreorder;
-    std::optional<std::string> priceText;
+    std::optional<bool> isAudiobook;
+    std::optional<int64_t> offerType;
+    bool operator==(BuyButtonDataModel const&) const = default;
+
+    // What the button says of the price to accessibility: the price string,
+    // nothing for an offer of type 0, the localized "Free" for type 2.
+    std::string priceText() const;
 };
 
 class BuyButtonDataManagerListener {
