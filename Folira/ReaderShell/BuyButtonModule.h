@@ -76,6 +76,8 @@ public:
     static std::shared_ptr<BuyButtonPresenter> create(std::shared_ptr<BuyButtonInteractorType> interactor);
 
     BuyButtonStyle const& style() const { return m_style; }
+    // Hosts restyle the button for where they show it.
+    BuyButtonStyle& mutableStyle() { return m_style; }
     std::shared_ptr<BuyButtonViewModel> const& viewModel() const { return m_viewModel; }
     std::shared_ptr<BuyButtonInteractorType> const& interactor() const { return m_interactor; }
 
