@@ -137,18 +137,22 @@ void BookReaderCloseGestures::spring(OsAffineTransform transform, std::function<
 
 void BookReaderCloseGestures::dragToDismiss(OsGestureRecognizer& recognizer)
 {
-    if (!closePermitted())
-        return;
     auto pan = dynamic_cast<OsPanGestureRecognizer*>(&recognizer);
     if (!pan)
         return;
     auto container = m_containerView.lock();
+    handleDrag(recognizer.state(), pan->translationInView(container.get()));
+}
+
+void BookReaderCloseGestures::handleDrag(OsGestureRecognizerState state, OsPoint translation)
+{
+    if (!closePermitted())
+        return;
     auto layout = m_context.layoutController.lock();
     auto presenter = m_context.presenter.lock();
     auto delegate = presenter ? presenter->bookAssetViewController().assetViewControllerDelegate() : nullptr;
-    switch (recognizer.state()) {
+    switch (state) {
     case OsGestureRecognizerState::Changed: {
-        auto translation = pan->translationInView(container.get());
         if (!(translation.y > 0 && directionRatio * std::abs(translation.x) < std::abs(translation.y)))
             return;
         m_closePanningTranslation = translation;

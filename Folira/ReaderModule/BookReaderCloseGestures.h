@@ -61,6 +61,9 @@ public:
     bool userDidFirstSwipeToClose() const { return m_userDidFirstSwipeToClose; }
 
     void dragToDismiss(OsGestureRecognizer&);
+    // One step of a close drag: the recogniser's state and its translation
+    // in the container's view.
+    void handleDrag(OsGestureRecognizerState, OsPoint translation);
     void swipeToDismiss(OsGestureRecognizer&);
     // Escape: false (and nothing done) while the reading settings show.
     bool accessibilityPerformEscape();

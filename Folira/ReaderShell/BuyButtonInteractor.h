@@ -47,11 +47,11 @@ private:
 // What the store says of the book's current offer.
 struct BuyButtonDataModel {
     std::optional<std::string> buyParameters;
+    std::optional<bool> canPreorder;
     // The offer's price string when not empty, else its action text.
     std::optional<std::string> price;
     std::optional<std::string> action;
     std::optional<std::string> priceString;
-    std::optional<bool> canPreorder;
     std::optional<bool> isAudiobook;
     std::optional<int64_t> offerType;
     bool operator==(BuyButtonDataModel const&) const = default;

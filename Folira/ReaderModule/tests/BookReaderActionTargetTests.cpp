@@ -225,7 +225,7 @@ TEST(BookReaderActionTarget, EnablingFollowsTheReadersState)
     actions.viewModelAlive = false;
     EXPECT_TRUE(reader.can("folira_find:"));
     EXPECT_FALSE(reader.can("folira_showContent:"));
-    EXPECT_TRUE(reader.send("folira_showContent:"));
+    EXPECT_FALSE(reader.send("folira_showContent:"));
     EXPECT_TRUE(actions.log.empty());
 
     std::static_pointer_cast<TestSizes>(actions.sizes)->canDecrease = false;

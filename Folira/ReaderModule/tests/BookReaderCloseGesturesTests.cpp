@@ -65,19 +65,8 @@ struct Closing {
         container->view()->addGestureRecognizer(container->gestures->swipeDismissGesture());
     }
     // A step of a close drag, then its release.
-    void drag(OsPoint translation)
-    {
-        auto pan = container->gestures->panDismissGesture();
-        pan->setTranslationInView(translation, container->view().get());
-        pan->setState(OsGestureRecognizerState::Changed);
-        container->gestures->dragToDismiss(*pan);
-    }
-    void release()
-    {
-        auto pan = container->gestures->panDismissGesture();
-        pan->setState(OsGestureRecognizerState::Ended);
-        container->gestures->dragToDismiss(*pan);
-    }
+    void drag(OsPoint translation) { container->gestures->handleDrag(OsGestureRecognizerState::Changed, translation); }
+    void release() { container->gestures->handleDrag(OsGestureRecognizerState::Ended, {}); }
     void settle()
     {
         clock.advance(1);

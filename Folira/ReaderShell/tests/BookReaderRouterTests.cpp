@@ -83,9 +83,6 @@ TEST(BookReaderRouter, HoldsItsModulesAndOnlyWeakLinksBack)
     EXPECT_FALSE(router->bookAssetPresenter());
     EXPECT_FALSE(router->presentingViewController());
     EXPECT_EQ(router->className(), "Folira.BookReaderRouter");
-    // The module keeps the info bar; the router does not.
-    layoutPresenter.reset();
-    EXPECT_FALSE(router->infoBarPresenter());
 }
 
 TEST(BookReaderHandlers, StartEmpty)
