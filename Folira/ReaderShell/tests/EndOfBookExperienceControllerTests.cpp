@@ -240,8 +240,9 @@ TEST(EndOfBookAugmentedExperience, BuiltFromTheRecordFields)
         EXPECT_EQ(experience.kind, 0);
         EXPECT_EQ(experience.delay, 0);
         EXPECT_EQ(OsLogStore::find("for end-of-book", "Folira/HXAugmentedExperience+Extensions").size(), row.log ? 1u : 0u);
-        if (row.log)
+        if (row.log) {
             EXPECT_EQ(OsLogStore::find(row.log).size(), 1u);
+        }
     }
     auto versioned = makeEndOfBookAugmentedExperience({ chapterTwoEnd, {}, {}, "3" }, PageProgressDirection::leftToRight);
     EXPECT_EQ(versioned.version, std::optional<std::string>("3"));
