@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 namespace BookReaderInteractionManagerTestsDetail {
-class Reader : public OsResponder {
+class IntentReader : public OsResponder {
 public:
-    static std::shared_ptr<Reader> create()
+    static std::shared_ptr<IntentReader> create()
     {
-        auto reader = std::make_shared<Reader>();
+        auto reader = std::make_shared<IntentReader>();
         for (auto action : { "folira_pageForward:", "folira_enableContinuousScroll:", "folira_toggleTheme:" }) {
             std::string name = action;
-            reader->registerAction(name, [weak = std::weak_ptr<Reader>(reader), name](std::shared_ptr<OsObject> const& sender) {
+            reader->registerAction(name, [weak = std::weak_ptr<IntentReader>(reader), name](std::shared_ptr<OsObject> const& sender) {
                 auto self = weak.lock();
                 auto theme = std::dynamic_pointer_cast<HXIntaroThemeIDProvider>(sender);
                 self->log.push_back(name + (theme ? " " + theme->intaroThemeID().value_or("-") : ""));
@@ -39,7 +39,7 @@ using namespace BookReaderInteractionManagerTestsDetail;
 
 TEST(BookReaderInteractionManager, IntentsBecomeResponderActions)
 {
-    auto reader = Reader::create();
+    auto reader = IntentReader::create();
     auto manager = BookReaderInteractionManager::create(reader, nullptr, { BookAppEntity { "BOOK", "Title", std::nullopt }, true });
     ASSERT_EQ(manager->interactions().size(), 3u);
     interactionFor(*manager, "BookReaderNavigatePagesIntent")
