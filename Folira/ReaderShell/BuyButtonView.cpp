@@ -10,33 +10,21 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// The platform's indeterminate activity indicator at its medium size.
-class BuyButtonSpinnerView : public OsView {
-public:
-    static std::shared_ptr<BuyButtonSpinnerView> create() { return std::shared_ptr<BuyButtonSpinnerView>(new BuyButtonSpinnerView); }
-    OsColor tint { OsColor::whiteColor() };
-    OsSize intrinsicContentSize() const override { return { 20, 20 }; }
-    void drawRect(OsGraphicsContext& context, OsRect const& bounds) override
-    {
-        // Eight spokes fading round the dial, as a still frame of the spin.
-        OsPoint centre { bounds.midX(), bounds.midY() };
-        double radius = std::min(bounds.size.width, bounds.size.height) / 2;
-        for (int spoke = 0; spoke < 8; ++spoke) {
-            double angle = spoke * M_PI / 4 - M_PI / 2;
-            OsBezierPath path;
-            path.lineWidth = 2;
-            path.lineCap = OsLineCap::Round;
-            path.moveTo({ centre.x + std::cos(angle) * radius * 0.45, centre.y + std::sin(angle) * radius * 0.45 });
-            path.lineTo({ centre.x + std::cos(angle) * radius * 0.9, centre.y + std::sin(angle) * radius * 0.9 });
-            context.setStrokeColor(tint.withAlphaComponent(tint.alpha * (0.25 + 0.75 * spoke / 7.0)));
-            context.strokePath(path);
-        }
+void BuyButtonSpinnerView::drawRect(OsGraphicsContext& context, OsRect const& bounds)
+{
+    // Eight spokes fading round the dial, as a still frame of the spin.
+    OsPoint centre { bounds.midX(), bounds.midY() };
+    double radius = std::min(bounds.size.width, bounds.size.height) / 2;
+    for (int spoke = 0; spoke < 8; ++spoke) {
+        double angle = spoke * M_PI / 4 - M_PI / 2;
+        OsBezierPath path;
+        path.lineWidth = 2;
+        path.lineCap = OsLineCap::Round;
+        path.moveTo({ centre.x + std::cos(angle) * radius * 0.45, centre.y + std::sin(angle) * radius * 0.45 });
+        path.lineTo({ centre.x + std::cos(angle) * radius * 0.9, centre.y + std::sin(angle) * radius * 0.9 });
+        context.setStrokeColor(tint.withAlphaComponent(tint.alpha * (0.25 + 0.75 * spoke / 7.0)));
+        context.strokePath(path);
     }
-
-private:
-    BuyButtonSpinnerView() : OsView(OsRect {}) { }
-};
 }
 
 double RadialProgress::clampedProgress(double progress)

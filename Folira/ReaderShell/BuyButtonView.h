@@ -9,6 +9,18 @@
 
 class BuyButtonEventHandlerType;
 
+// The platform's indeterminate activity indicator at its medium size.
+class BuyButtonSpinnerView : public OsView {
+public:
+    static std::shared_ptr<BuyButtonSpinnerView> create() { return std::shared_ptr<BuyButtonSpinnerView>(new BuyButtonSpinnerView); }
+    OsColor tint { OsColor::whiteColor() };
+    OsSize intrinsicContentSize() const override { return { 20, 20 }; }
+    void drawRect(OsGraphicsContext&, OsRect const& bounds) override;
+
+private:
+    BuyButtonSpinnerView() : OsView(OsRect {}) { }
+};
+
 // A circular download ring: a faint full track and an arc from twelve
 // o'clock, clockwise, for the fraction shown.
 struct RadialProgress : OsDeclComponentOf<RadialProgress> {

@@ -1,7 +1,9 @@
 #include "BuyButtonModule.h"
 #include "BuyButtonStyle.h"
+#include "BuyButtonUIView.h"
 #include "BuyButtonView.h"
 #include "HXColors.h"
+#include "OsButton.h"
 #include "OsProcessInfo.h"
 #include "OsTestSupport.h"
 #include "OsUserDefaults.h"
@@ -266,4 +268,30 @@ TEST(BuyButtonView, ColoursTitlesAndRing)
     EXPECT_EQ(RadialProgress::clampedProgress(1.5), 1);
     EXPECT_EQ(RadialProgress::clampedProgress(-0.2), 0);
     EXPECT_EQ(RadialProgress::clampedProgress(0.25), 0.25);
+}
+
+TEST(BuyButtonUIViewController, FollowsTheViewModelWithPlatformControls)
+{
+    auto interactor = std::make_shared<Interactor>();
+    auto presenter = BuyButtonPresenter::create(interactor);
+    auto controller = BuyButtonUIViewController::create(presenter->viewModel(), presenter, 2);
+    auto view = std::dynamic_pointer_cast<BuyButtonUIView>(controller->view());
+    ASSERT_TRUE(view);
+    presenter->buttonStateDidChange(BuyButtonState::buy, true);
+    EXPECT_EVENTUALLY(view->button()->title() == "BUY");
+    EXPECT_TRUE(view->button()->isEnabled());
+    EXPECT_EQ(view->button()->titleColor(), BuyButtonStyle::buyGreen());
+    EXPECT_EQ(view->button()->alpha(), 1);
+
+    presenter->progressHandler(0.3);
+    EXPECT_EVENTUALLY(view->radialProgress()->alpha() == 1);
+    EXPECT_EQ(view->button()->alpha(), 0);
+    EXPECT_EQ(view->radialProgress()->progress, 0.3);
+
+    presenter->buttonStateDidChange(BuyButtonState::didPreorder, true);
+    EXPECT_EVENTUALLY(!view->button()->isEnabled());
+    EXPECT_EQ(view->button()->titleColor(), presenter->style().disabledTextColor);
+
+    controller->buyButtonPressed();
+    EXPECT_EQ(interactor->taps, 1);
 }

@@ -53,6 +53,8 @@ struct Shown {
         properties.author = "Ada Quill";
         properties.sample = true;
         book->entity = BookEntity::create(properties);
+        // A light theme's ring: dark on the page.
+        chrome->downloadProgressStyle = BookThemeEntity::ProgressStyle { OsColor::blackColor(), 1.0, 0.2 };
         header = SampleHeaderModuleFactory::makeSampleHeaderModule({ book, nullptr, nullptr, nullptr, nullptr }, nullptr);
         auto view = header->makeSampleHeaderView()
                         .environmentObject(chrome)
@@ -116,6 +118,7 @@ TEST(SampleHeaderRendering, ShowsTheBookAndTheBuyButtonInItsStates)
     auto ring = shown.picture();
     EXPECT_GT(differingPixels(priced, ring, buyButtonRegion()), 10);
     EXPECT_EQ(differingPixels(priced, ring, titleRegion()), 0);
+    EXPECT_TRUE(OsTestRegionHasText(ring, buyButtonRegion())) << "the ring is drawn";
 
     // Pre-ordered: a disabled capsule with a check mark.
     shown.buyButton->buttonStateDidChange(BuyButtonState::didPreorder, true);
