@@ -1,6 +1,9 @@
 #include "BookReaderModuleFactory.h"
 
 #include "AnnotationProviderService.h"
+#include "AssetEngineLibraryMgr.h"
+
+#include <filesystem>
 #include "BETestDriver.h"
 #include "BookContentModuleFactory.h"
 #include "BookContentPresenter.h"
@@ -24,6 +27,7 @@
 #include "BookThemeEntity.h"
 #include "BookThemeImportAndUpdateOperation.h"
 #include "BEObservableTraitCollection.h"
+#include "BEProtocolCacheItem.h"
 #include "BEFont.h"
 #include "BEFontFallbackProviding.h"
 #include "BEStyleManaging.h"
@@ -150,9 +154,18 @@ OsResult<std::shared_ptr<BookProviderService>> BookReaderModuleFactory::bookProv
 {
     if (description.bookPath.empty())
         return OsError(REBookProviderErrorDomain, int64_t(REBookProviderError::MissingAssetID), "the book has no folder");
+    std::error_code ignored;
+    auto url = OsURL::fileURL(description.bookPath, std::filesystem::is_directory(description.bookPath, ignored));
+    // The record store finds a book's record by its asset identifier, which
+    // the plug-in learned from the library.
+    if (!description.assetID.empty()) {
+        auto library = AssetEngine::sharedInstance()->libraryMgr();
+        if (library->assetIDForAssetAtURLOnMainThread(url).empty())
+            library->setAssetIDForAssetAtURL(description.assetID, url);
+    }
     auto source = PLEpubInfoSource::sharedInstance();
     auto context = source->privateContext();
-    auto record = source->bookInfoForURL(OsURL::fileURL(description.bookPath), context);
+    auto record = source->bookInfoForURL(url, context);
     if (!record)
         return record.error();
     if (!*record)
@@ -161,6 +174,9 @@ OsResult<std::shared_ptr<BookProviderService>> BookReaderModuleFactory::bookProv
     context->performAndWait([&] { entity = REBookProvider::bookEntity(**record); });
     if (!entity || !*entity)
         return entity ? entity->error() : OsError(REBookProviderErrorDomain, 1, "no entity");
+    if (auto item = (**entity)->protocolCacheItem())
+        factoryLog().error("DEBUG cache item id {} root {} docs {} base {}", OsPublic(item->bookID().value_or("-")), OsPublic(item->rootPath().value_or("-")),
+            OsPublic(item->documents() ? item->documents()->size() : 0), OsPublic((**entity)->baseURL().absoluteString()));
     return std::make_shared<BookProviderService>(**entity, *record, std::make_shared<EpubBookParserWrapper>());
 }
 
@@ -169,7 +185,8 @@ REBookReaderModuleFactory BookReaderModuleFactory::moduleFactory()
     return [](REBookReaderModuleHost& host) -> std::shared_ptr<REBookReaderModuleViewController> {
         auto provider = bookProviderService(host.book());
         if (!provider) {
-            factoryLog().error("Cannot open the reader for {}: {}", OsPublic(host.book().assetID), provider.error().description());
+            factoryLog().error("Cannot open the reader for {}: {} {} {}", OsPublic(host.book().assetID), OsPublic(provider.error().domain()),
+                OsPublic(provider.error().code()), provider.error().description());
             return BookReaderPlaceholderViewController::create(host.book());
         }
         return makeModule(host.hostEnvironmentProvider(), *provider, (*provider)->book(), PLAnnotationProvider::sharedInstance(), nullptr,

@@ -1,6 +1,7 @@
 #include "BookReaderInteractor.h"
 
 #include "../../PageTurning/tests/PageTurningFixtures.h"
+#include "BookProviding.h"
 #include "CurrentLocationController.h"
 #include "CurrentLocationPersisting.h"
 #include "CurrentLocationProvider.h"
@@ -19,7 +20,7 @@
 
 namespace BookReaderInteractorTestsDetail {
 
-struct Settings : ReadingSettingsManaging {
+struct InteractorSettings : ReadingSettingsManaging {
     std::shared_ptr<OsCurrentValueSubject<BookThemeEntity>> themes = OsCurrentValueSubject<BookThemeEntity>::create(BookThemeEntity {});
     std::shared_ptr<OsCurrentValueSubject<float>> sizes = OsCurrentValueSubject<float>::create(1.0f);
     std::shared_ptr<OsCurrentValueSubject<PageTurnStyle>> styles = OsCurrentValueSubject<PageTurnStyle>::create(PageTurnStyle::slide);
@@ -41,7 +42,7 @@ struct Settings : ReadingSettingsManaging {
 };
 
 // The store's reading position, and what the interactor wrote into it.
-struct Persistence : CurrentLocationPersisting {
+struct InteractorPersistence : CurrentLocationPersisting {
     std::shared_ptr<OsCurrentValueSubject<std::shared_ptr<PersistedLocationEntity>>> subject;
     struct CFIWrite {
         std::string cfi;
@@ -53,7 +54,7 @@ struct Persistence : CurrentLocationPersisting {
     std::vector<PageLocation> pageWrites;
     bool closed { false };
 
-    explicit Persistence(std::shared_ptr<PersistedLocationEntity> start)
+    explicit InteractorPersistence(std::shared_ptr<PersistedLocationEntity> start)
         : subject(OsCurrentValueSubject<std::shared_ptr<PersistedLocationEntity>>::create(std::move(start)))
     {
     }
@@ -67,7 +68,7 @@ struct Persistence : CurrentLocationPersisting {
     void bookHasClosed() override { closed = true; }
 };
 
-struct Delegate : BookReaderInteractorDelegate {
+struct InteractorDelegate : BookReaderInteractorDelegate {
     std::vector<bool> bookmarks;
     int layoutChanges { 0 };
     void bookmarkToggled(bool added) override { bookmarks.push_back(added); }
@@ -80,12 +81,12 @@ std::shared_ptr<PersistedLocationEntity> persisted(std::string cfi, std::optiona
     return PersistedLocationEntity::create("global", 1, std::move(cfi), page, date, 0, highWater);
 }
 
-struct Stage {
+struct InteractorStage {
     std::shared_ptr<PageTurningPagination> pagination;
     std::shared_ptr<BookEntity> book = pageTurningBook(3);
-    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
-    std::shared_ptr<Persistence> persistence;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<InteractorSettings> settings = std::make_shared<InteractorSettings>();
+    std::shared_ptr<InteractorPersistence> persistence;
+    std::shared_ptr<InteractorDelegate> delegate = std::make_shared<InteractorDelegate>();
     std::shared_ptr<BookReaderInteractor> interactor;
 
     struct Books : BookProviding {
@@ -93,11 +94,11 @@ struct Stage {
         std::shared_ptr<BookEntity> bookEntity() const override { return book; }
     };
 
-    explicit Stage(std::vector<int64_t> pages = { 4, 4, 4 }, std::shared_ptr<PersistedLocationEntity> start = nullptr)
+    explicit InteractorStage(std::vector<int64_t> pages = { 4, 4, 4 }, std::shared_ptr<PersistedLocationEntity> start = nullptr)
     {
         OsClock::useVirtualClock();
         pagination = PageTurningPagination::make(pages, 1);
-        persistence = std::make_shared<Persistence>(start ? start : persisted("", std::nullopt, OsDate::distantPast()));
+        persistence = std::make_shared<InteractorPersistence>(start ? start : persisted("", std::nullopt, OsDate::distantPast()));
         auto books = std::make_shared<Books>();
         books->book = book;
         BookReaderInteractor::Dependencies d;
@@ -128,7 +129,7 @@ using namespace BookReaderInteractorTestsDetail;
 
 TEST(BookReaderInteractor, StartsWhereTheStoreSaysAndReportsProgressOnlyWhenItMeansSomething)
 {
-    Stage fresh;
+    InteractorStage fresh;
     EXPECT_EQ(fresh.current().documentOrdinal(), 1) << "a first open starts at the first document";
     EXPECT_EQ(fresh.current().pageOffset(), 0);
 
@@ -148,7 +149,7 @@ TEST(BookReaderInteractor, StartsWhereTheStoreSaysAndReportsProgressOnlyWhenItMe
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
-        Stage stage(row.pages);
+        InteractorStage stage(row.pages);
         stage.pagination->complete = row.complete;
         stage.show(row.at, "");
         auto progress = stage.interactor->currentReadingProgress();
@@ -163,7 +164,7 @@ TEST(BookReaderInteractor, StartsWhereTheStoreSaysAndReportsProgressOnlyWhenItMe
 
 TEST(BookReaderInteractor, SavesTheNewerOfPageLocationAndVisibleRange)
 {
-    Stage stage;
+    InteractorStage stage;
     // The content reports a range; the save follows at once, with avoid-sync.
     stage.show({ 1, 1 }, "/6/4!/4/2:0");
     ASSERT_EQ(stage.persistence->cfiWrites.size(), 1u);
@@ -180,7 +181,7 @@ TEST(BookReaderInteractor, SavesTheNewerOfPageLocationAndVisibleRange)
     EXPECT_EQ(stage.interactor->currentLocationChangeDate(), stage.provider()->currentDatedPageLocation().date);
 
     // Nothing to save: no range at all and an older page.
-    Stage empty;
+    InteractorStage empty;
     empty.interactor->saveCurrentLocation(false);
     EXPECT_TRUE(empty.persistence->cfiWrites.empty());
 }
@@ -206,7 +207,7 @@ TEST(BookReaderInteractor, AdoptsOnlyNewerPositionsThatDifferFromWhatIsShown)
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
-        Stage stage;
+        InteractorStage stage;
         stage.show({ 1, 1 }, "/6/4!/4/2:0");
         auto before = stage.current();
         stage.interactor->setOpeningToLocation(row.openingToLocation);
@@ -230,7 +231,7 @@ TEST(BookReaderInteractor, AdoptsOnlyNewerPositionsThatDifferFromWhatIsShown)
 
 TEST(BookReaderInteractor, BookmarksFollowTheVisibleRangeAndPageNumbersMapToPages)
 {
-    Stage stage;
+    InteractorStage stage;
     // No visible range: nothing to bookmark, and the presenter hears nothing.
     stage.interactor->setCurrentLocationBookmarked(true);
     EXPECT_TRUE(stage.delegate->bookmarks.empty());
@@ -263,7 +264,7 @@ TEST(BookReaderInteractor, BookmarksFollowTheVisibleRangeAndPageNumbersMapToPage
 
 TEST(BookReaderInteractor, OpeningToALocationWinsOverTheStoreAndThemeErrorsReachTheCaller)
 {
-    Stage stage;
+    InteractorStage stage;
     stage.interactor->setIsOpening(true);
     stage.interactor->open(nullptr);
     EXPECT_TRUE(stage.interactor->openingToLocation()) << "even an empty location marks the open";
