@@ -27,7 +27,6 @@
 #include "BookThemeEntity.h"
 #include "BookThemeImportAndUpdateOperation.h"
 #include "BEObservableTraitCollection.h"
-#include "BEProtocolCacheItem.h"
 #include "BEFont.h"
 #include "BEFontFallbackProviding.h"
 #include "BEStyleManaging.h"
@@ -174,9 +173,6 @@ OsResult<std::shared_ptr<BookProviderService>> BookReaderModuleFactory::bookProv
     context->performAndWait([&] { entity = REBookProvider::bookEntity(**record); });
     if (!entity || !*entity)
         return entity ? entity->error() : OsError(REBookProviderErrorDomain, 1, "no entity");
-    if (auto item = (**entity)->protocolCacheItem())
-        factoryLog().error("DEBUG cache item id {} root {} docs {} base {}", OsPublic(item->bookID().value_or("-")), OsPublic(item->rootPath().value_or("-")),
-            OsPublic(item->documents() ? item->documents()->size() : 0), OsPublic((**entity)->baseURL().absoluteString()));
     return std::make_shared<BookProviderService>(**entity, *record, std::make_shared<EpubBookParserWrapper>());
 }
 
