@@ -62,6 +62,10 @@ public:
 
     std::shared_ptr<PLAssetViewControllerDelegate> assetViewControllerDelegate() const { return m_assetViewControllerDelegate.lock(); }
     void setAssetViewControllerDelegate(std::weak_ptr<PLAssetViewControllerDelegate> delegate) { m_assetViewControllerDelegate = std::move(delegate); }
+    std::shared_ptr<BookProviding> const& bookProviderService() const { return m_bookProviderService; }
+    std::shared_ptr<AnnotationProviding> const& annotationProviderService() const { return m_annotationProviderService; }
+    std::shared_ptr<ReadingSettingsManaging> const& readingSettingsManager() const { return m_readingSettingsManager; }
+    std::shared_ptr<BookLayoutModeManaging> const& layoutModeManager() const { return m_layoutModeManager; }
     BookReaderDataManagerState state() const { return m_stateSubject->value(); }
     OsPublisher<BookReaderDataManagerState> statePublisher() const { return m_stateSubject->eraseToAnyPublisher(); }
 

@@ -128,9 +128,9 @@ OsResult<std::shared_ptr<BookEntity>> REBookProvider::bookEntity(PLBookInfo& boo
     properties.bookDatabaseKey = book.databaseKey();
 
     auto entity = BookEntity::create(std::move(properties));
-    // The record keeps no cache item of its own yet, so the entity gets a
-    // fresh one for this opening.
-    entity->setProtocolCacheItem(BEProtocolCacheItem::create());
+    // The book scheme serves the book's files from what the record knows of
+    // them: its folder, its identifiers and each document's type and size.
+    entity->setProtocolCacheItem(PLBookInfoCacheItem(book));
     return entity;
 }
 

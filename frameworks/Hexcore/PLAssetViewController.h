@@ -3,12 +3,25 @@
 #include "OsError.h"
 #include "OsURL.h"
 
+#include "OsValue.h"
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class OsViewController;
 class PLAssetViewController;
+
+// The asset property under which a reader reports its reading progress (a
+// number from 0 to 1).
+inline constexpr char const* HXAssetReadingProgressKey = "HXAssetReadingProgressKey";
+
+// A set of CFIs of content a reader shows or hides.
+struct HXCFISet {
+    std::vector<std::string> cfis;
+    bool operator==(HXCFISet const&) const = default;
+};
 
 // What a reader asks of the view controller that hosts it.
 class PLAssetViewControllerDelegate {
@@ -29,6 +42,12 @@ public:
     virtual void setFinishedForAssetID(std::string const& /*assetID*/) { }
     // The same, then the book closes.
     virtual void assetViewControllerSetFinishedAndClose(PLAssetViewController&, std::string const& /*assetID*/) { }
+    // Reading progress and statistics, for readers that report them.
+    virtual void assetViewControllerAssetPropertyChanged(PLAssetViewController&, OsDictionary const& /*properties*/) { }
+    virtual void assetViewControllerSignificantReadingLocationChange(PLAssetViewController&) { }
+    virtual bool readingStatisticsEnabled() const { return false; }
+    virtual void assetViewControllerWillHideContentWithCFIs(PLAssetViewController&, HXCFISet const&) { }
+    virtual void assetViewControllerDidShowContentWithCFIs(PLAssetViewController&, HXCFISet const&) { }
 };
 
 // The view controller of a reader plug-in that shows one book.
