@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace OsRendererDetail {
 static std::atomic<uint64_t> generation { 1 };
@@ -54,6 +57,44 @@ static void deviceBox(cairo_t* cr, OsRect const& rect, double& x0, double& y0, d
         x1 = std::max(x1, xs[i]);
         y1 = std::max(y1, ys[i]);
     }
+}
+
+// The blurred pictures of the last few shadows, by what was blurred: a page
+// that slides keeps casting the same shadow, which then costs no blur.
+static cairo_surface_t* blurredShadow(cairo_surface_t* unblurred, double radius)
+{
+    struct Entry {
+        size_t hash;
+        int width, height;
+        double radius;
+        cairo_surface_t* blurred;
+    };
+    static std::mutex lock;
+    static std::vector<Entry> entries;
+    cairo_surface_flush(unblurred);
+    int width = cairo_image_surface_get_width(unblurred);
+    int height = cairo_image_surface_get_height(unblurred);
+    auto const* data = reinterpret_cast<char const*>(cairo_image_surface_get_data(unblurred));
+    size_t hash = std::hash<std::string_view> {}(std::string_view(data, size_t(cairo_image_surface_get_stride(unblurred)) * height));
+    {
+        std::lock_guard guard(lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->hash == hash && it->width == width && it->height == height && it->radius == radius) {
+                auto entry = *it;
+                entries.erase(it);
+                entries.push_back(entry);
+                return cairo_surface_reference(entry.blurred);
+            }
+        }
+    }
+    OsCairoBlurSurface(unblurred, radius);
+    std::lock_guard guard(lock);
+    entries.push_back({ hash, width, height, radius, cairo_surface_reference(unblurred) });
+    if (entries.size() > 8) {
+        cairo_surface_destroy(entries.front().blurred);
+        entries.erase(entries.begin());
+    }
+    return cairo_surface_reference(unblurred);
 }
 
 static void drawShadow(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool hasShape, Body const& body, double opacity)
@@ -104,14 +145,15 @@ static void drawShadow(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool h
             cairo_paint(sc);
         }
         cairo_destroy(sc);
-        OsCairoBlurSurface(small, deviceRadius / factor);
+        cairo_surface_t* blurred = blurredShadow(small, deviceRadius / factor);
+        cairo_surface_destroy(small);
         cairo_identity_matrix(cr);
         cairo_translate(cr, x0, y0);
         cairo_scale(cr, factor, factor);
-        cairo_set_source_surface(cr, small, 0, 0);
+        cairo_set_source_surface(cr, blurred, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         cairo_paint_with_alpha(cr, layer.shadowOpacity() * color.alpha * opacity);
-        cairo_surface_destroy(small);
+        cairo_surface_destroy(blurred);
         cairo_restore(cr);
         return;
     }
