@@ -1,6 +1,12 @@
 #include "PageCurlViewController.h"
 
 #include "BookContentInteractor.h"
+#include "BookContentLayoutController.h"
+#include "BookContentViewController.h"
+#include "ContentLoading.h"
+#include "OsLayoutConstraint.h"
+#include "OsViewControllerTransitionCoordinator.h"
+#include "OsWindow.h"
 #include "BookContentLayoutProviding.h"
 #include "BookPaginationEntity.h"
 #include "DebugOptions.h"
@@ -223,8 +229,51 @@ void PageCurlViewController::updateCurlEnabled()
         return;
     auto layout = source->contentLayoutProvider();
     m_enabled = settings->pageTurnStyle() == PageTurnStyle::curl && layout && layout->layout() == BEBookLayoutMode::paged;
+    setGesturesEnabled(m_enabled);
+}
+
+void PageCurlViewController::setGesturesEnabled(bool enabled)
+{
     for (auto const& recognizer : gestureRecognizers())
-        recognizer->setEnabled(m_enabled);
+        recognizer->setEnabled(enabled);
+    if (m_panGestureRecognizer)
+        m_panGestureRecognizer->setEnabled(enabled);
+    menuTapGesture()->setEnabled(enabled);
+}
+
+std::shared_ptr<OsGestureRecognizer> const& PageCurlViewController::menuTapGesture()
+{
+    if (!m_menuTapGesture) {
+        std::weak_ptr<PageCurlViewController> weak = self();
+        m_menuTapGesture = OsTapGestureRecognizer::create([weak](OsGestureRecognizer& recognizer) {
+            if (auto strong = weak.lock())
+                strong->menuTap(recognizer);
+        });
+    }
+    return m_menuTapGesture;
+}
+
+std::shared_ptr<RDTapActionView> PageCurlViewController::tapActionView(OsPoint point) const
+{
+    auto v = viewIfLoaded();
+    if (!v)
+        return nullptr;
+    for (auto const& candidate : m_tapActionViews) {
+        if (!candidate)
+            continue;
+        auto local = candidate->convertPointFromView(point, v.get());
+        if (candidate->bounds().contains(local))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void PageCurlViewController::menuTap(OsGestureRecognizer& recognizer)
+{
+    if (recognizer.state() != OsGestureRecognizerState::Ended)
+        return;
+    if (auto target = tapActionView(recognizer.locationInView(viewIfLoaded().get())))
+        target->fireAction();
 }
 
 std::shared_ptr<SinglePageViewController> PageCurlViewController::makePage(std::shared_ptr<PageCurlViewModel> model)
@@ -453,6 +502,8 @@ void PageCurlViewController::pageViewControllerWillTransitionToViewControllers(O
         auto last = m_spreadBeforeCurl ? m_spreadBeforeCurl->lastLocation() : std::nullopt;
         if (m_columns == 1 && last && model.location && *last < *model.location)
             model.realView.reset();
+        else if (auto content = std::dynamic_pointer_cast<BookContentViewController>(live))
+            model.realView = content->contentHostView();
         else
             model.realView = live ? live->viewIfLoaded() : nullptr;
         model.animationState = PageAnimationState::turning;
@@ -535,35 +586,95 @@ void PageCurlViewController::performCurl(SpreadPaginationEntity const& destinati
     turnToViewControllers(std::move(pages), direction);
 }
 
-bool PageCurlViewController::passThroughViewShouldPassthroughHitAtPoint(OsView&, OsPoint)
+bool PageCurlViewController::passThroughViewShouldPassthroughHitAtPoint(OsView& view, OsPoint point)
 {
     if (!m_enabled)
         return true;
+    auto shared = view.shared_from_this();
+    auto relative = UIRelativePoint { std::static_pointer_cast<OsView>(shared), point };
+    if (auto layout = m_input.bookContentLayoutController.lock(); layout && layout->contentLoaderWithVisibleAccessory(relative))
+        return true;
     // Taps over the text reach the live content; the margins turn pages.
-    return false;
+    auto live = std::dynamic_pointer_cast<BookContentViewController>(m_input.liveContentViewController.lock());
+    return live && live->pointIsInContent(relative);
 }
 
-std::optional<bool> PageCurlViewController::gestureRecognizerShouldReceiveTouch(OsGestureRecognizer&, OsTouch& touch)
+std::optional<bool> PageCurlViewController::gestureRecognizerShouldReceiveTouch(OsGestureRecognizer& recognizer, OsTouch& touch)
 {
     auto v = viewIfLoaded();
     if (!v)
         return std::nullopt;
-    // The top band never turns pages.
-    if (touch.locationInView(v.get()).y < 0.3 * v->frame().size.height)
+    auto point = touch.locationInView(v.get());
+    // The top band never turns pages nor reaches the menu's tap targets.
+    if (point.y < 0.3 * v->frame().size.height)
         return false;
+    bool overTapAction = tapActionView(point) != nullptr;
+    if (&recognizer == m_menuTapGesture.get())
+        return overTapAction;
+    if (dynamic_cast<OsTapGestureRecognizer*>(&recognizer) && isPageRecognizer(recognizer))
+        return !overTapAction;
     return true;
+}
+
+std::optional<bool> PageCurlViewController::gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(OsGestureRecognizer& recognizer,
+    OsGestureRecognizer& other)
+{
+    if (&recognizer != m_menuTapGesture.get() || !isPageRecognizer(other))
+        return false;
+    if (!dynamic_cast<OsTapGestureRecognizer*>(&other))
+        return true;
+    auto v = viewIfLoaded();
+    return v && tapActionView(recognizer.locationInView(v.get())) != nullptr;
+}
+
+std::optional<bool> PageCurlViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(OsGestureRecognizer& recognizer,
+    OsGestureRecognizer& other)
+{
+    auto v = viewIfLoaded();
+    if (!v)
+        return false;
+    return passThroughViewShouldRecognizeSimultaneously(*v, recognizer, other);
+}
+
+bool PageCurlViewController::isPageRecognizer(OsGestureRecognizer const& recognizer) const
+{
+    if (&recognizer == m_panGestureRecognizer.get())
+        return true;
+    for (auto const& own : gestureRecognizers()) {
+        if (own.get() == &recognizer)
+            return true;
+    }
+    return false;
+}
+
+bool PageCurlViewController::passThroughViewShouldRecognizeSimultaneously(OsView& view, OsGestureRecognizer& recognizer, OsGestureRecognizer& other)
+{
+    auto live = std::dynamic_pointer_cast<BookContentViewController>(m_input.liveContentViewController.lock());
+    return live && live->passThroughView(view, recognizer, other);
 }
 
 void PageCurlViewController::viewDidLoad()
 {
     OsPageViewController::viewDidLoad();
     view()->setBackgroundColor(OsColor::clearColor());
+    auto delegate = std::static_pointer_cast<OsGestureRecognizerDelegate>(self());
     for (auto const& recognizer : gestureRecognizers()) {
         if (!m_panGestureRecognizer && std::dynamic_pointer_cast<OsPanGestureRecognizer>(recognizer))
             m_panGestureRecognizer = recognizer;
-        recognizer->setDelegate(std::static_pointer_cast<OsGestureRecognizerDelegate>(self()));
+        recognizer->setDelegate(delegate);
+    }
+    // Drags over the text never reach this layer (hits there pass through),
+    // so the page pan watches the live content's view instead.
+    if (auto live = m_input.liveContentViewController.lock(); live && live->viewIfLoaded()) {
+        if (!m_panGestureRecognizer)
+            m_panGestureRecognizer = OsPanGestureRecognizer::create();
+        if (auto on = m_panGestureRecognizer->view())
+            on->removeGestureRecognizer(m_panGestureRecognizer);
+        live->viewIfLoaded()->addGestureRecognizer(m_panGestureRecognizer);
     }
     be_setPassthroughViewDelegate(*view(), std::static_pointer_cast<BEPassthroughViewDelegate>(self()));
+    menuTapGesture()->setDelegate(delegate);
+    view()->addGestureRecognizer(menuTapGesture());
     m_curlView = PageCurlOverlayView::create(sharedAs<OsPageViewController>());
     m_curlView->setFrame(view()->bounds());
     view()->addSubview(m_curlView);
@@ -572,12 +683,29 @@ void PageCurlViewController::viewDidLoad()
 
 void PageCurlViewController::viewDidMoveToWindow()
 {
+    auto v = viewIfLoaded();
+    auto window = v ? v->window() : nullptr;
+    if (!window)
+        return;
+    // The curl covers the window's height and width wherever the content sits.
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    OsLayoutConstraint::activateConstraints({ v->topAnchor().constraintEqualToAnchor(window->topAnchor()),
+        v->bottomAnchor().constraintEqualToAnchor(window->bottomAnchor()), v->widthAnchor().constraintEqualToAnchor(window->widthAnchor()),
+        v->heightAnchor().constraintEqualToAnchor(window->heightAnchor()) });
     observeChanges();
 }
 
 void PageCurlViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
     std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator)
 {
+    m_isRotatingInterface = true;
+    std::weak_ptr<PageCurlViewController> weak = self();
+    auto settle = [weak](OsViewControllerTransitionCoordinator&) {
+        if (auto strong = weak.lock())
+            strong->m_isRotatingInterface = false;
+    };
+    if (!coordinator || !coordinator->animateAlongsideTransition({}, settle))
+        m_isRotatingInterface = false;
     OsPageViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
     showSpread();
 }
@@ -596,7 +724,7 @@ void PageCurlViewController::observeChanges()
         if (!self || !provider)
             return;
         int64_t n = std::max<int64_t>(provider->columnCount(), 1);
-        if (n != self->m_columns) {
+        if (n != self->m_columns && !self->m_isRotatingInterface) {
             self->m_columns = n;
             auto spine = spineLocation(n, self->isRightToLeft());
             self->setSpineLocation(spine);
@@ -633,7 +761,8 @@ void PageCurlViewController::observeChanges()
         if (!self)
             return;
         self->m_input.pageBackgroundColor = theme.backgroundColor;
-        BEPageCurlConfig::shared().setBaseColor(theme.backgroundColor);
+        if (auto live = self->m_input.liveContentViewController.lock(); live && live->viewIfLoaded())
+            BEPageCurlConfig::shared().setBaseColor(theme.backgroundColor.resolvedColorWithTraitCollection(live->viewIfLoaded()->traitCollection()));
         for (auto const& each : self->viewControllers()) {
             if (auto page = std::dynamic_pointer_cast<SinglePageViewController>(each))
                 page->pageBackgroundColor = theme.backgroundColor;

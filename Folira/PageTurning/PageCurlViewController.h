@@ -9,12 +9,17 @@
 #include "PageCurlControlling.h"
 #include "SinglePageViewController.h"
 #include "SpreadPaginationEntity.h"
+#include "TapActionView.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class BookContentLayoutController;
 class BookContentLayoutProviderProviding;
+class BookReaderEventHandling;
+class BookReaderLayoutProviding;
+class REActionMenuState;
 class LocationControlling;
 class LocationProviding;
 class OsPanGestureRecognizer;
@@ -35,9 +40,16 @@ class PageCurlViewController : public OsPageViewController,
                                public PageCurlControlling,
                                public BEPageCurlDelegate,
                                public BEPassthroughViewDelegate,
-                               public OsGestureRecognizerDelegate {
+                               public OsGestureRecognizerDelegate,
+                               public TapActionViewListener {
 public:
     struct Input {
+        // Held for the reader; the curl does not consult them.
+        std::shared_ptr<REActionMenuState> actionMenuState;
+        std::shared_ptr<BookReaderLayoutProviding> bookLayoutController;
+        std::weak_ptr<BookReaderEventHandling> eventHandler;
+        // Asked whether a point lies on a content accessory (which takes it).
+        std::weak_ptr<BookContentLayoutController> bookContentLayoutController;
         std::weak_ptr<BookContentLayoutProviderProviding> contentLayoutProviderProviding;
         std::shared_ptr<LocationProviding> currentLocationProvider;
         std::shared_ptr<LocationControlling> locationController;
@@ -81,7 +93,20 @@ public:
         bool transitionCompleted) override;
 
     bool passThroughViewShouldPassthroughHitAtPoint(OsView&, OsPoint) override;
+    // The live content decides which of its recognisers work with the curl's.
+    bool passThroughViewShouldRecognizeSimultaneously(OsView&, OsGestureRecognizer&, OsGestureRecognizer& other);
     std::optional<bool> gestureRecognizerShouldReceiveTouch(OsGestureRecognizer&, OsTouch&) override;
+    std::optional<bool> gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(OsGestureRecognizer&, OsGestureRecognizer& other) override;
+    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(OsGestureRecognizer&, OsGestureRecognizer& other) override;
+
+    // The tap-action views shown now; a tap over one in the margins runs
+    // its action instead of turning the page.
+    std::unordered_set<std::shared_ptr<RDTapActionView>>& tapActionViews() override { return m_tapActionViews; }
+    std::shared_ptr<RDTapActionView> tapActionView(OsPoint inView) const;
+    std::shared_ptr<OsGestureRecognizer> const& menuTapGesture();
+    void menuTap(OsGestureRecognizer&);
+    std::shared_ptr<OsGestureRecognizer> const& panGestureRecognizer() const { return m_panGestureRecognizer; }
+    void setGesturesEnabled(bool);
 
     void viewDidLoad() override;
     void viewDidMoveToWindow();
@@ -100,6 +125,7 @@ private:
     OsRect pageRect(SinglePageViewController const&) const;
     void observeChanges();
     std::shared_ptr<OsView> placeholder() const;
+    bool isPageRecognizer(OsGestureRecognizer const&) const;
 
     Input m_input;
     bool m_enabled { false };
@@ -111,7 +137,10 @@ private:
         OsPassthroughSubject<std::vector<std::shared_ptr<SinglePageViewController>>>::create()
     };
     std::shared_ptr<OsGestureRecognizer> m_panGestureRecognizer;
+    std::shared_ptr<OsGestureRecognizer> m_menuTapGesture;
+    std::unordered_set<std::shared_ptr<RDTapActionView>> m_tapActionViews;
     std::shared_ptr<OsView> m_curlView;
     bool m_isObservingChanges { false };
+    bool m_isRotatingInterface { false };
     std::vector<OsAnyCancellable> m_cancellables;
 };

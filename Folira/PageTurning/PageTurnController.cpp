@@ -332,7 +332,11 @@ void PageTurnController::handOffContent()
         if (!self)
             return;
         OsDispatchQueue::main()->after(pageTurnSeconds(0.1), removeSnapshot);
-        self->setState(next);
+        // A drag that moved on during the hand-off continues from where the
+        // finger is now, not from where it was when the hand-off began.
+        auto now = self->state();
+        auto const* latest = now.get<State::HideContent>() ? now.nextState() : nullptr;
+        self->setState(latest ? *latest : next);
     };
 
     if (m_timeoutAdvance)

@@ -109,13 +109,24 @@ OsFont OsDeclFont::resolved(OsContentSizeCategory category, bool boldText) const
     return font;
 }
 
-OsDeclAnimation OsDeclAnimation::spring(double response, double dampingFraction)
+OsDeclAnimation OsDeclAnimation::spring(double response, double dampingFraction, double blendDuration)
 {
     OsDeclAnimation animation;
     animation.curve = Curve::Spring;
     animation.response = response;
     animation.dampingFraction = dampingFraction;
+    animation.blendDuration = blendDuration;
     animation.duration = OsDeclSpringSettlingDuration(response, dampingFraction);
+    return animation;
+}
+
+OsDeclAnimation OsDeclAnimation::interpolatingSpring(double mass, double stiffness, double damping, double initialVelocity)
+{
+    // The same spring told by its period and damping ratio.
+    double m = mass > 0 ? mass : 1;
+    double k = stiffness > 0 ? stiffness : 1;
+    auto animation = spring(2 * M_PI * std::sqrt(m / k), damping / (2 * std::sqrt(k * m)));
+    (void)initialVelocity;
     return animation;
 }
 

@@ -200,13 +200,23 @@ struct OsDeclAnimation {
     double response { 0.55 };
     double dampingFraction { 0.825 };
     double speed { 1 };
+    // How long a spring blends its velocity into a retargeting animation.
+    double blendDuration { 0 };
+    // Set on a transaction by the views it passes through: the frame
+    // interval the changes would like to be drawn at (seconds; the host
+    // draws its frames this often while they move), and a reason code the
+    // animation system may use to tell animations apart.
+    std::optional<double> preferredFrameInterval;
+    std::optional<uint32_t> animationReason;
     bool operator==(OsDeclAnimation const&) const = default;
 
     static OsDeclAnimation linear(double duration = 0.35) { return { Curve::Linear, duration }; }
     static OsDeclAnimation easeIn(double duration = 0.35) { return { Curve::EaseIn, duration }; }
     static OsDeclAnimation easeOut(double duration = 0.35) { return { Curve::EaseOut, duration }; }
     static OsDeclAnimation easeInOut(double duration = 0.35) { return { Curve::EaseInOut, duration }; }
-    static OsDeclAnimation spring(double response = 0.55, double dampingFraction = 0.825);
+    static OsDeclAnimation spring(double response = 0.55, double dampingFraction = 0.825, double blendDuration = 0);
+    // A spring given by its physical mass, stiffness and damping.
+    static OsDeclAnimation interpolatingSpring(double mass, double stiffness, double damping, double initialVelocity = 0);
     OsDeclAnimation delayed(double d) const { auto a = *this; a.delay = d; return a; }
 
     // Seconds from start to rest, delay and speed included.

@@ -558,9 +558,17 @@ OsRect OsDeclElement::presentedFrame() const
     return { lerp(a.origin.x, b.origin.x), lerp(a.origin.y, b.origin.y), lerp(a.size.width, b.size.width), lerp(a.size.height, b.size.height) };
 }
 
+std::optional<OsDeclAnimation> OsDeclElement::frameAnimation() const
+{
+    if (m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration())
+        return m_animation->animation;
+    return std::nullopt;
+}
+
 bool OsDeclElement::isAnimating() const
 {
-    return (m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration()) || isTransitioning();
+    return (m_animation && OsClock::unixNow() - m_animation->start < m_animation->animation.totalDuration()) || isTransitioning()
+        || m_node->isAnimatingAppearance(const_cast<OsDeclElement&>(*this));
 }
 
 OsDeclElement* OsDeclElement::find(std::function<bool(OsDeclElement&)> const& match)

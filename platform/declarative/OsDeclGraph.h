@@ -68,6 +68,8 @@ public:
     // The frame shown now: the frame, or a point along its animation.
     OsRect presentedFrame() const;
     bool isAnimating() const;
+    // The animation the frame moves along now, while it moves.
+    std::optional<OsDeclAnimation> frameAnimation() const;
     // Alignment guides: whether the subtree sets the guide anywhere, its
     // value set in the subtree at a size, and the dimensions a guide's
     // computation sees.

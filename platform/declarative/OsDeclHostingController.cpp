@@ -192,10 +192,14 @@ void OsDeclHostingView::materialise()
         return;
 
     bool animating = false;
+    double frameInterval = 0.016;
     std::function<void(OsDeclElement&, OsView&, OsPoint, bool)> visit = [&](OsDeclElement& element, OsView& parent, OsPoint parentOrigin, bool inMask) {
         if (!inMask && !OsDeclElementIsShown(element))
             return;
         animating = animating || element.isAnimating();
+        // A moving frame that asks for a shorter interval is drawn that often.
+        if (auto moving = element.frameAnimation(); moving && moving->preferredFrameInterval && *moving->preferredFrameInterval > 0)
+            frameInterval = std::min(frameInterval, std::max(0.001, *moving->preferredFrameInterval));
         std::shared_ptr<OsView> view;
         auto existing = m_shown.find(&element);
         if (existing != m_shown.end() && !existing->second.lifetime.expired() && existing->second.kind == std::type_index(typeid(element.node())))
@@ -259,7 +263,7 @@ void OsDeclHostingView::materialise()
     if (animating && !m_frameScheduled) {
         m_frameScheduled = true;
         std::weak_ptr<OsDeclHostingView> weak = sharedAs<OsDeclHostingView>();
-        OsDispatchQueue::main()->after(std::chrono::milliseconds(16), [weak] {
+        OsDispatchQueue::main()->after(std::chrono::microseconds(int64_t(frameInterval * 1e6)), [weak] {
             if (auto strong = weak.lock()) {
                 strong->m_frameScheduled = false;
                 strong->setNeedsLayout();

@@ -1,4 +1,6 @@
 #include "OsDeclNodes.h"
+#include "OsClock.h"
+#include "OsTapGestureRecognizer.h"
 
 #include "OsDeclView.h"
 #include "OsLabel.h"
@@ -1179,17 +1181,81 @@ OsAffineTransform OsDeclAppearanceNode::transform() const
     return t;
 }
 
+namespace {
+
+// An appearance element's opacity across animated changes.
+struct OsDeclOpacityRun {
+    bool placed { false };
+    double target { 1 };
+    double from { 1 };
+    double start { 0 };
+    std::optional<OsDeclAnimation> animation;
+
+    double at(double now) const
+    {
+        if (!animation)
+            return target;
+        double elapsed = now - start;
+        if (elapsed >= animation->totalDuration())
+            return target;
+        return std::clamp(from + (target - from) * animation->progressAt(elapsed), 0.0, 1.0);
+    }
+    bool moving(double now) const { return animation && now - start < animation->totalDuration(); }
+};
+
+} // namespace
+
+void OsDeclAppearanceNode::didMount(OsDeclElement& e) const
+{
+    auto& run = e.storage<OsDeclOpacityRun>();
+    run.target = opacity.value_or(1);
+    run.placed = true;
+}
+
+void OsDeclAppearanceNode::didUpdate(OsDeclElement& e, OsDeclNode const&) const
+{
+    // A new opacity set by an animated change fades along its curve.
+    double target = opacity.value_or(1);
+    auto& run = e.storage<OsDeclOpacityRun>();
+    if (run.placed && target == run.target)
+        return;
+    double now = OsClock::unixNow();
+    auto animation = e.environment().get(OsDeclEnvReduceMotion) ? std::nullopt : e.graph().transactionAnimation();
+    if (run.placed && animation) {
+        run.from = run.at(now);
+        run.start = now;
+        run.animation = animation;
+    } else {
+        run.animation.reset();
+    }
+    run.target = target;
+    run.placed = true;
+}
+
+double OsDeclAppearanceNode::presentedOpacity(OsDeclElement& e) const
+{
+    if (!e.hasStorage())
+        return opacity.value_or(1);
+    return e.storage<OsDeclOpacityRun>().at(OsClock::unixNow());
+}
+
+bool OsDeclAppearanceNode::isAnimatingAppearance(OsDeclElement& e) const
+{
+    return e.hasStorage() && e.storage<OsDeclOpacityRun>().moving(OsClock::unixNow());
+}
+
 std::shared_ptr<OsView> OsDeclAppearanceNode::makePlatformView(OsDeclElement&) const
 {
     return OsDeclPlatformView::make("group");
 }
 
-void OsDeclAppearanceNode::updatePlatformView(OsDeclElement&, OsView& view) const
+void OsDeclAppearanceNode::updatePlatformView(OsDeclElement& e, OsView& view) const
 {
     auto& v = static_cast<OsDeclPlatformView&>(view);
     auto& layer = *v.layer();
-    v.setAlpha(opacity.value_or(1));
+    v.setAlpha(presentedOpacity(e));
     v.setHidden(hidden);
+    v.setUserInteractionEnabled(!hitTestingDisabled);
     layer.setCornerRadius(cornerRadius.value_or(0));
     layer.setMasksToBounds(clipped);
     if (shadowColor) {
@@ -1685,6 +1751,59 @@ void OsDeclAccessibilityNode::appendDump(OsDeclElement&, std::string& out) const
     if (label)
         out += " label=" + OsView::dumpQuoted(*label);
 }
+
+namespace {
+
+class OsDeclLocatedTapNode final : public OsDeclModifierNode {
+public:
+    using OsDeclModifierNode::OsDeclModifierNode;
+    std::function<void(OsPoint)> action;
+    std::string kindName() const override { return "TapGesture"; }
+    std::shared_ptr<OsView> makePlatformView(OsDeclElement& e) const override
+    {
+        auto view = OsDeclPlatformView::make("tap");
+        OsDeclElement* element = &e;
+        auto alive = std::weak_ptr<OsDeclGraph>(e.graph().weak_from_this());
+        std::weak_ptr<OsView> weakView = view;
+        view->addGestureRecognizer(OsTapGestureRecognizer::create([element, alive, weakView](OsGestureRecognizer& recognizer) {
+            auto strong = weakView.lock();
+            if (!alive.lock() || !strong || recognizer.state() != OsGestureRecognizerState::Ended)
+                return;
+            auto* node = dynamic_cast<OsDeclLocatedTapNode const*>(&element->node());
+            if (node && node->action && element->environment().get(OsDeclEnvIsEnabled))
+                node->action(recognizer.locationInView(strong.get()));
+        }));
+        return view;
+    }
+    void updatePlatformView(OsDeclElement&, OsView&) const override { }
+    bool performPrimaryAction(OsDeclElement& e) const override
+    {
+        if (!action || !e.environment().get(OsDeclEnvIsEnabled))
+            return false;
+        action({ e.frame().size.width / 2, e.frame().size.height / 2 });
+        return true;
+    }
+};
+
+class OsDeclTransactionNode final : public OsDeclModifierNode {
+public:
+    using OsDeclModifierNode::OsDeclModifierNode;
+    std::function<void(OsDeclAnimation&)> amend;
+    std::string kindName() const override { return "Transaction"; }
+    void placeChildren(OsDeclElement& e, OsRect frame) const override
+    {
+        auto outer = e.graph().placementAnimation();
+        if (outer && amend) {
+            auto amended = *outer;
+            amend(amended);
+            e.graph().setPlacementAnimation(amended);
+        }
+        OsDeclModifierNode::placeChildren(e, frame);
+        e.graph().setPlacementAnimation(outer);
+    }
+};
+
+} // namespace
 
 std::shared_ptr<OsView> OsDeclTapNode::makePlatformView(OsDeclElement& e) const
 {
@@ -2282,6 +2401,13 @@ OsDeclView OsDeclView::cornerRadius(OsFloat radius) const
     return OsDeclView(node);
 }
 
+OsDeclView OsDeclView::allowsHitTesting(bool enabled) const
+{
+    auto node = declAppearance(*this);
+    node->hitTestingDisabled = !enabled;
+    return OsDeclView(node);
+}
+
 OsDeclView OsDeclView::clipped() const
 {
     auto node = declAppearance(*this);
@@ -2353,6 +2479,16 @@ OsDeclView OsDeclView::rotationEffect(double radians) const
 OsDeclView OsDeclView::onTapGesture(std::function<void()> action, int count) const
 {
     return osDeclModified<OsDeclTapNode>(*this, [&](OsDeclTapNode& n) { n.action = std::move(action); n.count = count; });
+}
+
+OsDeclView OsDeclView::onTapGestureAt(std::function<void(OsPoint)> action) const
+{
+    return osDeclModified<OsDeclLocatedTapNode>(*this, [&](OsDeclLocatedTapNode& n) { n.action = std::move(action); });
+}
+
+OsDeclView OsDeclView::transaction(std::function<void(OsDeclAnimation&)> amend) const
+{
+    return osDeclModified<OsDeclTransactionNode>(*this, [&](OsDeclTransactionNode& n) { n.amend = std::move(amend); });
 }
 
 OsDeclView OsDeclView::animationBox(std::optional<OsDeclAnimation> anim, std::shared_ptr<OsDeclBoxBase const> value) const

@@ -206,6 +206,7 @@ public:
     std::optional<OsColor> borderColor;
     OsFloat borderWidth { 0 };
     bool hidden { false };
+    bool hitTestingDisabled { false };
     std::optional<OsDeclView> maskView;
     OsFloat scaleX { 1 }, scaleY { 1 };
     double rotation { 0 };
@@ -229,6 +230,12 @@ public:
     {
         return e.children().empty() ? std::nullopt : e.children().front()->explicitAlignment(guide, size);
     }
+    void didMount(OsDeclElement&) const override;
+    void didUpdate(OsDeclElement&, OsDeclNode const& previous) const override;
+    // The opacity drawn now: the set one, or a point along its animation
+    // when an animated change set it.
+    double presentedOpacity(OsDeclElement&) const;
+    bool isAnimatingAppearance(OsDeclElement&) const override;
     std::shared_ptr<OsView> makePlatformView(OsDeclElement&) const override;
     void updatePlatformView(OsDeclElement&, OsView&) const override;
     OsAffineTransform transform() const;

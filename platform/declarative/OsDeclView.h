@@ -129,6 +129,9 @@ public:
     OsDeclView blendMode(std::string mode) const;
     OsDeclView border(OsColor color, OsFloat width = 1) const;
     OsDeclView hidden(bool = true) const;
+    // Whether touches may land on the subtree (false: they go to what lies
+    // beneath, as if it were not there).
+    OsDeclView allowsHitTesting(bool) const;
     // Drawn scaled or rotated about the view's centre; layout is unchanged.
     OsDeclView scaleEffect(OsFloat scale) const { return scaleEffect(scale, scale); }
     OsDeclView scaleEffect(OsFloat x, OsFloat y) const;
@@ -136,6 +139,9 @@ public:
 
     // Interaction.
     OsDeclView onTapGesture(std::function<void()>, int count = 1) const;
+    // A single tap, told where it landed in this view's own coordinates
+    // (a driven tap lands in the middle).
+    OsDeclView onTapGestureAt(std::function<void(OsPoint)>) const;
 
     // Motion: changes made under withAnimation, or of `value` here, move the
     // subtree's frames along the animation's curve.
@@ -144,6 +150,9 @@ public:
         return animationBox(anim, OsDeclMakeBox<T>(std::move(value)));
     }
     OsDeclView transition(OsDeclTransition) const;
+    // Amends every animated change that moves this subtree (its frame
+    // interval, its reason, its curve) before the subtree's frames take it.
+    OsDeclView transaction(std::function<void(OsDeclAnimation&)>) const;
 
     // Accessibility: carried into the accessibility element of the hosting
     // view that shows this subtree.
@@ -268,6 +277,9 @@ public:
     // Flexible spacers answer their axis-less flexibility.
     virtual bool isSpacer() const { return false; }
     virtual bool isEmpty() const { return false; }
+    // Whether something the node draws is still moving (an animated
+    // opacity), so that its host draws another frame.
+    virtual bool isAnimatingAppearance(OsDeclElement&) const { return false; }
     // Groups and lists of views are spliced into their container.
     virtual bool splicesIntoParent() const { return false; }
 

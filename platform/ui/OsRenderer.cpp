@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace OsRendererDetail {
 static std::atomic<uint64_t> generation { 1 };
@@ -56,6 +59,44 @@ static void deviceBox(cairo_t* cr, OsRect const& rect, double& x0, double& y0, d
     }
 }
 
+// The blurred pictures of the last few shadows, by what was blurred: a page
+// that slides keeps casting the same shadow, which then costs no blur.
+static cairo_surface_t* blurredShadow(cairo_surface_t* unblurred, double radius)
+{
+    struct Entry {
+        size_t hash;
+        int width, height;
+        double radius;
+        cairo_surface_t* blurred;
+    };
+    static std::mutex lock;
+    static std::vector<Entry> entries;
+    cairo_surface_flush(unblurred);
+    int width = cairo_image_surface_get_width(unblurred);
+    int height = cairo_image_surface_get_height(unblurred);
+    auto const* data = reinterpret_cast<char const*>(cairo_image_surface_get_data(unblurred));
+    size_t hash = std::hash<std::string_view> {}(std::string_view(data, size_t(cairo_image_surface_get_stride(unblurred)) * height));
+    {
+        std::lock_guard guard(lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->hash == hash && it->width == width && it->height == height && it->radius == radius) {
+                auto entry = *it;
+                entries.erase(it);
+                entries.push_back(entry);
+                return cairo_surface_reference(entry.blurred);
+            }
+        }
+    }
+    OsCairoBlurSurface(unblurred, radius);
+    std::lock_guard guard(lock);
+    entries.push_back({ hash, width, height, radius, cairo_surface_reference(unblurred) });
+    if (entries.size() > 8) {
+        cairo_surface_destroy(entries.front().blurred);
+        entries.erase(entries.begin());
+    }
+    return cairo_surface_reference(unblurred);
+}
+
 static void drawShadow(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool hasShape, Body const& body, double opacity)
 {
     if (layer.shadowOpacity() <= 0 || !layer.shadowColor() || opacity <= 0)
@@ -70,6 +111,52 @@ static void drawShadow(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool h
     OsRect extent = (layer.shadowPath() ? layer.shadowPath()->bounds() : bounds).offsetBy(offset.width, offset.height).insetBy(-2 * radius - 2, -2 * radius - 2);
     cairo_rectangle(cr, extent.minX(), extent.minY(), extent.width(), extent.height());
     cairo_clip(cr);
+    // A wide blur loses nothing at a lower resolution: the shadow is drawn
+    // and blurred there and scaled up, which keeps page-sized soft shadows
+    // cheap enough for every frame of an animation.
+    double deviceRadius = radius * scale;
+    int factor = deviceRadius >= 8 ? 4 : deviceRadius >= 4 ? 2 : 1;
+    if (factor > 1) {
+        double x0, y0, x1, y1;
+        deviceBox(cr, extent, x0, y0, x1, y1);
+        x0 = std::floor(x0);
+        y0 = std::floor(y0);
+        int width = std::max(1, int(std::ceil((x1 - x0) / factor)));
+        int height = std::max(1, int(std::ceil((y1 - y0) / factor)));
+        cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* sc = cairo_create(small);
+        cairo_matrix_t userToDevice;
+        cairo_get_matrix(cr, &userToDevice);
+        cairo_matrix_t toSmall;
+        cairo_matrix_init_scale(&toSmall, 1.0 / factor, 1.0 / factor);
+        cairo_matrix_translate(&toSmall, -x0, -y0);
+        cairo_matrix_t combined;
+        cairo_matrix_multiply(&combined, &userToDevice, &toSmall);
+        cairo_set_matrix(sc, &combined);
+        cairo_translate(sc, offset.width, offset.height);
+        OsGraphicsContext small_context(sc);
+        if (layer.shadowPath() || hasShape) {
+            small_context.setFillColor(color.withAlphaComponent(1));
+            small_context.fillPath(layer.shadowPath() ? *layer.shadowPath() : layer.shapePath());
+        } else {
+            body(sc);
+            cairo_set_operator(sc, CAIRO_OPERATOR_IN);
+            cairo_set_source_rgb(sc, color.red, color.green, color.blue);
+            cairo_paint(sc);
+        }
+        cairo_destroy(sc);
+        cairo_surface_t* blurred = blurredShadow(small, deviceRadius / factor);
+        cairo_surface_destroy(small);
+        cairo_identity_matrix(cr);
+        cairo_translate(cr, x0, y0);
+        cairo_scale(cr, factor, factor);
+        cairo_set_source_surface(cr, blurred, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint_with_alpha(cr, layer.shadowOpacity() * color.alpha * opacity);
+        cairo_surface_destroy(blurred);
+        cairo_restore(cr);
+        return;
+    }
     cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
     cairo_translate(cr, offset.width, offset.height);
     if (layer.shadowPath()) {

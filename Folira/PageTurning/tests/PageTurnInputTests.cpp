@@ -1,4 +1,16 @@
 #include "BETestDriver.h"
+#include "BookProviding.h"
+#include "BookReaderEventHandling.h"
+#include "ChromeStyle.h"
+#include "CurrentLocationPersistenceService.h"
+#include "OsDeclHostingController.h"
+#include "OsManagedObjectContext.h"
+#include "OsRenderer.h"
+#include "OsTapGestureRecognizer.h"
+#include "OsTestScreen.h"
+#include "PLAnnotationProvider.h"
+#include "PageTurnView.h"
+#include "TapActionView.h"
 #include "BookContentInteractor.h"
 #include "CurrentLocationController.h"
 #include "CurrentLocationProvider.h"
@@ -64,7 +76,11 @@ struct InputReader {
     OsAnyCancellable following;
     std::unique_ptr<OsEventDriver> driver;
 
-    explicit InputReader(PageTurnStyle style)
+    // The page-turn view drawing slide turns around the live page.
+    std::shared_ptr<OsDeclHostingView> turnView;
+    std::shared_ptr<ChromeStyle> chrome;
+
+    explicit InputReader(PageTurnStyle style, bool drawsTurns = false)
     {
         settings->style = style;
         layouts->layout = pagination->layoutValue;
@@ -92,7 +108,21 @@ struct InputReader {
         window->makeKeyAndVisible();
         root->view()->setFrame({ 0, 0, inputWidth, inputHeight });
         root->addChildViewController(content);
-        root->view()->addSubview(page);
+        if (drawsTurns) {
+            // As the reader view does: the live page inside the page-turn view.
+            chrome = ChromeStyle::create();
+            chrome->pageBackgroundColor = page->backgroundColor().value_or(OsColor::whiteColor());
+            auto view = std::make_shared<PageTurnView>();
+            view->chromeStyle = chrome;
+            view->geometry.size = { inputWidth, inputHeight };
+            std::weak_ptr<OsView> live = page;
+            view->content = OsDeclViewRepresentable("BookContent", [live] { return live.lock(); });
+            auto tree = OsDeclView(view).environmentObject(movement->paginatedController()->viewModel());
+            turnView = OsDeclHostingView::create(tree, { 0, 0, inputWidth, inputHeight });
+            root->view()->addSubview(turnView);
+        } else {
+            root->view()->addSubview(page);
+        }
         content->didMoveToParentViewController(root);
 
         auto provider = std::make_shared<ViewControllerProvider>();
@@ -121,6 +151,8 @@ struct InputReader {
             if (!curl->enabled() || settings->style != PageTurnStyle::curl)
                 forwardDrag(static_cast<OsPanGestureRecognizer&>(recognizer));
         });
+        // The curl layer watches the page with its own pan.
+        pan->setEnabled(style != PageTurnStyle::curl);
         page->addGestureRecognizer(pan);
         driver = std::make_unique<OsEventDriver>(window);
         settle(0.1);
@@ -149,6 +181,8 @@ struct InputReader {
         for (double t = 0; t < seconds; t += 0.05) {
             clock.advance(0.05);
             OsTestRunMainLoopUntil([] { return false; }, 0.005);
+            if (turnView)
+                turnView->layoutIfNeeded();
         }
     }
     int64_t page() const { return locations->currentLocationProvider()->currentLocation().pageOffset() + 1; }
@@ -158,6 +192,13 @@ struct InputReader {
         double y = inputHeight * 0.6;
         double from = inputWidth * 0.85;
         driver->drag({ from, y }, { from - inputWidth * fraction, y }, duration, 12);
+        settle(2.0);
+    }
+    void dragRight(double fraction, double duration)
+    {
+        double y = inputHeight * 0.6;
+        double from = inputWidth * 0.15;
+        driver->drag({ from, y }, { from + inputWidth * fraction, y }, duration, 12);
         settle(2.0);
     }
 };
@@ -251,4 +292,113 @@ TEST(PageTurnInput, ARefusedCurlLeavesNoPendingDestinationForTheNextSwipe)
     EXPECT_EQ(reader.page(), 6);
     OsNotificationCenter::defaultCenter()->removeObserver(observer);
     (void)pastEnd;
+}
+
+TEST(PageTurnInput, TheSlideDrawsTheLeavingPageFollowingTheFingerOverTheDimmedNextOne)
+{
+    InputReader reader(PageTurnStyle::slide, /*drawsTurns*/ true);
+    ASSERT_EQ(reader.page(), 3);
+    auto before = OsRenderer::imageOfWindow(*reader.window, 1);
+    double y = inputHeight * 0.6;
+    // Half the width to the left, held for the picture.
+    auto touch = reader.driver->drag({ inputWidth * 0.85, y }, { inputWidth * 0.35, y }, 0.5, 10, /*lift*/ false);
+    reader.settle(0.1);
+    auto mid = OsRenderer::imageOfWindow(*reader.window, 1);
+    if (char const* out = std::getenv("FOLIRA_PAGE_SLIDE_PNG"))
+        (void)mid.writePNGToFile(out);
+    (void)mid.writePNGToFile((OsTestDeviceFolder() / "page-slide-mid.png").string());
+    auto state = reader.movement->paginatedController()->viewModel()->state();
+    ASSERT_TRUE(state.active()) << state.description() << " / " << reader.movement->paginatedController()->state().description();
+    double progress = state.active()->turn.progress;
+    EXPECT_NEAR(progress, 0.5, 0.05);
+
+    // The leaving page is the old page moved left by the finger's travel.
+    double shift = inputWidth * progress;
+    int same = 0, compared = 0;
+    for (double x = 10; x + shift < inputWidth - 10; x += 3) {
+        for (double line : { 94.0, 116.0, 45.0 }) {
+            ++compared;
+            same += OsTestColorsClose(OsTestColorAt(mid, { x, line }), OsTestColorAt(before, { x + shift, line }), 0.06);
+        }
+    }
+    EXPECT_GT(same, compared * 8 / 10);
+    // Beyond it, the next page shows darker than the paper under the scrim.
+    auto paper = OsTestColorAt(before, { inputWidth - 20, 380 });
+    auto uncovered = OsTestColorAt(mid, { inputWidth - 20, 380 });
+    EXPECT_LT(uncovered.red, paper.red - 0.05);
+
+    reader.driver->touchUp(touch, 0.02);
+    reader.settle(2.0);
+    EXPECT_EQ(reader.page(), 4);
+    EXPECT_TRUE(reader.movement->paginatedController()->viewModel()->state().isIdle());
+    auto after = OsRenderer::imageOfWindow(*reader.window, 1);
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(after, { inputWidth - 20, 380 }), paper, 0.02));
+}
+
+TEST(PageTurnInput, ThePositionSavedAfterEachTurnIsReadBackAfterARestart)
+{
+    struct Books : BookProviding {
+        std::shared_ptr<BookEntity> book { pageTurningBook(1) };
+        std::shared_ptr<BookEntity> bookEntity() const override { return book; }
+    };
+    auto path = (OsTestMakeTemporaryFolder("positions") / "annotations.sqlite").string();
+    auto session = [&] {
+        auto annotations = PLAnnotationProvider::create(path);
+        annotations->loadObjectra();
+        auto service = CurrentLocationPersistenceService::create(annotations->privateUserEditMOC(), std::make_shared<Books>(), annotations);
+        service->start();
+        return std::make_pair(annotations, service);
+    };
+    {
+        auto [annotations, service] = session();
+        InputReader reader(PageTurnStyle::slide);
+        // As the reader interactor does: every settled location is saved.
+        auto saving = reader.locations->currentLocationProvider()->currentLocationPublisher().sink([service = service](Location const& location) {
+            service->update(location.pageLocation(), 0.5f, OsDate::now());
+        });
+        for (int64_t expected : { 4, 5, 6 }) {
+            reader.dragLeft(0.6, 0.6);
+            ASSERT_EQ(reader.page(), expected);
+            ASSERT_EVENTUALLY(service->persistedLocation()->pageLocation() == PageLocation(1, expected - 1));
+        }
+        reader.dragRight(0.6, 0.6); // back to page 5: an earlier place is written too
+        ASSERT_EQ(reader.page(), 5);
+        ASSERT_EVENTUALLY(service->persistedLocation()->pageLocation() == PageLocation(1, 4));
+        service->bookHasClosed();
+    }
+    auto [annotations, service] = session();
+    ASSERT_EVENTUALLY(service->persistedLocation()->pageLocation() == PageLocation(1, 4));
+    // A reader opened there shows page 5.
+    InputReader reopened(PageTurnStyle::slide);
+    reopened.locations->moveToPageLocation(*service->persistedLocation()->pageLocation());
+    EXPECT_EQ(reopened.page(), 5);
+}
+
+TEST(PageTurnInput, TheCurlsTopBandNeverTurnsAndItsTapTargetsTakeTheirTaps)
+{
+    InputReader reader(PageTurnStyle::curl);
+    ASSERT_EQ(reader.page(), 3);
+    // The top 30 % of the page never turns it.
+    reader.driver->tap({ inputWidth * 0.93, inputHeight * 0.2 });
+    reader.settle(1.0);
+    EXPECT_EQ(reader.page(), 3);
+
+    // A tap target under the curl layer in the margin: a tap there is its.
+    int actions = 0;
+    auto target = RDTapActionView::create(reader.curl, [&] { ++actions; }, { 44, 44 });
+    target->setFrame({ inputWidth - 60, inputHeight - 100, 44, 44 });
+    reader.content->view()->insertSubviewAtIndex(target, 0);
+    ASSERT_EQ(reader.curl->tapActionViews().size(), 1u);
+    reader.driver->tap({ inputWidth - 38, inputHeight - 78 });
+    reader.settle(1.0);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(reader.page(), 3);
+
+    // Elsewhere in the margin a tap turns the page.
+    target->removeFromSuperview();
+    EXPECT_TRUE(reader.curl->tapActionViews().empty());
+    reader.driver->tap({ inputWidth - 38, inputHeight - 78 });
+    reader.settle(1.0);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(reader.page(), 4);
 }

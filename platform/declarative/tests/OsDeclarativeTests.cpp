@@ -811,3 +811,65 @@ TEST(OsDeclarative, RepresentedViewControllersJoinTheHostWhileShown)
     window->setRootViewController(OsViewController::create());
     EXPECT_FALSE(represented->parentViewController()) << "out of the window, out of the host";
 }
+
+TEST(OsDeclarative, TransactionsTapsAtAPointOpacityFadesAndTouchlessLayers)
+{
+    OsClock::useVirtualClock();
+    // A subtree's transaction amendment reaches the frames it moves; the
+    // opacity changed by the same animated change fades along the curve.
+    struct Fader : OsDeclComponentOf<Fader> {
+        OsDeclView body(OsDeclContext& context) const override
+        {
+            auto on = context.state<bool>(false);
+            auto box = OsDeclColor(OsColor::redColor()).frame(10.0, 10.0).accessibilityIdentifier("box").offset(on.value() ? 100 : 0, 0);
+            return OsDeclVStack({ box.opacity(on.value() ? 0.2 : 1).transaction([](OsDeclAnimation& a) { a.preferredFrameInterval = 1.0 / 120; a.animationReason = 7; }),
+                OsDeclButton("Go", [on] { OsDeclWithAnimation(OsDeclAnimation::linear(1.0), [&] { on.set(true); }); }) });
+        }
+    };
+    auto host = OsDeclHostingView::create(OsDeclMake<Fader>(), OsRect(0, 0, 300, 300));
+    host->layoutIfNeeded();
+    OsDeclDriver d(host->graph(), { 300, 300 });
+    ASSERT_TRUE(d.tap("Go"));
+    host->setNeedsLayout();
+    host->layoutIfNeeded();
+    auto* box = d.find("box");
+    ASSERT_TRUE(box);
+    auto moving = box->frameAnimation();
+    ASSERT_TRUE(moving);
+    EXPECT_EQ(moving->preferredFrameInterval, 1.0 / 120);
+    EXPECT_EQ(moving->animationReason, 7u);
+    auto* faded = host->graph()->root()->find([](OsDeclElement& e) {
+        auto* n = dynamic_cast<OsDeclAppearanceNode const*>(&e.node());
+        return n && n->opacity;
+    });
+    ASSERT_TRUE(faded);
+    auto const& node = static_cast<OsDeclAppearanceNode const&>(faded->node());
+    EXPECT_DOUBLE_EQ(node.presentedOpacity(*faded), 1);
+    OsClock::advance(std::chrono::milliseconds(500));
+    EXPECT_NEAR(node.presentedOpacity(*faded), 0.6, 0.01);
+    EXPECT_TRUE(faded->isAnimating());
+    OsClock::advance(std::chrono::milliseconds(600));
+    EXPECT_DOUBLE_EQ(node.presentedOpacity(*faded), 0.2);
+    EXPECT_FALSE(faded->isAnimating());
+
+    // A tap told where it landed; a touchless layer above lets it through.
+    std::vector<OsPoint> taps;
+    auto window = OsWindow::create(OsRect(0, 0, 200, 200));
+    auto tappable = OsDeclZStack({ OsDeclColor(OsColor::whiteColor()).onTapGestureAt([&](OsPoint p) { taps.push_back(p); }),
+        OsDeclColor(OsColor::clearColor()).allowsHitTesting(false) });
+    auto tapHost = OsDeclHostingView::create(tappable, OsRect(0, 0, 200, 200));
+    window->addSubview(tapHost);
+    window->makeKeyAndVisible();
+    tapHost->layoutIfNeeded();
+    OsEventDriver events(window);
+    events.tap({ 30, 40 });
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0], (OsPoint { 30, 40 }));
+
+    // A spring told by mass, stiffness and damping.
+    auto spring = OsDeclAnimation::interpolatingSpring(1, 350, 50);
+    EXPECT_NEAR(spring.response, 2 * M_PI / std::sqrt(350.0), 1e-9);
+    EXPECT_NEAR(spring.dampingFraction, 50 / (2 * std::sqrt(350.0)), 1e-9);
+    EXPECT_GT(spring.totalDuration(), 0.1);
+    EXPECT_DOUBLE_EQ(OsDeclAnimation::spring(0.6, 0.9, 0.4).blendDuration, 0.4);
+}

@@ -237,3 +237,30 @@ TEST(OsRendering, CommandLineDriverSteps)
         EXPECT_FALSE(OsApplicationCommandLine::parse(bad, {}));
     }
 }
+
+TEST(OsRendering, SoftShadowsFollowTheirLayerAcrossFramesAndFadeOutwards)
+{
+    auto window = OsWindow::create({ 0, 0, 400, 200 });
+    window->setBackgroundColor(OsColor::whiteColor());
+    window->makeKeyAndVisible();
+    auto card = OsView::create({ 50, 50, 100, 100 });
+    card->setBackgroundColor(OsColor::blueColor());
+    card->layer()->setShadowOpacity(1);
+    card->layer()->setShadowColor(OsColor::blackColor());
+    card->layer()->setShadowRadius(8);
+    window->addSubview(card);
+    for (double x : { 50.0, 250.0, 50.0 }) {
+        SCOPED_TRACE(x);
+        card->setFrame({ x, 50, 100, 100 });
+        auto picture = OsRenderer::imageOfWindow(*window, 2);
+        // Dark right at the edge, lighter further out, gone well away.
+        auto near = OsTestColorAt(picture, { x + 100 + 2, 100 });
+        auto far = OsTestColorAt(picture, { x + 100 + 12, 100 });
+        EXPECT_LT(near.red, 0.8);
+        EXPECT_LT(near.red, far.red);
+        EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { x + 100 + 40, 100 }), OsColor::whiteColor(), 0.02));
+        // Nothing left where the card was before.
+        double other = x == 50 ? 250 : 50;
+        EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { other + 100 + 2, 100 }), OsColor::whiteColor(), 0.02));
+    }
+}
