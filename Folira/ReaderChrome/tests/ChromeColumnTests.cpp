@@ -4,11 +4,17 @@
 #include "InfoBarView.h"
 #include "InfoBarViewModel.h"
 #include "OsDeclDriver.h"
+#include "OsDeclHostingController.h"
+#include "OsRenderer.h"
+#include "OsWindow.h"
 #include "OsTestSupport.h"
 #include "REActionMenuState.h"
 #include "REChromeColumn.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace ChromeColumnTestsDetail {
 
@@ -116,4 +122,34 @@ TEST(REChromeColumn, TheHeaderIsMeasuredAndHidesTheHistory)
     for (auto const& call : c.calls)
         reported |= call.rfind("header ", 0) == 0 && call != "header 0";
     EXPECT_TRUE(reported) << "the header block's height goes to the action handler";
+}
+
+TEST(REChromeColumn, APictureOfTheChromeOverAPage)
+{
+    // The column over a page in the theme's colour, with the book's title
+    // in the info bar; written where FOLIRA_TEST_PICTURES points.
+    Column c;
+    c.style->pageBackgroundColor = OsColor::colorWithRGBA(0.98, 0.97, 0.94);
+    c.infoBar->message = InfoBar::Content::titleText("Middlemarch", false, false, true);
+    auto root = OsDeclZStack({ OsDeclColor(c.style->pageBackgroundColor.value()), c.view(c.make(BEBookLayoutMode::paged)) });
+    auto window = OsWindow::create(OsRect(0, 0, 390, 200));
+    auto host = OsDeclHostingView::create(root.environmentObject(c.style), OsRect(0, 0, 390, 200));
+    window->addSubview(host);
+    window->makeKeyAndVisible();
+    host->layoutIfNeeded();
+    auto image = OsRenderer::imageOfWindow(*window, 1);
+    char const* folder = getenv("FOLIRA_TEST_PICTURES");
+    std::filesystem::path base = folder ? folder : getenv("FOLIRA_HOME");
+    std::filesystem::create_directories(base);
+    ASSERT_TRUE(image.writePNGToFile((base / "chrome-column.png").string()));
+    // Text of the title darkens the middle of the info row.
+    int dark = 0;
+    for (int x = 120; x < 270; ++x) {
+        for (int y = 20; y < 80; ++y) {
+            auto color = image.colorAtPixel(x, y);
+            if (color.red < 0.7)
+                ++dark;
+        }
+    }
+    EXPECT_GT(dark, 20);
 }
