@@ -54,3 +54,30 @@ TEST(REActionMenuButtonStyle, PressScalesAndHoverGrowth)
     EXPECT_EQ(REActionMenuButtonStyle::scaledAccessoryWidth(OsContentSizeCategory::Large), 44);
     EXPECT_GT(REActionMenuButtonStyle::scaledAccessoryWidth(OsContentSizeCategory::ExtraExtraExtraLarge), 44);
 }
+
+#include "MenuBookmarkItem.h"
+
+TEST(MenuBookmarkItem, PressAsksTheHandlerAndTheAccessibilityActionFlipsAtOnce)
+{
+    auto style = ChromeStyle::create();
+    auto handler = std::make_shared<RecordingActionHandler>();
+    bool bookmarked = false;
+    MenuBookmarkItem item;
+    item.bookmarked = { [&] { return bookmarked; }, [&](bool v) { bookmarked = v; } };
+    item.width = 44;
+    item.height = 44;
+    item.handler = handler;
+    auto view = OsDeclView(std::make_shared<MenuBookmarkItem const>(item)).environmentObject(style);
+    OsDeclDriver driver(OsDeclGraph::create(view), { 200, 200 });
+    ASSERT_TRUE(driver.find("Bookmark")) << driver.dump();
+    EXPECT_TRUE(driver.dump().find("\"bookmark\"") != std::string::npos) << driver.dump();
+    EXPECT_TRUE(driver.tap("Bookmark"));
+    EXPECT_EQ(handler->calls, (std::vector<std::string> { "bookmark" }));
+    EXPECT_FALSE(bookmarked) << "the state, not the button, changes the binding";
+
+    EXPECT_TRUE(driver.performAccessibilityAction("Bookmark", "default"));
+    EXPECT_TRUE(bookmarked);
+    EXPECT_EQ(handler->calls.size(), 2u);
+    OsDeclDriver redrawn(OsDeclGraph::create(OsDeclView(std::make_shared<MenuBookmarkItem const>(item)).environmentObject(style)), { 200, 200 });
+    EXPECT_TRUE(redrawn.dump().find("bookmark.fill") != std::string::npos) << redrawn.dump();
+}
