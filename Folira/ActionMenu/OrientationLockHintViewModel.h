@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsObject.h"
+#include "OsTraitCollection.h"
 #include "OsObservableObject.h"
 #include "OsPublished.h"
 
@@ -22,6 +23,7 @@ class OrientationLockHintViewModel : public OsObject, public OsObservableObject 
 public:
     static std::shared_ptr<OrientationLockHintViewModel> create();
 
+    OsPublished<OsInterfaceOrientation> currentInterfaceOrientation { this, OsInterfaceOrientation::Unknown };
     OsPublished<bool> isOrientationLocked { this, false };
     OsPublished<bool> isHintShown { this, false };
     OsPublished<double> hintRotationDegrees { this, 0 };

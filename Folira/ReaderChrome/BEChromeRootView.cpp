@@ -27,7 +27,7 @@ std::shared_ptr<OsView> BEChromeRootView::hitTest(OsPoint point, OsEvent const* 
     if (hit != content)
         return hit;
     // The content's own background: the book's while the menu is closed.
-    if (m_actionMenuState->state.value().isClosed())
+    if (m_actionMenuState->state().value().isClosed())
         return nullptr;
     return content;
 }

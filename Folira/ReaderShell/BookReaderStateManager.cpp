@@ -41,6 +41,7 @@ std::shared_ptr<BookOrientationTracker> BookOrientationTracker::create()
     tracker->m_interfaceSource = BookReaderStateManagerDetail::keyWindowInterfaceOrientation;
     tracker->m_deviceSource = [] { return OsDevice::profile().orientation; };
     tracker->m_currentInterfaceOrientation = tracker->m_interfaceSource();
+    tracker->m_interfaceSubject->send(tracker->m_currentInterfaceOrientation);
     auto center = OsNotificationCenter::defaultCenter();
     std::weak_ptr<BookOrientationTracker> weak = tracker;
     tracker->m_observer = OsScopedNotificationObserver(center,
@@ -66,6 +67,7 @@ void BookOrientationTracker::updateInterfaceOrientation()
         return;
     m_previousInterfaceOrientation = m_currentInterfaceOrientation;
     m_currentInterfaceOrientation = orientation;
+    m_interfaceSubject->send(orientation);
 }
 
 void BookOrientationTracker::updateDeviceOrientation()
@@ -76,6 +78,7 @@ void BookOrientationTracker::updateDeviceOrientation()
         return;
     m_previousDeviceOrientation = m_currentDeviceOrientation;
     m_currentDeviceOrientation = orientation;
+    m_deviceSubject->send(orientation);
 }
 
 void BookOrientationTracker::resetInterfaceOrientation()

@@ -2,6 +2,7 @@
 
 #include "EpubBookParserWrapper.h"
 #include "OsAnyCancellable.h"
+#include "OsCurrentValueSubject.h"
 #include "OsDevice.h"
 #include "OsPassthroughSubject.h"
 #include "OsScopedNotificationObserver.h"
@@ -25,6 +26,9 @@ public:
     OsInterfaceOrientation currentInterfaceOrientation() const { return m_currentInterfaceOrientation; }
     OsDeviceOrientation currentDeviceOrientation() const { return m_currentDeviceOrientation; }
     OsDeviceOrientation previousDeviceOrientation() const { return m_previousDeviceOrientation; }
+    // The current value first, then each change.
+    OsPublisher<OsInterfaceOrientation> currentInterfaceOrientationPublisher() const { return m_interfaceSubject->eraseToAnyPublisher(); }
+    OsPublisher<OsDeviceOrientation> currentDeviceOrientationPublisher() const { return m_deviceSubject->eraseToAnyPublisher(); }
 
     // The key window's orientation, when it is known and new.
     void updateInterfaceOrientation();
@@ -44,6 +48,8 @@ private:
     OsDeviceOrientation m_previousDeviceOrientation { OsDeviceOrientation::Unknown };
     std::function<OsInterfaceOrientation()> m_interfaceSource;
     std::function<OsDeviceOrientation()> m_deviceSource;
+    std::shared_ptr<OsCurrentValueSubject<OsInterfaceOrientation>> m_interfaceSubject { OsCurrentValueSubject<OsInterfaceOrientation>::create(OsInterfaceOrientation::Unknown) };
+    std::shared_ptr<OsCurrentValueSubject<OsDeviceOrientation>> m_deviceSubject { OsCurrentValueSubject<OsDeviceOrientation>::create(OsDeviceOrientation::Unknown) };
     OsScopedNotificationObserver m_observer;
 };
 

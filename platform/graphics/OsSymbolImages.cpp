@@ -256,6 +256,22 @@ static std::map<std::string, Drawer> const& catalogue()
             stroke(c, stroked({ { 3, 12 }, { 21, 12 } }));
             stroke(c, stroked({ { 14, 5 }, { 21, 12 }, { 14, 19 } }));
         };
+        // A U-turn arrow cut out of a filled circle: back (pointing left)
+        // or forward (pointing right).
+        for (bool backward : { true, false }) {
+            t[backward ? "arrow.uturn.backward.circle.fill" : "arrow.uturn.forward.circle.fill"] = [backward](OsGraphicsContext& c) {
+                c.fillPath(OsBezierPath::oval({ 1, 1, 22, 22 }));
+                c.setBlendMode(OsBlendMode::Clear);
+                auto x = [backward](double v) { return backward ? v : 24 - v; };
+                OsBezierPath turn;
+                turn.moveTo({ x(8), 9 });
+                turn.lineTo({ x(13.5), 9 });
+                turn.addArc({ x(13.5), 12.5 }, 3.5, -M_PI / 2, M_PI / 2, backward);
+                turn.lineTo({ x(10), 16 });
+                stroke(c, turn, 1.8);
+                stroke(c, stroked({ { x(10.5), 6 }, { x(7.5), 9 }, { x(10.5), 12 } }), 1.8);
+            };
+        }
         t["arrow.down.circle"] = [](OsGraphicsContext& c) {
             circleOutline(c);
             stroke(c, stroked({ { 12, 6.5 }, { 12, 17 } }));

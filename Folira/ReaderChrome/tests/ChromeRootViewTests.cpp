@@ -25,7 +25,7 @@ struct ChromeOverBook {
     OsVirtualClockScope clock;
     std::shared_ptr<OsWindow> window = OsWindow::create(OsRect(0, 0, 400, 400));
     std::shared_ptr<BookPage> book = BookPage::create(OsRect(0, 0, 400, 400));
-    std::shared_ptr<REActionMenuState> menu = REActionMenuState::create();
+    std::shared_ptr<REActionMenuState> menu = REActionMenuState::create(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     std::shared_ptr<BEChromeRootView> root = BEChromeRootView::create(OsRect(0, 0, 400, 400), menu);
     std::shared_ptr<OsView> content = OsView::create(OsRect(0, 0, 400, 400));
     std::shared_ptr<OsButton> control = OsButton::create("Menu", OsRect(20, 20, 80, 40));
@@ -57,11 +57,11 @@ TEST(BEChromeRootView, TouchesOnTheEmptyChromePassToTheBookOnlyWhileTheMenuIsClo
     EXPECT_EQ(f.controlTaps, 1) << "a control of the chrome keeps its touch";
     EXPECT_EQ(f.book->touches, 1);
 
-    f.menu->state = ActionMenuState::open();
+    f.menu->transition(ActionMenuState::open());
     driver.tap({ 300, 300 });
     EXPECT_EQ(f.book->touches, 1) << "menu open: the chrome absorbs the touch";
 
-    f.menu->state = ActionMenuState::closed();
+    f.menu->transition(ActionMenuState::closed());
     driver.tap({ 300, 300 });
     EXPECT_EQ(f.book->touches, 2) << "each touch follows the state when it arrives";
 }
@@ -75,10 +75,10 @@ TEST(BEChromeRootView, HitTestAnswersByMenuState)
         bool absorbs;
     };
     for (auto const& row : { Row { ActionMenuState::closed(), false }, Row { ActionMenuState::open(), true }, Row { ActionMenuState::flippingToPage(), true },
-             Row { ActionMenuState::scrubbing(), true }, Row { ActionMenuState::tableOfContents(), true },
+             Row { ActionMenuState::scrubbing(), true },
              Row { ActionMenuState::preparingChapterScrubAnimation(scrub), true }, Row { ActionMenuState::animatingToPage(scrub), true } }) {
         SCOPED_TRACE(row.state.description());
-        f.menu->state = row.state;
+        f.menu->transition(row.state);
         EXPECT_EQ(f.root->hitTest({ 300, 300 }, nullptr), row.absorbs ? f.content : nullptr);
         EXPECT_EQ(f.root->hitTest({ 30, 30 }, nullptr), f.control) << "controls always answer";
         EXPECT_EQ(f.root->hitTest({ 500, 500 }, nullptr), nullptr) << "outside the content nothing answers";
@@ -87,7 +87,7 @@ TEST(BEChromeRootView, HitTestAnswersByMenuState)
     // A second subview above the content never takes touches through it.
     auto above = OsView::create(OsRect(0, 0, 400, 400));
     f.root->addSubview(above);
-    f.menu->state = ActionMenuState::open();
+    f.menu->transition(ActionMenuState::open());
     EXPECT_EQ(f.root->hitTest({ 300, 300 }, nullptr), f.content);
 
     auto bare = BEChromeRootView::create(OsRect(0, 0, 100, 100), f.menu);

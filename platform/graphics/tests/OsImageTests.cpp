@@ -139,6 +139,28 @@ TEST(OsImage, SymbolsAreDrawnTemplates)
     EXPECT_FALSE(OsImage::systemImageNamed("gobackward.x"));
 }
 
+TEST(OsImage, UTurnArrowsAreMirrorImages)
+{
+    auto back = OsImage::systemImageNamed("arrow.uturn.backward.circle.fill", 24);
+    auto forward = OsImage::systemImageNamed("arrow.uturn.forward.circle.fill", 24);
+    ASSERT_TRUE(back && forward);
+    int width = back->pixelWidth();
+    ASSERT_EQ(width, forward->pixelWidth());
+    // The arrows are cut out of the disc: each has clear pixels inside it,
+    // and the cut-outs of the two mirror each other.
+    int cut = 0, mirrored = 0;
+    for (int y = width / 4; y < width * 3 / 4; ++y) {
+        for (int x = width / 4; x < width * 3 / 4; ++x) {
+            bool clearBack = back->colorAtPixel(x, y).alpha < 0.5;
+            bool clearForward = forward->colorAtPixel(width - 1 - x, y).alpha < 0.5;
+            cut += clearBack;
+            mirrored += clearBack == clearForward;
+        }
+    }
+    EXPECT_GT(cut, 10);
+    EXPECT_GT(mirrored, (width / 2) * (width / 2) * 9 / 10);
+}
+
 TEST(OsImage, CapInsetsKeepTheCornersAndTileOrStretchTheRest)
 {
     // Four columns: a red cap, blue and green in the middle, a red cap.
