@@ -212,9 +212,14 @@ static void collectPlacements(OsView& view, OsRect clip, std::vector<Placement>&
         collectPlacements(*subview, inner, out);
 }
 
+static void followPointerOf(GtkWidget* widget);
+static void stopFollowingPointerOf(GtkWidget* widget);
+
 static void release(PlacedWidget& entry)
 {
     if (auto view = entry.view.lock()) {
+        // A widget whose view went may be gone already; its handlers went with it.
+        stopFollowingPointerOf(entry.widget);
         if (gtk_widget_get_parent(entry.widget) == entry.clip)
             gtk_container_remove(GTK_CONTAINER(entry.clip), entry.widget);
         view->contributedNativeWidgetWasReleased();
@@ -258,6 +263,7 @@ static void placeWidgets()
             gtk_fixed_put(GTK_FIXED(entry.clip), entry.widget, 0, 0);
             g_object_unref(entry.widget);
             gtk_widget_show(entry.widget);
+            followPointerOf(entry.widget);
             s.placed.push_back(entry);
             it = s.placed.end() - 1;
         }
@@ -327,43 +333,132 @@ static gboolean tick(GtkWidget* widget, GdkFrameClock*, gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-static gboolean buttonPress(GtkWidget*, GdkEventButton* event, gpointer)
+static void pointerDown(OsPoint point)
 {
-    if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
-        return false;
     auto& s = state();
     if (auto* driver = driverForKeyWindow()) {
         if (s.touch)
             driver->touchCancel(s.touch);
-        s.touch = driver->touchDown({ event->x, event->y });
+        s.touch = driver->touchDown(point);
     }
-    return true;
 }
 
-static gboolean motion(GtkWidget*, GdkEventMotion* event, gpointer)
+static bool pointerMoved(OsPoint point, bool buttonHeld)
 {
     auto& s = state();
     auto* driver = driverForKeyWindow();
     if (!driver)
         return false;
-    if (s.touch && (event->state & GDK_BUTTON1_MASK))
-        driver->touchMove(s.touch, { event->x, event->y });
+    if (s.touch && buttonHeld)
+        driver->touchMove(s.touch, point);
     else if (!s.touch)
-        driver->hover({ event->x, event->y });
+        driver->hover(point);
     return true;
+}
+
+static void pointerUp(OsPoint point)
+{
+    auto& s = state();
+    if (auto* driver = driverForKeyWindow(); driver && s.touch) {
+        driver->touchMove(s.touch, point, 0);
+        driver->touchUp(s.touch);
+    }
+    s.touch.reset();
+}
+
+static gboolean buttonPress(GtkWidget*, GdkEventButton* event, gpointer)
+{
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
+        return false;
+    pointerDown({ event->x, event->y });
+    return true;
+}
+
+static gboolean motion(GtkWidget*, GdkEventMotion* event, gpointer)
+{
+    return pointerMoved({ event->x, event->y }, event->state & GDK_BUTTON1_MASK);
 }
 
 static gboolean buttonRelease(GtkWidget*, GdkEventButton* event, gpointer)
 {
     if (event->button != 1)
         return false;
-    auto& s = state();
-    if (auto* driver = driverForKeyWindow(); driver && s.touch) {
-        driver->touchMove(s.touch, { event->x, event->y }, 0);
-        driver->touchUp(s.touch);
-    }
-    s.touch.reset();
+    pointerUp({ event->x, event->y });
     return true;
+}
+
+// A native widget (a live web page) takes the pointer before the drawn tree
+// can see it. Its events also go through the window's touch pipeline, so the
+// recognisers of the views around the page (a tap in its middle, a drag that
+// turns it) see a click or a drag on the page as they would a touch; the
+// widget still gets every event for its own links and selection.
+static std::optional<OsPoint> pointInArea(GtkWidget* widget, GdkWindow* eventWindow, double x, double y)
+{
+    auto& s = state();
+    if (!s.area)
+        return std::nullopt;
+    // Events may come from a window inside the widget's own.
+    GdkWindow* widgetWindow = gtk_widget_get_window(widget);
+    GdkWindow* w = eventWindow;
+    for (; w && w != widgetWindow; w = gdk_window_get_parent(w)) {
+        int ox = 0, oy = 0;
+        gdk_window_get_position(w, &ox, &oy);
+        x += ox;
+        y += oy;
+    }
+    if (!w)
+        return std::nullopt;
+    // Window coordinates start at the allocation's origin only for widgets
+    // with a window of their own.
+    if (!gtk_widget_get_has_window(widget)) {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(widget, &allocation);
+        x -= allocation.x;
+        y -= allocation.y;
+    }
+    int ax = 0, ay = 0;
+    if (!gtk_widget_translate_coordinates(widget, s.area, int(std::floor(x)), int(std::floor(y)), &ax, &ay))
+        return std::nullopt;
+    return OsPoint { ax + (x - std::floor(x)), ay + (y - std::floor(y)) };
+}
+
+static gboolean widgetButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer)
+{
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+        if (auto point = pointInArea(widget, event->window, event->x, event->y))
+            pointerDown(*point);
+    }
+    return false;
+}
+
+static gboolean widgetMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
+{
+    if (auto point = pointInArea(widget, event->window, event->x, event->y))
+        pointerMoved(*point, event->state & GDK_BUTTON1_MASK);
+    return false;
+}
+
+static gboolean widgetButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer)
+{
+    if (event->button == 1 && state().touch) {
+        auto point = pointInArea(widget, event->window, event->x, event->y);
+        pointerUp(point.value_or(OsPoint { event->x, event->y }));
+    }
+    return false;
+}
+
+static void stopFollowingPointerOf(GtkWidget* widget)
+{
+    g_signal_handlers_disconnect_by_data(widget, &state());
+}
+
+static void followPointerOf(GtkWidget* widget)
+{
+    stopFollowingPointerOf(widget);
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(widgetButtonPress), &state());
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(widgetButtonRelease), &state());
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(widgetMotion), &state());
 }
 
 static gboolean scroll(GtkWidget*, GdkEventScroll* event, gpointer)

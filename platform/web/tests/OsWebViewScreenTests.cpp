@@ -1,9 +1,12 @@
 // A web view in a window: its snapshot in pictures of the screen, its live
 // widget placed at its frame in the window on the display.
 #include "OsScreenDriver.h"
+#include "OsTapGestureRecognizer.h"
 #include "OsTestScreen.h"
 #include "OsWebTestSupport.h"
 #include "OsWindow.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 std::string const osWebScreenPage = "<html><body style=\"margin:0;background:#0080ff\"></body></html>";
@@ -92,4 +95,55 @@ TEST(OsWebViewScreen, TheWindowPlacesTheLiveWidgetAtTheFrameClippedAndHidden)
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return snapshot.has_value(); }, 30));
     ASSERT_TRUE(*snapshot) << snapshot->error().localizedDescription();
     EXPECT_EQ((*snapshot)->pixelWidth(), 100);
+}
+
+// A click on a live page in the window reaches the recognisers of the views
+// around it, at the point in the window where it happened.
+TEST(OsWebViewScreen, AClickOnTheLivePageReachesTheRecognisersAroundIt)
+{
+    OS_WEB_TEST_REQUIRE_DISPLAY();
+    ASSERT_TRUE(OsDisplayWindow::isDisplayAvailable());
+    auto window = OsWindow::create({ 0, 0, 400, 300 });
+    window->makeKeyAndVisible();
+    auto container = OsView::create({ 0, 0, 400, 300 });
+    window->addSubview(container);
+    std::vector<OsPoint> taps;
+    auto tap = OsTapGestureRecognizer::create();
+    tap->addTarget([&](OsGestureRecognizer& recognizer) { taps.push_back(recognizer.locationInView(nullptr)); });
+    container->addGestureRecognizer(tap);
+    OsWebTestView t;
+    t.book->files["colour.html"] = { osWebScreenPage, "text/html" };
+    ASSERT_TRUE(t.make(OsRect(50, 40, 200, 100)));
+    container->addSubview(t.view);
+    ASSERT_TRUE(t.load("folira://book/colour.html"));
+
+    ASSERT_TRUE(OsDisplayWindow::open(nullptr));
+    auto* widget = static_cast<GtkWidget*>(t.view->contributedNativeWidget());
+    OsDisplayWindow::placeNativeWidgets();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] {
+        return gtk_widget_get_realized(widget) && gtk_widget_get_allocated_width(widget) == 200;
+    }, 30));
+
+    auto send = [&](GdkEventType type, double x, double y) {
+        GdkEvent* event = gdk_event_new(type);
+        event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        event->button.x = x;
+        event->button.y = y;
+        event->button.button = 1;
+        event->button.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(widget, event);
+        gdk_event_free(event);
+    };
+    // The widget's own window starts at its allocation when it has one.
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    double originX = gtk_widget_get_has_window(widget) ? 0 : allocation.x;
+    double originY = gtk_widget_get_has_window(widget) ? 0 : allocation.y;
+    send(GDK_BUTTON_PRESS, originX + 30, originY + 20);
+    send(GDK_BUTTON_RELEASE, originX + 30, originY + 20);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !taps.empty(); }, 5));
+    EXPECT_NEAR(taps.front().x, 80, 1);
+    EXPECT_NEAR(taps.front().y, 60, 1);
+    OsDisplayWindow::close();
 }
