@@ -876,6 +876,18 @@ void BookContentPresenter::showEditMenu(std::string const& cfi, int64_t ordinal)
     });
 }
 
+void BookContentPresenter::showEditMenuForLocation(std::string const& cfiLocation)
+{
+    // The range's own document is named by the CFI's first step.
+    auto manifestID = cfiManifestID(cfiLocation);
+    auto document = manifestID && m_bookEntity ? m_bookEntity->documentWith(*manifestID) : nullptr;
+    if (!document) {
+        m_log.error("Failed to show edit menu: no document for the annotation's location");
+        return;
+    }
+    showEditMenu(cfiLocation, document->ordinal());
+}
+
 bool BookContentPresenter::canLookup(HighlightPaginationEntity const& highlight) const
 {
     return m_interactor->canLookupAnnotation(highlight.annotationUUID());

@@ -196,14 +196,16 @@ public:
 
     // Highlight actions.
     void showEditMenu(std::string const& cfi, int64_t ordinal);
-    bool canCopy(HighlightPaginationEntity const&) const { return true; }
-    bool canTranslate(HighlightPaginationEntity const&) const { return true; }
-    bool canShareHighlight() const { return true; }
-    bool canLookup(HighlightPaginationEntity const&) const;
-    void copy(HighlightPaginationEntity const&);
-    void search(HighlightPaginationEntity const&);
+    void showEditMenuForLocation(std::string const& cfiLocation) override;
+    bool canCopy(HighlightPaginationEntity const&) const override { return true; }
+    bool canTranslate(HighlightPaginationEntity const&) const override { return true; }
+    bool canShareHighlight() const override { return true; }
+    bool canLookup(HighlightPaginationEntity const&) const override;
+    void copy(HighlightPaginationEntity const&) override;
+    void search(HighlightPaginationEntity const&) override;
+    void share(HighlightPaginationEntity const& highlight) override { share(highlight, std::nullopt); }
     void share(HighlightPaginationEntity const&, std::optional<UIRelativeRect> const& rectInView);
-    void remove(HighlightPaginationEntity const&);
+    void remove(HighlightPaginationEntity const&) override;
     void removeHighlightWithConfirmation(std::string const& annotationUUID);
 
     // The highlight menu's colour chooser.

@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class BookContentLayoutController;
 class BookPaginationEntity;
+class HighlightPaginationEntity;
 class LocationProviding;
 class OsViewController;
 class PageNumberProviding;
@@ -25,6 +27,18 @@ class SelectionHighlighting;
 class BookContentAccessoryAdornmentEventHandling {
 public:
     virtual ~BookContentAccessoryAdornmentEventHandling() = default;
+    // The content edit menu at a stored annotation's range.
+    virtual void showEditMenuForLocation(std::string const& cfiLocation) { }
+    virtual bool canCopy(HighlightPaginationEntity const&) const { return false; }
+    virtual void copy(HighlightPaginationEntity const&) { }
+    virtual bool canLookup(HighlightPaginationEntity const&) const { return false; }
+    virtual void lookUp(HighlightPaginationEntity const&) { }
+    virtual bool canTranslate(HighlightPaginationEntity const&) const { return false; }
+    virtual void translate(HighlightPaginationEntity const&) { }
+    virtual void search(HighlightPaginationEntity const&) { }
+    virtual bool canShareHighlight() const { return false; }
+    virtual void share(HighlightPaginationEntity const&) { }
+    virtual void remove(HighlightPaginationEntity const&) { }
 };
 
 // One document's adornment controller: draws from the state it is given

@@ -92,3 +92,34 @@ void RDAudiobookPersistenceController::setBookmarkTime(std::string const& assetI
     std::lock_guard lock(m_lock);
     m_bookmarks[assetID] = seconds;
 }
+
+std::optional<RDAudiobookChapter> RDAudiobookPlayer::currentChapter() const
+{
+    std::lock_guard lock(m_lock);
+    return m_chapter;
+}
+
+int64_t RDAudiobookPlayer::currentChapterIndex() const
+{
+    std::lock_guard lock(m_lock);
+    return m_chapterIndex;
+}
+
+void RDAudiobookPlayer::setCurrentChapter(std::optional<RDAudiobookChapter> chapter, int64_t index)
+{
+    std::lock_guard lock(m_lock);
+    m_chapter = std::move(chapter);
+    m_chapterIndex = index;
+}
+
+std::vector<double> RDAudiobookPlayer::standardRates() const
+{
+    std::lock_guard lock(m_lock);
+    return m_standardRates;
+}
+
+void RDAudiobookPlayer::setStandardRates(std::vector<double> rates)
+{
+    std::lock_guard lock(m_lock);
+    m_standardRates = std::move(rates);
+}

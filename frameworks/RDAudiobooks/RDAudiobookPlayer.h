@@ -19,6 +19,12 @@ struct RDAudiobook {
     bool operator==(RDAudiobook const&) const = default;
 };
 
+struct RDAudiobookChapter {
+    std::string title;
+    double startTime { 0 }; // seconds into the audiobook
+    bool operator==(RDAudiobookChapter const&) const = default;
+};
+
 // States: 2 playing; 3 paused and 4 stopped (playback at rest).
 class RDAudiobookObserver {
 public:
@@ -39,6 +45,12 @@ public:
     double positionInCurrentAudiobook() const;
     int64_t state() const;
     void setCurrentAudiobook(std::optional<RDAudiobook> audiobook, double position);
+    std::optional<RDAudiobookChapter> currentChapter() const;
+    int64_t currentChapterIndex() const;
+    void setCurrentChapter(std::optional<RDAudiobookChapter> chapter, int64_t index);
+    // The playback rates the player offers, slowest first.
+    std::vector<double> standardRates() const;
+    void setStandardRates(std::vector<double>);
     // Tells the observers (on the calling thread, the main thread).
     void setState(int64_t state);
 
@@ -49,6 +61,9 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::weak_ptr<RDAudiobookObserver>> m_observers;
     std::optional<RDAudiobook> m_current;
+    std::optional<RDAudiobookChapter> m_chapter;
+    int64_t m_chapterIndex { 0 };
+    std::vector<double> m_standardRates { 0.75, 1.0, 1.25, 1.5, 2.0 };
     double m_position { 0 };
     int64_t m_state { 0 };
 };

@@ -612,6 +612,63 @@ std::vector<std::string> OsBundle::localizations() const
     return result;
 }
 
+std::vector<std::string> OsBundle::preferredLocalizationsFromArray(std::vector<std::string> const& available,
+    std::vector<std::string> const& preferences)
+{
+    std::vector<std::string> chosen;
+    auto take = [&](std::string const& language) {
+        if (std::find(available.begin(), available.end(), language) != available.end()
+            && std::find(chosen.begin(), chosen.end(), language) == chosen.end())
+            chosen.push_back(language);
+    };
+    for (auto const& tag : preferences) {
+        take(tag);
+        auto underscored = tag;
+        std::replace(underscored.begin(), underscored.end(), '-', '_');
+        take(underscored);
+        auto base = tag.substr(0, tag.find_first_of("-_"));
+        take(base);
+        // A region of the language kept under another name ("pt" asked, "pt_BR" held).
+        for (auto const& name : available) {
+            if (name.size() > base.size() && name.compare(0, base.size(), base) == 0 && (name[base.size()] == '-' || name[base.size()] == '_'))
+                take(name);
+        }
+    }
+    return chosen;
+}
+
+std::string OsBundle::localizedStringForLocalization(std::string const& key, std::string const& value, std::string const& table,
+    std::string const& localization) const
+{
+    std::string tableName = table.empty() ? "Localizable" : table;
+    auto available = localizations();
+    bool known = std::find(available.begin(), available.end(), localization) != available.end();
+    if (OsBundleDetail::isContainedRelativePath(tableName) && tableName.find('/') == std::string::npos) {
+        auto folders = m_impl->folders();
+        auto lookUp = [&](std::string const& folder) -> std::optional<std::string> {
+            for (char const* extension : { ".strings", ".json" }) {
+                if (auto strings = m_impl->table(folder + "/" + tableName + extension)) {
+                    if (auto found = strings->find(key); found != strings->end())
+                        return found->second;
+                }
+            }
+            return std::nullopt;
+        };
+        // Only a name from the bundle's own list becomes part of a path.
+        if (known) {
+            for (auto const& folder : folders) {
+                if (auto text = lookUp(folder + "/" + localization + ".lproj"))
+                    return *text;
+            }
+        }
+        for (auto const& folder : folders) {
+            if (auto text = lookUp(folder))
+                return *text;
+        }
+    }
+    return value.empty() ? key : value;
+}
+
 std::vector<std::string> OsBundle::preferredLocalizations() const
 {
     auto available = localizations();

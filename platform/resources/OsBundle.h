@@ -69,9 +69,19 @@ public:
     // missing, the value, or the key when the value is empty.
     std::string localizedString(std::string const& key, std::string const& value = {}, std::string const& table = {}) const;
 
+    // The string for the key in one of this bundle's localisations (one of
+    // localizations(); any other name finds only unlocalized tables).
+    std::string localizedStringForLocalization(std::string const& key, std::string const& value, std::string const& table,
+        std::string const& localization) const;
+
     // Languages that have a folder, and those chosen for this user.
     std::vector<std::string> localizations() const;
     std::vector<std::string> preferredLocalizations() const;
+    // The localisations, among those given, that best match the preferred
+    // languages (BCP 47 tags), best first: exact, then with "_" for "-",
+    // then the language alone. Only names from the list are answered.
+    static std::vector<std::string> preferredLocalizationsFromArray(std::vector<std::string> const& localizations,
+        std::vector<std::string> const& preferences);
 
     // The user's languages, best first, as BCP 47 tags ("fr-CA", "en").
     static std::vector<std::string> preferredLanguages();

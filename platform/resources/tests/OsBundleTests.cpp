@@ -165,6 +165,36 @@ TEST(OsBundle, PrefersTheUsersLanguages)
     }
 }
 
+TEST(OsBundle, LooksUpOneChosenLocalizationOnlyByItsListedName)
+{
+    auto folder = OsTestMakeTemporaryFolder("chosen");
+    for (auto language : { "de", "ja", "pt_BR" })
+        OsBundleTestsDetail::write(folder / (std::string(language) + ".lproj/Localizable.strings"), "\"Hi\" = \"" + std::string(language) + "\";");
+    OsBundleTestsDetail::write(folder / "Localizable.strings", "\"Hi\" = \"plain\";");
+    OsBundleTestsDetail::write(folder / "secret.lproj/Localizable.strings", "\"Hi\" = \"secret\";");
+    auto bundle = OsBundle::create("com.kestrane.tests", { folder.string() });
+    auto available = std::vector<std::string> { "de", "ja", "pt_BR" };
+    struct Case {
+        char const* language;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "ja", { "ja" } },
+        { "pt-BR", { "pt_BR" } },
+        { "pt", { "pt_BR" } },
+        { "de-AT", { "de" } },
+        { "fr", {} },
+        { "../secret", {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(OsBundle::preferredLocalizationsFromArray(available, { c.language }), c.expected);
+    }
+    EXPECT_EQ(bundle->localizedStringForLocalization("Hi", "", "", "ja"), "ja");
+    EXPECT_EQ(bundle->localizedStringForLocalization("Hi", "", "", "fr"), "plain") << "an unknown localisation finds the unlocalized table";
+    EXPECT_EQ(bundle->localizedStringForLocalization("Hi", "", "", "../secret"), "plain") << "never a path built from the name";
+    EXPECT_EQ(bundle->localizedStringForLocalization("Missing", "dflt", "", "de"), "dflt");
+}
+
 TEST(OsBundle, ABrokenTableIsLoggedAndFallsBack)
 {
     auto folder = OsTestMakeTemporaryFolder("broken");

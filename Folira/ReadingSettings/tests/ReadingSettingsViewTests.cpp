@@ -1,0 +1,237 @@
+// The "Themes & Settings" sheet driven as a person would: what it shows of
+// the view model and what it reports to the event handler.
+#include "ChromeStyle.h"
+#include "DarkModeOptionsButton.h"
+#include "OrientationLockHintViewModel.h"
+#include "OsDeclDriver.h"
+#include "OsDeclGraph.h"
+#include "OsDeclHostingController.h"
+#include "OsUITestHooks.h"
+#include "OsWindow.h"
+#include "OsTestSupport.h"
+#include "REActionMenuState.h"
+#include "ReadingSettingsLayout.h"
+#include "ReadingSettingsPresenter.h"
+#include "ReadingSettingsView.h"
+#include "ReadingSettingsViewModel.h"
+#include "TextFormatSizeLabel.h"
+#include "ThemeAppearanceManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace ReadingSettingsLayout;
+
+namespace ReadingSettingsViewTestsDetail {
+
+struct RecordingHandler : ReadingSettingsEventHandling {
+    std::vector<std::string> calls;
+    bool unsaved { false };
+    void reloadThemes() override { calls.push_back("reloadThemes"); }
+    void themeOptionsDidDismiss(bool refresh) override { calls.push_back(std::string("optionsClosed ") + (refresh ? "refetch" : "keep")); }
+    void didSelectLayoutMode(BEBookLayoutMode mode) override { calls.push_back("layout " + std::to_string(int(mode))); }
+    void didSelectTheme(std::shared_ptr<BookThemeViewModel> const& theme) override { calls.push_back("theme " + theme->title()); }
+    void didSelectPageTurnStyle(PageTurnStyle style) override { calls.push_back("pageTurn " + std::to_string(int(style))); }
+    void resetTheme(std::shared_ptr<BookThemeViewModel> const& theme) override { calls.push_back("reset " + theme->title()); }
+    std::shared_ptr<ThemeOptionsModuleFactory> editTheme(std::shared_ptr<BookThemeViewModel> const&) override { return nullptr; }
+    void increaseContentSize() override { calls.push_back("increase"); }
+    void decreaseContentSize() override { calls.push_back("decrease"); }
+    void resetContentSize() override { calls.push_back("resetSize"); }
+    bool hasUnsavedThemeChanges() const override { return unsaved; }
+    void cancelThemeEditing() override
+    {
+        calls.push_back("discard");
+        unsaved = false;
+    }
+    bool called(std::string const& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+};
+
+std::shared_ptr<BookThemeViewModel> themeNamed(std::string identifier, OsColor background)
+{
+    BookThemeEntity theme;
+    theme.identifier = identifier;
+    theme.title = identifier;
+    theme.backgroundColor = background;
+    theme.textColor = OsColor::blackColor();
+    return BookThemeViewModel::create(theme, nullptr, identifier + " theme");
+}
+
+struct Sheet {
+    std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
+    std::shared_ptr<ReadingSettingsViewModel> model = ReadingSettingsViewModel::create("en", "large", BEBookLayoutMode::paged);
+    std::shared_ptr<ChromeStyle> chrome = ChromeStyle::create();
+    std::shared_ptr<OrientationLockHintViewModel> lockHint = OrientationLockHintViewModel::create();
+    std::shared_ptr<ThemeAppearanceManager> appearance = ThemeAppearanceManager::create();
+    int dismissed { 0 };
+    int optionsShown { 0 };
+    std::unique_ptr<OsDeclDriver> driver;
+    OsDeclView root;
+
+    explicit Sheet(std::optional<OsDeclSizeClass> horizontal = OsDeclSizeClass::Regular, OsSize size = { 600, 700 })
+    {
+        model->themes.set({ themeNamed("Original", OsColor::whiteColor()), themeNamed("Quiet", OsColor::grayColor()),
+            themeNamed("Bold", OsColor::blackColor()) });
+        model->currentTheme.set(model->themes.value()[0]);
+        model->canIncreaseContentSize.set(true);
+        model->canDecreaseContentSize.set(false);
+        model->showContentSizeIndicators.set(true);
+        model->numberOfContentSizeIndicators.set(7);
+        model->contentSizeIndicatorIndex.set(0);
+        ReadingSettingsView view;
+        view.eventHandler = handler;
+        view.viewModel = model;
+        view.dismiss = [this] { ++dismissed; };
+        view.appearanceManager = appearance;
+        view.themeOptionsContent = [this](std::shared_ptr<BookThemeViewModel> const& theme) {
+            ++optionsShown;
+            return OsDeclText("Options for " + theme->title()).accessibilityIdentifier("Theme Options Content");
+        };
+        auto root = OsDeclMake<ReadingSettingsView>(std::move(view))
+                        .environmentObject(chrome)
+                        .environmentObject(lockHint)
+                        .environmentObject(REActionMenuState::create())
+                        .environment(OsDeclEnvHorizontalSizeClass, horizontal);
+        this->root = root;
+        driver = std::make_unique<OsDeclDriver>(OsDeclGraph::create(root), size);
+        driver->settle();
+    }
+};
+
+} // namespace ReadingSettingsViewTestsDetail
+
+using namespace ReadingSettingsViewTestsDetail;
+
+TEST(ReadingSettingsLayout, ColumnsWidthsSpacingAndTargets)
+{
+    using O = OsDeviceOrientation;
+    auto phone = OsUserInterfaceIdiom::Phone, pad = OsUserInterfaceIdiom::Pad;
+    auto compact = OsDeclSizeClass::Compact, regular = OsDeclSizeClass::Regular;
+    struct Row {
+        char const* name;
+        OsUserInterfaceIdiom idiom;
+        bool locked;
+        std::optional<OsDeclSizeClass> horizontal, vertical;
+        O orientation, previous;
+        bool wide;
+    } rows[] = {
+        { "phone portrait", phone, false, compact, regular, O::Portrait, O::Portrait, false },
+        { "phone landscape", phone, false, compact, regular, O::LandscapeLeft, O::Portrait, true },
+        { "phone flat after landscape", phone, false, compact, regular, O::FaceUp, O::LandscapeRight, true },
+        { "phone flat after portrait", phone, false, compact, regular, O::FaceUp, O::Portrait, false },
+        { "phone locked", phone, true, regular, compact, O::LandscapeLeft, O::LandscapeLeft, false },
+        { "phone compact height", phone, false, compact, compact, O::Portrait, O::Portrait, true },
+        { "tablet regular", pad, false, regular, regular, O::Portrait, O::Portrait, true },
+        { "tablet split view", pad, false, compact, regular, O::LandscapeLeft, O::Portrait, false },
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(isWideLayout(row.idiom, row.locked, row.horizontal, row.vertical, row.orientation, row.previous), row.wide);
+    }
+    EXPECT_EQ(minimumTileWidth(400, 3), 113);
+    EXPECT_EQ(minimumTileWidth(400, 6), 51);
+    EXPECT_EQ(minimumTileWidth(0, 6), 0) << "never negative";
+    EXPECT_NEAR(indicatorDotSpacing(335, true), -1.035, 1e-9);
+    EXPECT_EQ(indicatorDotSpacing(400, true), 0);
+    EXPECT_EQ(indicatorDotSpacing(335, false), 0);
+    EXPECT_EQ(layoutColumnWidth(80), 120);
+    EXPECT_NEAR(layoutControlWidth(80), 100.0 / 3, 1e-9);
+    EXPECT_EQ(layoutModeTarget(BEBookLayoutMode::paged, false), BEBookLayoutMode::verticalScroll);
+    EXPECT_EQ(layoutModeTarget(BEBookLayoutMode::paged, true), BEBookLayoutMode::horizontalScroll);
+    EXPECT_EQ(layoutModeTarget(BEBookLayoutMode::verticalScroll, false), BEBookLayoutMode::paged);
+    struct Scale {
+        char const* text;
+        double factor;
+    } scales[] = { { "0.8", 0.8 }, { " 0.8", 1.0 }, { "0,8", 1.0 }, { "", 1.0 }, { "1.25", 1.25 }, { "x", 1.0 } };
+    for (auto const& scale : scales) {
+        SCOPED_TRACE(scale.text);
+        EXPECT_EQ(scaleFactor(scale.text), scale.factor);
+    }
+}
+
+TEST(TextFormatSizeLabel, DefaultsWithoutLocalizationAndNeverAPathFromTheLanguage)
+{
+    auto sample = TextFormatSizeLabel::sample("xx-unknown");
+    EXPECT_EQ(sample, (TextFormatSizeLabel::Sample { "A", 1.0, "a", 1.0 }));
+    EXPECT_EQ(TextFormatSizeLabel::sample("../../etc"), sample);
+}
+
+TEST(ReadingSettingsView, ReportsEveryControlToTheEventHandler)
+{
+    Sheet sheet;
+    auto& driver = *sheet.driver;
+    auto& calls = sheet.handler->calls;
+    EXPECT_TRUE(sheet.handler->called("reloadThemes"));
+    EXPECT_TRUE(driver.find("Theme Grid 6")) << "a regular width shows six columns";
+
+    // Text size: the reduce button is disabled at the smallest size.
+    EXPECT_TRUE(driver.tap("Increase text size"));
+    EXPECT_FALSE(driver.tap("Reduce text size") && sheet.handler->called("decrease"));
+    EXPECT_TRUE(driver.performAccessibilityAction("Increase text size", "Reset Font Size"));
+    EXPECT_TRUE(sheet.handler->called("increase"));
+    EXPECT_TRUE(sheet.handler->called("resetSize"));
+
+    // Layout: paged to vertical scroll, and the button rests for 0.3 s.
+    EXPECT_TRUE(driver.tap("Layout"));
+    EXPECT_TRUE(sheet.handler->called("layout 2"));
+    calls.clear();
+    driver.tap("Layout");
+    EXPECT_FALSE(sheet.handler->called("layout 2")) << "disabled right after a tap";
+    OsTestRunMainLoopUntil([] { return false; }, 0.4);
+    driver.settle();
+    sheet.model->layoutMode.set(BEBookLayoutMode::verticalScroll);
+    driver.settle();
+    EXPECT_TRUE(driver.tap("Layout"));
+    EXPECT_TRUE(sheet.handler->called("layout 1")) << "back to pages";
+
+    // The page-turn menu is disabled while scrolling; in pages it reports
+    // the chosen style once.
+    sheet.model->layoutMode.set(BEBookLayoutMode::paged);
+    driver.settle();
+    calls.clear();
+    EXPECT_TRUE(driver.chooseMenuItem("Page Turn Style", { PageTurnStyles::displayName(PageTurnStyle::curl) }));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageTurn 1"), 1);
+    EXPECT_EQ(sheet.model->pageTurnStyle.value(), PageTurnStyle::curl);
+
+    // A tile makes its theme current and reports it, also when already current.
+    calls.clear();
+    EXPECT_TRUE(driver.tap("ThemeButton Bold"));
+    EXPECT_EQ(sheet.model->currentTheme.value()->title(), "Bold");
+    EXPECT_TRUE(driver.tap("ThemeButton Bold"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "theme Bold"), 2);
+
+    // The appearance menu writes the manager.
+    EXPECT_TRUE(driver.chooseMenuItem("Appearance Options", { DarkModeOptionsButton::title(ThemeAppearance::dark) }));
+    EXPECT_EQ(sheet.appearance->appearance(), ThemeAppearance::dark);
+}
+
+TEST(ReadingSettingsView, ThemeOptionsOpenForTheCurrentThemeAndReportTheirClose)
+{
+    Sheet sheet(OsDeclSizeClass::Compact, { 400, 700 });
+    auto& driver = *sheet.driver;
+    EXPECT_TRUE(driver.find("Theme Grid 3"));
+    // A clean close of the options tells the handler, without a refetch.
+    EXPECT_TRUE(driver.tap("Theme Options Row"));
+    EXPECT_TRUE(driver.dismissPresentation("Theme Options Row"));
+    EXPECT_TRUE(sheet.handler->called("optionsClosed keep"));
+
+    // Hosted in a window, as the reader shows it: the options are a real
+    // sheet with the current theme's content, and the close button closes.
+    auto controller = OsDeclHostingController::create(sheet.root);
+    auto window = OsWindow::create(OsRect(0, 0, 400, 800));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->layoutIfNeeded();
+    auto showsOptions = [&] {
+        controller->view()->layoutIfNeeded();
+        if (auto sheetController = controller->presentedViewController())
+            sheetController->view()->layoutIfNeeded();
+        return OsUITestHooks::dumpKeyWindow().find("Options for Original") != std::string::npos;
+    };
+    ASSERT_TRUE(OsUITestHooks::tap("Original, Options").hasValue());
+    ASSERT_EVENTUALLY(showsOptions());
+    EXPECT_EQ(sheet.optionsShown >= 1, true);
+    ASSERT_EVENTUALLY(controller->presentedViewController() && !controller->presentedViewController()->isBeingPresented());
+    controller->presentedViewController()->dismissViewController(false);
+    ASSERT_EVENTUALLY(!controller->presentedViewController());
+    ASSERT_TRUE(OsUITestHooks::tap("Close").hasValue());
+    EXPECT_EQ(sheet.dismissed, 1);
+}
