@@ -1,9 +1,11 @@
 #pragma once
 
 #include "OsGeometry.h"
+#include "OsImage.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class OsView;
 
@@ -19,4 +21,8 @@ public:
     // 2: the cover sits on its frame's bottom edge.
     virtual int64_t coverAnimationSourceAlignment() const = 0;
     virtual void coverAnimationSourceFinalize() = 0;
+    // The picture the animation starts from, when the source has one.
+    virtual std::optional<OsImage> coverAnimationSourceImage() const { return std::nullopt; }
+    // The source shows the cover filling the screen rather than on a shelf.
+    virtual bool coverAnimationSourceUseLargeCover() const { return false; }
 };

@@ -21,6 +21,15 @@ std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController
     return controller;
 }
 
+std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController::initWithAssetIdentifierPlaceholder(std::string assetID,
+    std::shared_ptr<OsViewController> placeholderViewController, std::shared_ptr<GZAssertion> const& holdAnimationAssertion,
+    RDLibraryAssetProvider const* provider)
+{
+    auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
+    controller->setUpWithPlaceholder(std::move(assetID), std::move(placeholderViewController), holdAnimationAssertion, provider);
+    return controller;
+}
+
 std::shared_ptr<RDAssetLookup> RDAssetPresentingViewController::futureViewControllerWithAssetIdentifier(std::string const& assetID,
     RDLibraryAssetProvider const* provider, OsDictionary const& options, FutureCompletion completion, RDAssetLookupEnvironment environment)
 {

@@ -16,6 +16,11 @@ class RDAssetPresentingViewController : public RDBasePresentingViewController {
 public:
     static std::shared_ptr<RDAssetPresentingViewController> initWithAssetIdentifier(std::string assetID,
         std::shared_ptr<PLAssetViewController> assetViewController, std::shared_ptr<PLHelper> helper, RDLibraryAssetProvider const* provider);
+    // For a book whose reader is still to be found: the placeholder shows
+    // until the reader is installed; a hold keeps the open animation back.
+    static std::shared_ptr<RDAssetPresentingViewController> initWithAssetIdentifierPlaceholder(std::string assetID,
+        std::shared_ptr<OsViewController> placeholderViewController, std::shared_ptr<GZAssertion> const& holdAnimationAssertion,
+        RDLibraryAssetProvider const* provider);
 
     // Looks the reader up and, when the lookup yields both a reader and a
     // helper, answers a new presenter with the options as its open options;

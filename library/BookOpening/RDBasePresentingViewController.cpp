@@ -3,9 +3,14 @@
 #include "PLHelper.h"
 #include "RDAppDelegate.h"
 #include "RDAppSceneManager.h"
+#include "HXAssertionReporting.h"
 #include "HXBookReadingTimeTracker.h"
+#include "HXCoverAnimatingHost.h"
+#include "HXCoverAnimatingSource.h"
 #include "RDAssetPresentingFilePresenter.h"
 #include "RDAssetPresentingViewController.h"
+#include "RDAssetPresentingViewControllerHoldAnimationAssertion.h"
+#include "RDTransitioningViewController.h"
 #include "RDMinifiedFlowController.h"
 #include "RDLastOpenBookManager.h"
 #include "RDLibrary.h"
@@ -23,6 +28,7 @@
 #include "OsMenu.h"
 #include "OsNotificationCenter.h"
 #include "OsView.h"
+#include "OsViewControllerTransitionCoordinator.h"
 
 #include <algorithm>
 
@@ -37,6 +43,12 @@ double& openEventThreshold()
 {
     static double seconds = 2;
     return seconds;
+}
+
+OsLog const& presentingLog()
+{
+    static OsLog const log("com.kestrane.Folira", "RDAssetPresentingViewController");
+    return log;
 }
 
 constexpr char const* closeBookAction = "rdCloseBook:";
@@ -56,21 +68,45 @@ RDBasePresentingViewController::~RDBasePresentingViewController()
 {
     if (m_successfullyOpenedTimer)
         m_successfullyOpenedTimer->invalidate();
+    if (m_confirmActiveTimer)
+        m_confirmActiveTimer->invalidate();
+    if (m_assetLookup)
+        m_assetLookup->cancel();
+}
+
+void RDBasePresentingViewController::commonInit()
+{
+    RDAssetPresentingViewController::registerDefaultsIfNeeded();
+    m_transitioningViewController = RDTransitioningViewController::initWithContentViewController(nullptr);
+    m_stateShouldOpen = true;
+    setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
+    setDefinesPresentationContext(true);
+    registerAction(RDBasePresentingDetail::closeBookAction, [weak = weakAs<RDBasePresentingViewController>()](std::shared_ptr<OsObject> const&) {
+        if (auto self = weak.lock())
+            self->requestClose(true);
+    });
+}
+
+void RDBasePresentingViewController::setUpWithPlaceholder(std::string assetID, std::shared_ptr<OsViewController> placeholder,
+    std::shared_ptr<GZAssertion> const& hold, RDLibraryAssetProvider const* provider)
+{
+    m_assetID = std::move(assetID);
+    m_placeholderViewController = std::move(placeholder);
+    m_holdAnimationAssertion = std::dynamic_pointer_cast<RDAssetPresentingViewControllerHoldAnimationAssertion>(hold);
+    m_libraryAssetProvider = provider;
+    commonInit();
 }
 
 void RDBasePresentingViewController::setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController> assetViewController,
     std::shared_ptr<PLHelper> helper, RDLibraryAssetProvider const* provider)
 {
-    RDAssetPresentingViewController::registerDefaultsIfNeeded();
     m_assetID = std::move(assetID);
     m_assetViewController = std::move(assetViewController);
     m_assetHelper = std::move(helper);
     m_libraryAssetProvider = provider;
-    setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
-    registerAction(RDBasePresentingDetail::closeBookAction, [weak = weakAs<RDBasePresentingViewController>()](std::shared_ptr<OsObject> const&) {
-        if (auto self = weak.lock())
-            self->requestClose(true);
-    });
+    if (m_assetViewController)
+        m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
+    commonInit();
 }
 
 void RDBasePresentingViewController::setAssetState(int64_t state)
@@ -86,22 +122,45 @@ void RDBasePresentingViewController::viewDidLoad()
     view()->setBackgroundColor(OsColor::systemBackgroundColor());
     view()->setAccessibilityIdentifier("RDAssetPresentingView");
     if (!m_assetViewController)
-        return;
-    m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
-    if (auto reader = m_assetViewController->assetViewControllerViewController()) {
-        addChildViewController(reader);
-        reader->view()->setFrame(view()->bounds());
-        view()->addSubview(reader->view());
-        reader->didMoveToParentViewController(sharedAs<OsViewController>());
-    }
+        view()->setOpaque(false);
+    auto reader = m_assetViewController ? m_assetViewController->assetViewControllerViewController() : nullptr;
+    m_transitioningViewController->setContentViewController(reader ? reader : m_placeholderViewController);
+    addChildViewController(m_transitioningViewController);
+    auto container = m_transitioningViewController->view();
+    container->setFrame(view()->bounds());
+    container->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight);
+    view()->addSubview(container);
+    m_transitioningViewController->didMoveToParentViewController(sharedAs<OsViewController>());
 }
 
 void RDBasePresentingViewController::viewDidLayoutSubviews()
 {
-    if (!m_assetViewController)
-        return;
-    if (auto reader = m_assetViewController->assetViewControllerViewController(); reader && reader->isViewLoaded())
-        reader->view()->setFrame(view()->bounds());
+    if (auto container = m_transitioningViewController->viewIfLoaded())
+        container->setFrame(view()->bounds());
+}
+
+void RDBasePresentingViewController::viewWillTransitionToSizeWithTransitionCoordinator(OsSize size,
+    std::shared_ptr<OsViewControllerTransitionCoordinator> const& coordinator)
+{
+    OsViewController::viewWillTransitionToSizeWithTransitionCoordinator(size, coordinator);
+    m_stateFlags |= RDAssetPresentingFlagSizeTransition;
+    auto ended = [weak = weakAs<RDBasePresentingViewController>()](OsViewControllerTransitionCoordinator&) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagSizeTransition);
+        // An open that became ready during the size change goes on now.
+        if (auto deferred = std::exchange(self->m_transitionCompletedBlock, nullptr))
+            deferred();
+    };
+    if (coordinator)
+        coordinator->animateAlongsideTransition({}, ended);
+    else {
+        OsDispatchQueue::main()->async([ended] {
+            auto immediate = OsViewControllerTransitionCoordinator::create(false, nullptr, nullptr);
+            ended(*immediate);
+        });
+    }
 }
 
 void RDBasePresentingViewController::viewWillAppear(bool animated)
@@ -114,10 +173,217 @@ void RDBasePresentingViewController::viewWillAppear(bool animated)
 
 void RDBasePresentingViewController::viewDidAppear(bool animated)
 {
-    if (m_assetState == RDAssetPresentingStateOpening)
-        didOpenBookAnimated(animated);
+    if (!m_stateShouldOpen)
+        return;
+    std::optional<RDLibraryAsset> asset;
+    if (m_libraryAssetProvider)
+        asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID);
+    RDBasePresentingDetail::presentingLog().notice("[{}] libraryAsset: {}", OsPrivate(m_assetID), OsPrivate(asset ? asset->title : std::string("none")));
     if (parentViewController() || presentingViewController())
         m_stateShouldOpen = false;
+
+    if (m_assetViewController) {
+        if (m_assetState == RDAssetPresentingStateOpening)
+            didOpenBookAnimated(animated);
+        return;
+    }
+    if (m_autoOpen && asset && (asset->isLocal() || asset->streamable)) {
+        auto open = [weak = weakAs<RDBasePresentingViewController>(), asset = *asset] {
+            if (auto self = weak.lock())
+                self->openAsset(asset);
+        };
+        if (m_autoOpenDelay > 0)
+            OsDispatchQueue::main()->after(OsSeconds(m_autoOpenDelay), open);
+        else
+            open();
+        return;
+    }
+    if (m_autoDownload)
+        autoDownloadAsset();
+}
+
+void RDBasePresentingViewController::autoDownloadAsset()
+{
+    m_stateFlags |= RDAssetPresentingFlagAutoDownloading;
+    if (m_downloadProgressBlock)
+        m_downloadProgressBlock(0, false);
+    RDBasePresentingDetail::presentingLog().notice("[{}] Attempt to resolve to local", OsPrivate(m_assetID));
+    auto resolved = [weak = weakAs<RDBasePresentingViewController>()](std::optional<RDLibraryAsset> local) {
+        OsDispatchQueue::main()->async([weak, local] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            RDBasePresentingDetail::presentingLog().notice("[{}] Auto Download resolved to Local.  Returned asset:{}", OsPrivate(self->m_assetID),
+                OsPrivate(local ? local->assetID : std::string("none")));
+            if (self->m_downloadProgressBlock)
+                self->m_downloadProgressBlock(local ? 1.0 : 0.0, local.has_value());
+            self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoDownloading);
+            if (!self->m_autoOpen)
+                return;
+            self->m_stateFlags |= RDAssetPresentingFlagAutoOpening;
+            auto asset = self->m_libraryAssetProvider ? self->m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(self->m_assetID) : std::nullopt;
+            if (!asset) {
+                // Nothing to open: the presenter goes, as after a failed lookup.
+                self->loadWithAssetViewController(nullptr, nullptr);
+                return;
+            }
+            bool resolving = self->m_resolver
+                && self->m_resolver(*asset, [weak, asset = *asset](std::optional<OsError> error) {
+                       if (error) {
+                           RDBasePresentingDetail::presentingLog().error("Resolving {} failed: {}", OsPrivate(asset.assetID), OsPublic(error->description()));
+                           return;
+                       }
+                       auto run = [weak, asset] {
+                           OsDispatchQueue::main()->async([weak, asset] {
+                               if (auto self = weak.lock())
+                                   self->openAsset(asset);
+                           });
+                       };
+                       if (auto library = RDLibrary::defaultLibrary())
+                           library->addCustomOperationBlock(run);
+                       else
+                           run();
+                   });
+            if (!resolving)
+                self->openAsset(*asset);
+        });
+    };
+    if (m_localResolver)
+        return m_localResolver(m_assetID, resolved);
+    // Without the library's download service, only a book already on the
+    // device resolves.
+    auto asset = m_libraryAssetProvider ? m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID) : std::nullopt;
+    resolved(asset && asset->isLocal() ? asset : std::nullopt);
+}
+
+void RDBasePresentingViewController::openAsset(RDLibraryAsset const& asset)
+{
+    if (asset.assetID.empty())
+        RDBasePresentingDetail::presentingLog().notice("Expecting an assetID, but it is empty for libraryAsset: {}", OsPrivate(asset.title));
+    else
+        m_assetID = asset.assetID;
+    loadAssetVC();
+}
+
+void RDBasePresentingViewController::loadAssetVC()
+{
+    RDBasePresentingDetail::presentingLog().notice("[{}] _loadAssetVC - localAssetBlock={}", OsPrivate(m_assetID), OsPublic(bool(m_loadAssetBlock)));
+    auto weak = weakAs<RDBasePresentingViewController>();
+    if (m_loadAssetBlock) {
+        auto block = m_loadAssetBlock;
+        block([weak](std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->loadWithAssetViewController(std::move(reader), std::move(helper));
+            self->m_loadAssetBlock = nullptr;
+        });
+        return;
+    }
+    m_assetLookup = RDAssetLookup::assetLookupWithID(m_assetID, m_openOptions,
+        [weak](std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper, std::optional<OsError> error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_assetLookup.reset();
+            if (error)
+                RDBasePresentingDetail::presentingLog().error("[{}] Lookup failed: {}", OsPrivate(self->m_assetID), OsPublic(error->description()));
+            self->loadWithAssetViewController(std::move(reader), std::move(helper));
+        },
+        m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard()));
+}
+
+void RDBasePresentingViewController::loadWithAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper)
+{
+    HX_CHECK_MAIN_THREAD();
+    RDBasePresentingDetail::presentingLog().notice("[{}] _loadWithAssetViewController - assetVC={}, helper={}", OsPrivate(m_assetID),
+        OsPublic(bool(reader)), OsPublic(bool(helper)));
+    if (!reader || !helper) {
+        // Nothing can show the book: the presenter goes and the shelf stays usable.
+        if (auto presenting = presentingViewController())
+            presenting->dismissViewController(true, {});
+        else if (auto handler = m_closeHandler.lock())
+            handler->handleCloseAssetPresentingViewController(sharedAs<RDBasePresentingViewController>(), true);
+        return;
+    }
+    std::vector<std::shared_ptr<OsView>> topViews;
+    auto host = std::dynamic_pointer_cast<HXCoverAnimatingHost>(m_placeholderViewController);
+    if (host)
+        topViews = host->coverAnimationHostTopViewsToFadeOut();
+    auto weak = weakAs<RDBasePresentingViewController>();
+    auto install = [weak, reader, helper] {
+        if (auto self = weak.lock())
+            self->installAssetViewController(reader, helper);
+    };
+    auto gate = [weak, install] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->m_stateFlags & RDAssetPresentingFlagSizeTransition)
+            self->m_transitionCompletedBlock = install;
+        else
+            install();
+    };
+    auto fade = [topViews, gate] {
+        if (topViews.empty())
+            return gate();
+        OsView::animateWithDuration(0.2, [topViews] {
+            for (auto const& view : topViews)
+                view->setAlpha(0);
+        }, [gate](bool) { gate(); });
+    };
+    if (auto hold = m_holdAnimationAssertion.lock())
+        hold->future()->get([fade](std::optional<bool> const&, std::optional<OsError> const&) { fade(); });
+    else
+        fade();
+}
+
+void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper)
+{
+    m_assetViewController = std::move(reader);
+    m_assetHelper = std::move(helper);
+    startBookSuccessfullyOpenedTimer();
+    m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
+    willOpenBookAnimated(true);
+    m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+    auto weak = weakAs<RDBasePresentingViewController>();
+    m_transitioningViewController->transitionToContentViewController(m_assetViewController->assetViewControllerViewController(), nullptr,
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_placeholderViewController.reset();
+            self->didOpenBookAnimated(true);
+            if (self->isViewLoaded())
+                self->view()->setOpaque(true);
+            self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoOpening | RDAssetPresentingFlagOpenTransition);
+            if (self->m_stateFlags & RDAssetPresentingFlagCloseAfterOpen) {
+                self->dismissAnimatedImmediate(true, false);
+                if (auto block = std::exchange(self->m_errorCloseBlock, nullptr))
+                    block();
+            }
+        });
+}
+
+void RDBasePresentingViewController::startInteractionTimer()
+{
+    if (!m_sessionID || !shouldTrackReadingSession() || m_confirmActiveTimer)
+        return;
+    m_confirmActiveTimer = OsTimer::scheduledTimer(OsSeconds(double(int64_t(timeThresholdForOpenEvent()))), false,
+        [weak = weakAs<RDBasePresentingViewController>()](OsTimer&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_confirmActiveTimer.reset();
+            HXBookReadingTimeTracker::sharedInstance()->promoteTrackedAsset(self->m_assetID, false);
+        });
+}
+
+void RDBasePresentingViewController::cancelInteractionTimerIfNeeded()
+{
+    if (m_confirmActiveTimer)
+        m_confirmActiveTimer->invalidate();
+    m_confirmActiveTimer.reset();
 }
 
 void RDBasePresentingViewController::viewDidDisappear(bool)
@@ -202,10 +468,6 @@ void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
         minified->minifiedPresenterDidOpenAssetID(m_assetID);
     sendDeferredURLOpenRequests();
     OsNotificationCenter::defaultCenter()->postNotificationName(RDAssetPresentingBookOpenCompleteNotification);
-    if (m_stateFlags & RDAssetPresentingFlagCloseDelayed) {
-        m_stateFlags &= ~uint64_t(RDAssetPresentingFlagCloseDelayed);
-        requestClose(true);
-    }
 }
 
 void RDBasePresentingViewController::closeBook()
@@ -217,6 +479,7 @@ void RDBasePresentingViewController::closeBook()
     // A reader still opening passes through "closing" too.
     setAssetState(RDAssetPresentingStateClosing);
     cancelSuccessfullyOpenedTimerIfNeeded();
+    cancelInteractionTimerIfNeeded();
     if (m_assetViewController) {
         if (!(m_stateFlags & RDAssetPresentingFlagStateSavedForClose))
             m_assetViewController->saveStateClosing(true);
@@ -258,9 +521,9 @@ bool RDBasePresentingViewController::assetViewControllerWillHideAnimated(PLAsset
         m_stateFlags |= RDAssetPresentingFlagClosedWithError;
     m_stateFlags |= RDAssetPresentingFlagStateSavedForClose;
     reader.saveStateClosing(true);
-    if (m_stateFlags & RDAssetPresentingFlagOpenAnimationRunning) {
+    if (m_stateFlags & RDAssetPresentingFlagOpenTransition) {
         RDBasePresentingDetail::currentBookLog().notice("Asset requested to close but delaying it due to state: {}", OsPublic(int64_t(m_stateFlags)));
-        m_stateFlags |= RDAssetPresentingFlagCloseDelayed;
+        m_stateFlags |= RDAssetPresentingFlagCloseAfterOpen;
         return true;
     }
     if (auto handler = m_closeHandler.lock())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLAssetViewController.h"
+#include "RDAssetLookup.h"
 #include "RDAssetPresenting.h"
 #include "RDLibraryAssetProvider.h"
 
@@ -15,7 +16,11 @@
 #include <string>
 #include <vector>
 
+class GZAssertion;
+class HXCoverAnimatingHost;
 class PLHelper;
+class RDAssetPresentingViewControllerHoldAnimationAssertion;
+class RDTransitioningViewController;
 class RDAssetLookup;
 class RDLibrary;
 class ReadingActivityService;
@@ -38,8 +43,11 @@ enum RDAssetPresentingState : int64_t {
 };
 
 enum RDAssetPresentingFlag : uint64_t {
-    RDAssetPresentingFlagOpenAnimationRunning = 0x1,
-    RDAssetPresentingFlagCloseDelayed = 0x2,
+    RDAssetPresentingFlagOpenTransition = 0x1,
+    RDAssetPresentingFlagCloseAfterOpen = 0x2,
+    RDAssetPresentingFlagAutoOpening = 0x4,
+    RDAssetPresentingFlagAutoDownloading = 0x8,
+    RDAssetPresentingFlagSizeTransition = 0x40,
     RDAssetPresentingFlagClosedWithError = 0x80,
     RDAssetPresentingFlagStateSavedForClose = 0x100,
 };
@@ -66,6 +74,48 @@ public:
     void setOpenOptions(OsDictionary options) { m_openOptions = std::move(options); }
 
     int64_t assetState() const { return m_assetState; }
+
+    // The cover shown until the reader is installed (none once it is, or
+    // when the presenter was made with its reader).
+    std::shared_ptr<OsViewController> placeholderViewController() const { return m_placeholderViewController; }
+    // The only child: it holds the placeholder or the reader.
+    std::shared_ptr<RDTransitioningViewController> const& transitioningViewController() const { return m_transitioningViewController; }
+
+    // Set by the flow controllers before the view comes on screen: without a
+    // reader, the appearance opens the book (after the delay when it is
+    // above 0) or downloads it first.
+    bool autoOpen() const { return m_autoOpen; }
+    void setAutoOpen(bool value) { m_autoOpen = value; }
+    bool autoDownload() const { return m_autoDownload; }
+    void setAutoDownload(bool value) { m_autoDownload = value; }
+    double autoOpenDelay() const { return m_autoOpenDelay; }
+    void setAutoOpenDelay(double seconds) { m_autoOpenDelay = seconds; }
+    // Told the progress of an automatic download (progress, done).
+    using DownloadProgressBlock = std::function<void(double, bool)>;
+    void setDownloadProgressBlock(DownloadProgressBlock block) { m_downloadProgressBlock = std::move(block); }
+    // Supplies the reader instead of an asset lookup: the block is given a
+    // completion to call with the reader and its helper.
+    using LoadAssetCompletion = std::function<void(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>)>;
+    using LoadAssetBlock = std::function<void(LoadAssetCompletion)>;
+    void loadWithAssetWithBlock(LoadAssetBlock block) { m_loadAssetBlock = std::move(block); }
+    // Runs once after a close that was asked for while the book was opening.
+    void setErrorCloseBlock(std::function<void()> block) { m_errorCloseBlock = std::move(block); }
+    // While an automatic download or the open that follows it runs, a
+    // missing book file does not close the presenter.
+    bool assetPresenterKeepOpenWithoutBundle() const
+    {
+        return m_stateFlags & (RDAssetPresentingFlagAutoDownloading | RDAssetPresentingFlagAutoOpening);
+    }
+    // The asset lookup of a placeholder open (the default library and plug-ins unless set).
+    void setLookupEnvironment(RDAssetLookupEnvironment environment) { m_lookupEnvironment = std::move(environment); }
+    // The library's operations an automatic download uses. Resolving to
+    // local answers the asset once it is on the device (nothing when it did
+    // not come); resolving answers false when the asset needs nothing, else
+    // calls its completion later.
+    using LocalResolver = std::function<void(std::string const&, std::function<void(std::optional<RDLibraryAsset>)>)>;
+    using Resolver = std::function<bool(RDLibraryAsset const&, std::function<void(std::optional<OsError>)>)>;
+    void setLocalResolver(LocalResolver resolver) { m_localResolver = std::move(resolver); }
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
     // The reader's answer when it gives one; otherwise the book closes.
     bool shouldCloseDueToAssetDeletion() const
     {
@@ -132,6 +182,12 @@ public:
     bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming, std::optional<OsError> const& error) override;
     bool assetViewControllerOpenURL(PLAssetViewController&, OsURL const&, bool likelyUserInitiated) override;
 
+    void viewWillTransitionToSizeWithTransitionCoordinator(OsSize, std::shared_ptr<OsViewControllerTransitionCoordinator> const&) override;
+    // Once the open is confirmed, an interaction starts a timer that promotes
+    // the book in the reading-time tracker when it fires.
+    void startInteractionTimer();
+    void cancelInteractionTimerIfNeeded();
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -146,8 +202,16 @@ protected:
     void setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>,
         RDLibraryAssetProvider const*);
     void setAssetState(int64_t);
+    void setUpWithPlaceholder(std::string assetID, std::shared_ptr<OsViewController> placeholder, std::shared_ptr<GZAssertion> const& hold,
+        RDLibraryAssetProvider const*);
 
 private:
+    void commonInit();
+    void autoDownloadAsset();
+    void openAsset(RDLibraryAsset const&);
+    void loadAssetVC();
+    void loadWithAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
+    void installAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
     void willOpenBookAnimated(bool animated);
     void didOpenBookAnimated(bool animated);
     void closeBook();
@@ -182,4 +246,20 @@ private:
     bool m_minifiedPresenterWasSet { false };
     bool m_finishedConsuming { false };
     std::shared_ptr<RDMinifiedPresenting> minifiedPresenter() const;
+
+    std::shared_ptr<OsViewController> m_placeholderViewController;
+    std::weak_ptr<RDAssetPresentingViewControllerHoldAnimationAssertion> m_holdAnimationAssertion;
+    std::shared_ptr<RDTransitioningViewController> m_transitioningViewController;
+    bool m_autoOpen { false };
+    bool m_autoDownload { false };
+    double m_autoOpenDelay { 0 };
+    DownloadProgressBlock m_downloadProgressBlock;
+    LoadAssetBlock m_loadAssetBlock;
+    std::function<void()> m_errorCloseBlock;
+    std::function<void()> m_transitionCompletedBlock;
+    std::shared_ptr<RDAssetLookup> m_assetLookup;
+    std::optional<RDAssetLookupEnvironment> m_lookupEnvironment;
+    LocalResolver m_localResolver;
+    Resolver m_resolver;
+    std::shared_ptr<OsTimer> m_confirmActiveTimer;
 };

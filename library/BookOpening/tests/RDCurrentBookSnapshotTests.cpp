@@ -195,9 +195,11 @@ TEST(RDCurrentBookSnapshots, HostingEnablesSnapshotsAndWrapsInAPresentingViewCon
     EXPECT_EQ(container->parentViewController(), f.root);
     EXPECT_TRUE(container->view()->isHidden());
     EXPECT_TRUE(f.presenter->reader->isAssetSnapshotEnabled());
+    // The reader sits in the presenter's transitioning container.
     auto wrapper = f.presenter->reader->parentViewController();
+    while (wrapper && !std::dynamic_pointer_cast<RDAssetPresentingViewController>(wrapper))
+        wrapper = wrapper->parentViewController();
     ASSERT_TRUE(wrapper);
-    EXPECT_TRUE(std::dynamic_pointer_cast<RDAssetPresentingViewController>(wrapper));
     EXPECT_EQ(wrapper->parentViewController(), container);
 
     bool removed = false;
