@@ -31,6 +31,20 @@ PageSnapshotLoader::~PageSnapshotLoader()
     }
 }
 
+void PageSnapshotLoader::cancelOperation()
+{
+    std::shared_ptr<OsOperation> pending;
+    {
+        std::lock_guard lock(m_operationLock);
+        pending = std::move(m_operation);
+        m_operation = nullptr;
+    }
+    if (pending) {
+        m_logger.debug("Cancelling operation for index {}", m_pageIndex);
+        pending->cancel();
+    }
+}
+
 std::shared_ptr<OsOperation> PageSnapshotLoader::operation() const
 {
     std::lock_guard lock(m_operationLock);

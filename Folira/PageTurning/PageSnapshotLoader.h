@@ -26,6 +26,8 @@ public:
 
     // Starts a fetch; each call starts another.
     void load();
+    // Cancels the pending fetch, if any.
+    void cancelOperation();
 
     std::shared_ptr<ActionMenuDataSource> const& dataSource() const { return m_dataSource; }
     int64_t pageIndex() const { return m_pageIndex; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BEBookLayoutMode.h"
+#include "HistoryViewModel.h"
 #include "OsColor.h"
 #include "OsDeclView.h"
 #include "OsUUID.h"
@@ -13,13 +14,6 @@
 class InfoBarViewModel;
 class REActionMenuState;
 class TapActionViewListener;
-
-// One entry of the reader's navigation history as the chrome shows it.
-struct HistoryViewModel {
-    std::string text;
-    OsUUID uuid;
-    bool operator==(HistoryViewModel const&) const = default;
-};
 
 // Everything of the reader's chrome that hangs from the top edge: the band
 // under the status bar, the optional header with its divider, and the info

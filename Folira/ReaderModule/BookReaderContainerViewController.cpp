@@ -58,7 +58,7 @@ void BookReaderContainerViewController::subscribe()
     auto model = m_module.viewModel;
     if (model && model->actionMenuState()) {
         std::weak_ptr<ChromeStateController> chrome = m_module.chromeStateController;
-        m_subscriptions.push_back(model->actionMenuState()->closed.publisher().sink([weak, chrome](bool closed) {
+        m_subscriptions.push_back(model->actionMenuState()->closed().publisher().sink([weak, chrome](bool closed) {
             auto self = weak.lock();
             if (!self)
                 return;

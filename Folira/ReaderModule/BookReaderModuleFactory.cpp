@@ -335,7 +335,10 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     auto contentPresenter = BookContentModuleFactory::instantiate(services);
     presenter->setExternalContentLoadEventHandler(contentPresenter);
 
-    auto actionMenuState = REActionMenuState::create();
+    // The menu's action handler and data source come with the chrome's action target; until then the menu opens and
+    // closes but offers no actions.
+    auto actionMenuState = REActionMenuState::create(nullptr, nullptr, pageNumberProvider, infoBarPresenter, nullptr, engagementManager,
+        bookProviderService);
     BookContentViewController::Dependencies contentDependencies;
     contentDependencies.bookEntity = bookEntity;
     contentDependencies.chromeStateController = chromeStateController;

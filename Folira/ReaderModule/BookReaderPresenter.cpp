@@ -27,6 +27,7 @@
 #include "PageMovementController.h"
 #include "PageNumberProviding.h"
 #include "ReadingSettingsProviding.h"
+#include "ActionMenuState.h"
 #include "REActionMenuState.h"
 
 std::shared_ptr<BookReaderPresenter> BookReaderPresenter::create(Dependencies dependencies)
@@ -354,11 +355,11 @@ void BookReaderPresenter::handleRootActionButtonTap()
             return;
         }
     }
-    if (menu && menu->closed.value()) {
+    if (menu && menu->closed().value()) {
         if (OsAccessibilitySettings::isReduceMotionEnabled())
-            menu->closed.set(false);
+            menu->transition(ActionMenuState::open());
         else
-            OsDeclWithAnimation(OsDeclAnimation::easeInOut(), [menu] { menu->closed.set(false); });
+            OsDeclWithAnimation(OsDeclAnimation::easeInOut(), [menu] { menu->transition(ActionMenuState::open()); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookReaderOverlay.h"
+#include "HistoryViewModel.h"
 #include "InfoBarFrameProvider.h"
 #include "OsAnyCancellable.h"
 #include "OsColor.h"
@@ -44,13 +45,6 @@ public:
     virtual ~InfoBarFrameConverting() = default;
     // None until its view is loaded.
     virtual std::shared_ptr<OsView> infoBarConverterView() const = 0;
-};
-
-// One back or forward history button.
-struct HistoryViewModel {
-    std::string text;
-    OsUUID uuid;
-    bool operator==(HistoryViewModel const&) const = default;
 };
 
 // The observable model of one open reader: the collaborators the reader's
