@@ -1,4 +1,6 @@
 #include "PaginatingService.h"
+
+#include "OsViewBoundsObservation.h"
 #include "OsTextLayout.h"
 
 #include "AnnotationProviding.h"
@@ -129,6 +131,8 @@ PaginatingService::~PaginatingService()
         m_webView->removeFromSuperview();
     if (m_failedFontsObservationToken)
         m_failedFontsObservationToken->cancel();
+    if (m_backgroundHostViewFrameObservation)
+        m_backgroundHostViewFrameObservation->invalidate();
 }
 
 std::shared_ptr<BookEntity> PaginatingService::bookEntity() const { return m_bookProvider->bookEntity(); }
@@ -378,6 +382,16 @@ void PaginatingService::paginationCompletion(std::vector<int64_t> const& ordinal
 void PaginatingService::registerBackgroundHostView(std::shared_ptr<OsView> const& hostView)
 {
     m_backgroundHostView = hostView;
+    // The hidden view stays centred in its host as the host changes size.
+    if (m_backgroundHostViewFrameObservation)
+        m_backgroundHostViewFrameObservation->invalidate();
+    m_backgroundHostViewFrameObservation.reset();
+    if (hostView) {
+        m_backgroundHostViewFrameObservation = OsViewBoundsObservation::observe(hostView, [weak = weakSelf()](OsView&, OsRect) {
+            if (auto self = weak.lock())
+                self->layoutPaginationWebView();
+        });
+    }
     if (hostView && m_webView) {
         // An off-screen copy of the book: the screen reader must not find it.
         m_webView->setAccessibilityElementsHidden(true);

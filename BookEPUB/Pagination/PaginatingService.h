@@ -188,6 +188,7 @@ private:
     std::shared_ptr<BookContentLayoutProviding> m_contentLayout;
     std::shared_ptr<OsCurrentValueSubject<bool>> m_isPaginationComplete;
     std::weak_ptr<OsView> m_backgroundHostView;
+    std::shared_ptr<class OsViewBoundsObservation> m_backgroundHostViewFrameObservation;
     std::shared_ptr<OsPassthroughSubject<AnnotationChange<HighlightAnnotationEntity>>> m_highlightsChangedSubject;
     std::shared_ptr<OsPassthroughSubject<OsVoid>> m_bookmarksChangedSubject;
     std::shared_ptr<BookPaginationEntity> m_bookPaginationEntity;

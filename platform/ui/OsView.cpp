@@ -8,6 +8,7 @@
 #include "OsGestureRecognizer.h"
 #include "OsLayoutEngine.h"
 #include "OsViewAnimation.h"
+#include "OsViewBoundsObservation.h"
 #include "OsLog.h"
 #include "OsRenderer.h"
 #include "OsScreen.h"
@@ -75,6 +76,7 @@ OsView::OsView(OsRect frame)
 OsView::~OsView()
 {
     m_layer->m_view = nullptr;
+    OsViewBoundsObservationDetail::viewDestroyed(this);
     OsViewAnimator::forgetView(this);
     OsLayoutEngine::shared().itemDestroyed(this);
     for (auto& subview : m_subviews)
@@ -87,6 +89,7 @@ void OsView::setFrame(OsRect frame)
     if (OsViewAnimator::isRecording())
         recordAnimatedRect("frame", m_frame, frame);
     OsSize oldSize = m_bounds.size;
+    OsRect oldBounds = m_bounds;
     m_frame = frame;
     m_bounds.size = frame.size;
     if (!(oldSize == frame.size)) {
@@ -96,6 +99,8 @@ void OsView::setFrame(OsRect frame)
             m_superview->setNeedsLayout();
     }
     geometryChangedForLayout(!(oldSize == frame.size));
+    if (!(oldSize == frame.size))
+        OsViewBoundsObservationDetail::boundsChanged(*this, oldBounds);
 }
 
 void OsView::setBounds(OsRect bounds)
@@ -107,6 +112,7 @@ void OsView::setBounds(OsRect bounds)
         recordAnimatedRect("frame", m_frame, OsRect(c.x - bounds.size.width / 2, c.y - bounds.size.height / 2, bounds.size.width, bounds.size.height));
     }
     OsSize oldSize = m_bounds.size;
+    OsRect oldBounds = m_bounds;
     OsPoint center = this->center();
     m_bounds = bounds;
     m_frame.size = bounds.size;
@@ -116,6 +122,8 @@ void OsView::setBounds(OsRect bounds)
         setNeedsLayout();
     }
     geometryChangedForLayout(!(oldSize == bounds.size));
+    if (!(oldBounds == bounds))
+        OsViewBoundsObservationDetail::boundsChanged(*this, oldBounds);
 }
 
 OsPoint OsView::center() const

@@ -151,6 +151,9 @@ TEST(PaginatingServiceRun, ADocumentThatCannotLoadEndsFailedAndTheRunGoesOn)
     // The hidden paginating view sits behind the content, out of the screen reader's reach.
     ASSERT_FALSE(host->subviews().empty());
     EXPECT_TRUE(host->subviews().front()->accessibilityElementsHidden());
+    // It stays centred in its host, at the layout's size, as the host changes size.
+    host->setFrame({ 0, 0, 620, 760 });
+    EXPECT_EQ(host->subviews().front()->frame(), OsRect(100, 100, 420, 560));
     auto book = service->bookPaginationEntity();
     EXPECT_TRUE(book->documentFor(1)->paginationComplete());
     EXPECT_TRUE(book->documentFor(1)->paginationFailed());
