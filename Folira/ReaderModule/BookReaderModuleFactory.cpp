@@ -47,6 +47,7 @@
 #include "LuminanceAnalyzing.h"
 #include "OsDispatch.h"
 #include "OsManagedObjectContext.h"
+#include "OsScreen.h"
 #include "OsUserDefaults.h"
 #include "PLAnnotationProvider.h"
 #include "PLBookInfo.h"
@@ -232,7 +233,17 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     annotationService->start();
     auto persistence = CurrentLocationPersistenceService::create(annotationProvider->privateUserEditMOC(), bookProviderService, annotationProvider);
     persistence->start();
-    auto contentLayoutProvider = std::make_shared<ContentLayoutProvider>(*bookEntity, layoutController->contentRect().size,
+    // Before the host has been laid out its frame is empty; the book is then
+    // laid out for the screen, so that pagination starts at a real size.
+    OsSize availableSize = layoutController->contentRect().size;
+    if (availableSize.width <= 0 || availableSize.height <= 0) {
+        if (host->frame().size.width <= 0 || host->frame().size.height <= 0)
+            host->setFrame(OsScreen::mainScreen()->bounds());
+        layoutController->updateLayout(host->frame(), host->safeAreaInsets());
+        availableSize = layoutController->contentRect().size;
+    }
+    factoryLog().info("Laying the book out in {}x{}", availableSize.width, availableSize.height);
+    auto contentLayoutProvider = std::make_shared<ContentLayoutProvider>(*bookEntity, availableSize,
         layoutModeManager->layoutMode(), host->traitCollection(), contentSizeManager->contentSizeCategory(), readingSettingsManager->fontSize(),
         readingSettingsManager->currentTheme());
     auto stylesheetProvider = StylesheetProvider::create(bookEntity, readingSettingsManager, contentLayoutProvider, colorAnalyzer, styleManager,
