@@ -1,9 +1,10 @@
 #pragma once
 
+#include "PLAssetViewController.h"
+
 #include <memory>
 
 class EndOfBookExperienceController;
-class PLAssetViewController;
 
 // The view controller that presents an open book to the shell (the reader's
 // container). The router and the close paths reach the shell through it.

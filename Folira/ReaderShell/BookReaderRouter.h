@@ -1,11 +1,12 @@
 #pragma once
 
+#include "InfoBarModule.h"
 #include "OsObject.h"
+#include "PLAssetViewController.h"
 
 #include <memory>
 
 class BookAssetPresenter;
-class InfoBarPresenter;
 class OsViewController;
 class ReadingSettingsModuleFactory;
 class SampleHeaderPresenterType;

@@ -93,3 +93,45 @@ TEST(ContentSheets, TheBookmarksTabAndMisuse)
     EXPECT_EQ(BookReaderOverlay::sheet(Sheet::bookmarkNotes(BookmarkNotesContentType::notes)).description(),
         "sheet(bookmarkNotes(contentType: notes))");
 }
+
+namespace ContentSheetsTestsDetail {
+class Screens : public ContentSheetContentProviding {
+public:
+    std::vector<std::string> asked;
+    std::optional<BookmarkNotesContentType> tab;
+    OsDeclView searchScreen() override { return screen("search"); }
+    OsDeclView shareScreen() override { return screen("share"); }
+    OsDeclView tableOfContentsScreen() override { return screen("toc"); }
+    OsDeclView bookmarkNotesScreen(OsDeclBinding<BookmarkNotesContentType> contentType) override
+    {
+        tab = contentType.value();
+        return screen("bookmarkNotes");
+    }
+
+private:
+    OsDeclView screen(std::string name)
+    {
+        asked.push_back(name);
+        return OsDeclText(name);
+    }
+};
+}
+
+TEST(ContentSheets, TheSheetShowsTheScreenOfItsKind)
+{
+    Overlay f;
+    auto screens = std::make_shared<Screens>();
+    ContentSheetModifier modifier { f.bindings, screens, [] { return OsDeclColorScheme::Dark; } };
+    modifier.sheetContent();
+    EXPECT_TRUE(screens->asked.empty()) << "no kind, no screen";
+    for (auto sheet : { Sheet::search(), Sheet::share(), Sheet::toc(), Sheet::bookmarkNotes(BookmarkNotesContentType::notes) }) {
+        f.value = BookReaderOverlay::sheet(sheet);
+        modifier.sheetContent();
+    }
+    EXPECT_EQ(screens->asked, (std::vector<std::string> { "search", "share", "toc", "bookmarkNotes" }));
+    EXPECT_EQ(screens->tab, BookmarkNotesContentType::notes);
+    // The presentation flag follows the sheet kind.
+    EXPECT_TRUE(isNotNil(f.bindings.presentedSheetType()).value());
+    f.value = BookReaderOverlay::readingSettings();
+    EXPECT_FALSE(isNotNil(f.bindings.presentedSheetType()).value());
+}
