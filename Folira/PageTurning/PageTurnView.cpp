@@ -256,13 +256,17 @@ OsDeclView PageTurnView::body(OsDeclContext& context) const
     if (auto const* active = state.active())
         animationState = active->animationState;
     return OsDeclZStack(std::move(layers), OsDeclAlignment::center())
-        .onTapGestureAt([handler, weakModel](OsPoint location) {
-            auto model = weakModel.lock();
-            if (!model || model->state().isIdle())
-                return;
-            if (auto strong = handler.lock())
-                strong->handleTap(location);
-        })
+        // At rest the page's own taps are left alone; during a turn a tap
+        // turns again.
+        .onTapGestureAt(
+            [handler, weakModel](OsPoint location) {
+                auto model = weakModel.lock();
+                if (!model || model->state().isIdle())
+                    return;
+                if (auto strong = handler.lock())
+                    strong->handleTap(location);
+            },
+            !state.isIdle())
         .transaction([reason](OsDeclAnimation& transaction) {
             transaction.preferredFrameInterval = preferredFrameInterval;
             transaction.animationReason = reason;

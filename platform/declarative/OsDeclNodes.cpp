@@ -1775,14 +1775,20 @@ public:
         }));
         return view;
     }
-    void updatePlatformView(OsDeclElement&, OsView&) const override { }
+    // A tap that is off takes no touches, so the views beneath keep theirs.
+    void updatePlatformView(OsDeclElement&, OsView& view) const override
+    {
+        for (auto const& recognizer : view.gestureRecognizers())
+            recognizer->setEnabled(enabled);
+    }
     bool performPrimaryAction(OsDeclElement& e) const override
     {
-        if (!action || !e.environment().get(OsDeclEnvIsEnabled))
+        if (!action || !enabled || !e.environment().get(OsDeclEnvIsEnabled))
             return false;
         action({ e.frame().size.width / 2, e.frame().size.height / 2 });
         return true;
     }
+    bool enabled { true };
 };
 
 class OsDeclTransactionNode final : public OsDeclModifierNode {
@@ -2481,9 +2487,12 @@ OsDeclView OsDeclView::onTapGesture(std::function<void()> action, int count) con
     return osDeclModified<OsDeclTapNode>(*this, [&](OsDeclTapNode& n) { n.action = std::move(action); n.count = count; });
 }
 
-OsDeclView OsDeclView::onTapGestureAt(std::function<void(OsPoint)> action) const
+OsDeclView OsDeclView::onTapGestureAt(std::function<void(OsPoint)> action, bool enabled) const
 {
-    return osDeclModified<OsDeclLocatedTapNode>(*this, [&](OsDeclLocatedTapNode& n) { n.action = std::move(action); });
+    return osDeclModified<OsDeclLocatedTapNode>(*this, [&](OsDeclLocatedTapNode& n) {
+        n.action = std::move(action);
+        n.enabled = enabled;
+    });
 }
 
 OsDeclView OsDeclView::transaction(std::function<void(OsDeclAnimation&)> amend) const

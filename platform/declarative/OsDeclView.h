@@ -140,8 +140,9 @@ public:
     // Interaction.
     OsDeclView onTapGesture(std::function<void()>, int count = 1) const;
     // A single tap, told where it landed in this view's own coordinates
-    // (a driven tap lands in the middle).
-    OsDeclView onTapGestureAt(std::function<void(OsPoint)>) const;
+    // (a driven tap lands in the middle). While not enabled the view takes
+    // no taps at all: they reach the views inside it as if it were not there.
+    OsDeclView onTapGestureAt(std::function<void(OsPoint)>, bool enabled = true) const;
 
     // Motion: changes made under withAnimation, or of `value` here, move the
     // subtree's frames along the animation's curve.

@@ -9,7 +9,6 @@
 #include "OsWindow.h"
 #include "PageFlippingView.h"
 #include "PageFramedAndBordered.h"
-#include "REActionMenuState.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +75,11 @@ TEST(PageFlippingView, TheCurrentPageSlidesAwayOnceShownUncoveringABlankPage)
     for (bool reduceMotion : { false, true }) {
         SCOPED_TRACE(reduceMotion ? "reduce motion" : "animated");
         OsVirtualClockScope clock;
-        auto menu = REActionMenuState::create();
         auto chrome = ChromeStyle::create();
         chrome->pageBackgroundColor = OsColor::whiteColor();
         auto view = std::make_shared<PageFlippingView>();
-        view->actionMenuState = menu;
+        // No recorded jump: the flip goes forward.
+        view->actionMenuState = nullptr;
         view->dataSource = std::make_shared<FlipGreenPage>();
         view->chromeStyle = chrome;
         auto window = OsWindow::create({ 0, 0, 390, 600 });

@@ -137,7 +137,7 @@ TEST(PageTurnView, ASlideTurnAtAQuarterShowsBothPagesWithTheScrimOverTheOneBenea
     TurnViewStage stage(PageTurnStyle::slide);
     // Idle: the live page alone, and taps are the page's own.
     EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(stage.picture(), { 300, 200 }), OsColor::redColor()));
-    EXPECT_TRUE(stage.tap());
+    EXPECT_FALSE(stage.tap());
     EXPECT_TRUE(stage.handler->taps.empty());
 
     stage.activeTurn(LocationMovement::Direction::forward, 0.25);

@@ -855,8 +855,10 @@ TEST(OsDeclarative, TransactionsTapsAtAPointOpacityFadesAndTouchlessLayers)
     // A tap told where it landed; a touchless layer above lets it through.
     std::vector<OsPoint> taps;
     auto window = OsWindow::create(OsRect(0, 0, 200, 200));
+    int outerTaps = 0;
     auto tappable = OsDeclZStack({ OsDeclColor(OsColor::whiteColor()).onTapGestureAt([&](OsPoint p) { taps.push_back(p); }),
-        OsDeclColor(OsColor::clearColor()).allowsHitTesting(false) });
+        OsDeclColor(OsColor::clearColor()).allowsHitTesting(false) })
+                        .onTapGestureAt([&](OsPoint) { ++outerTaps; }, /*enabled*/ false);
     auto tapHost = OsDeclHostingView::create(tappable, OsRect(0, 0, 200, 200));
     window->addSubview(tapHost);
     window->makeKeyAndVisible();
@@ -865,6 +867,7 @@ TEST(OsDeclarative, TransactionsTapsAtAPointOpacityFadesAndTouchlessLayers)
     events.tap({ 30, 40 });
     ASSERT_EQ(taps.size(), 1u);
     EXPECT_EQ(taps[0], (OsPoint { 30, 40 }));
+    EXPECT_EQ(outerTaps, 0);
 
     // A spring told by mass, stiffness and damping.
     auto spring = OsDeclAnimation::interpolatingSpring(1, 350, 50);
