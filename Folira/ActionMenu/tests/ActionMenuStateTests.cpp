@@ -279,8 +279,9 @@ TEST(REActionMenuState, AnimatedJumpsMoveTheScrubberAndEndByTheirOverlayFlag)
         EXPECT_EVENTUALLY(f.menu->pageNumber().value() == 60);
         f.clock.advance(1);
         EXPECT_EVENTUALLY(overlay ? f.menu->state().value().isOpen() : f.menu->state().value().isClosed());
-        if (!overlay)
+        if (!overlay) {
             EXPECT_TRUE(f.menu->scrubberState().value().isIdle());
+        }
 
         f.menu->animateChapterScrub(60, 10, overlay);
         EXPECT_DOUBLE_EQ(f.menu->lastScrubberDelta().value(), -0.49);

@@ -144,8 +144,9 @@ TEST(InfoBarView, PillModeDrawsCapsulesAndCardsButNeverForTextOnlyContent)
         bar.model->message = row.message;
         OsDeclDriver driver(OsDeclGraph::create(bar.view(InfoBarView::Mode::pill, false)), { 400, 200 });
         EXPECT_EQ(shows(driver, "ChromeMaterial"), row.pill) << driver.dump();
-        if (!row.message)
+        if (!row.message) {
             EXPECT_FALSE(driver.find(" ")) << "an absent message is text-only: nothing is drawn";
+        }
     }
 }
 
