@@ -8,6 +8,7 @@
 #include "OsDeclHostingController.h"
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
+#include "OsRenderer.h"
 #include "OsTestSupport.h"
 #include "REActionMenuState.h"
 #include "ReadingSettingsLayout.h"
