@@ -31,15 +31,17 @@ std::string DarkModeOptionsButton::title(ThemeAppearance appearance)
 
 std::string DarkModeOptionsButton::imageName(ThemeAppearance appearance)
 {
+    // The platform may lack the preferred symbols: a symbol of the same
+    // meaning stands in.
     switch (appearance) {
     case ThemeAppearance::light:
-        return "sun.max.fill";
+        return ReadingSettingsLayout::imageNameOr("sun.max.fill", "sun.max");
     case ThemeAppearance::dark:
-        return "moon.stars.fill";
+        return ReadingSettingsLayout::imageNameOr("moon.stars.fill", "moon");
     case ThemeAppearance::matchDevice:
-        return "appearance";
+        return ReadingSettingsLayout::imageNameOr("appearance", "gearshape");
     default:
-        return "appearance.luminosity";
+        return ReadingSettingsLayout::imageNameOr("appearance.luminosity", "sun.max");
     }
 }
 

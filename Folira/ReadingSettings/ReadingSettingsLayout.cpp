@@ -1,6 +1,8 @@
 #include "ReadingSettingsLayout.h"
 
+#include "OsBundle.h"
 #include "OsDeclCore.h"
+#include "OsImage.h"
 
 #include <cctype>
 #include <cmath>
@@ -77,6 +79,16 @@ OsColor colorFromRGBAHex(uint32_t rgba)
 {
     return OsColor::colorWithRGBA(double((rgba >> 24) & 0xff) / 255, double((rgba >> 16) & 0xff) / 255, double((rgba >> 8) & 0xff) / 255,
         double(rgba & 0xff) / 255);
+}
+
+bool isKnownImage(std::string const& name)
+{
+    return OsImage::isSystemImageNameKnown(name) || OsBundle::mainBundle()->pathForResource(name, "png").has_value();
+}
+
+std::string imageNameOr(std::string const& name, std::string const& fallbackSymbol)
+{
+    return isKnownImage(name) ? name : fallbackSymbol;
 }
 
 double scaleFactor(std::string const& text)

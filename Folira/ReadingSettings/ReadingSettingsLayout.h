@@ -37,6 +37,10 @@ OsFloat layoutControlWidth(OsFloat themeButtonWidth);
 BEBookLayoutMode layoutModeTarget(BEBookLayoutMode current, bool isVerticalText);
 // Colours 0xRRGGBBAA.
 OsColor colorFromRGBAHex(uint32_t rgba);
+// The image to show for a name: the named system symbol or asset when the
+// platform has it, else a symbol of the same meaning that it has.
+std::string imageNameOr(std::string const& name, std::string const& fallbackSymbol);
+bool isKnownImage(std::string const& name);
 // A scale factor text of the text-size label: a whole number, or 1.
 double scaleFactor(std::string const& text);
 

@@ -144,7 +144,7 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
     // Text-size block.
     auto stepButton = [&](bool increase) {
         bool can = increase ? model->canIncreaseContentSize.value() : model->canDecreaseContentSize.value();
-        auto symbol = OsDeclImage("character").font(OsDeclFont::style(OsDeclTextStyle::Body).weighted(OsDeclFontWeight::Semibold));
+        auto symbol = OsDeclImage(imageNameOr("character", increase ? "textformat.size" : "textformat"), true).font(OsDeclFont::style(OsDeclTextStyle::Body).weighted(OsDeclFontWeight::Semibold));
         auto label = OsDeclHStack({ symbol.frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded, .maxHeight = unbounded }) })
                          .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded });
         auto action = [handler, s, increase] {
@@ -205,7 +205,8 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
         bool vertical = model->isVerticalText.value();
         auto selectedForeground = chrome->isLight() ? colorFromRGBAHex(0xE3E3E5FF) : OsColor::blackColor();
         auto selectedBackground = chrome->isLight() ? chrome->accentColor() : OsColor::whiteColor();
-        auto layoutButton = OsDeclButton(OsDeclImage(vertical ? "yqt-scroll-vertical-text" : "yqt-scroll-horizontal-text", false)
+        std::string layoutImage = vertical ? "yqt-scroll-vertical-text" : "yqt-scroll-horizontal-text";
+        auto layoutButton = OsDeclButton(OsDeclImage(imageNameOr(layoutImage, "list.bullet"), !OsBundle::mainBundle()->pathForResource(layoutImage, "png"))
                                              .padding(OsDeclEdgeVertical, 2),
             [handler, s, layoutMode, vertical] {
                 handler->didSelectLayoutMode(layoutModeTarget(layoutMode, vertical));
@@ -226,10 +227,10 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
         std::vector<OsDeclMenuItem> styles;
         for (auto candidate : PageTurnStyles::allCases) {
             // The current style carries the checkmark.
-            styles.push_back(OsDeclMenuItem { PageTurnStyles::displayName(candidate), candidate == style ? "checkmark" : pageTurnImage(candidate),
+            styles.push_back(OsDeclMenuItem { PageTurnStyles::displayName(candidate), candidate == style ? "checkmark" : imageNameOr(pageTurnImage(candidate), "book"),
                 [model, candidate] { model->pageTurnStyle.set(candidate); }, "", {} });
         }
-        auto pageTurnFace = OsDeclImage(pageTurnImage(style), false)
+        auto pageTurnFace = OsDeclImage(imageNameOr(pageTurnImage(style), "book"), !OsBundle::mainBundle()->pathForResource(pageTurnImage(style), "png"))
                                 .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded })
                                 .frame(std::nullopt, controlHeight)
                                 .background(controlFill(colorScheme))

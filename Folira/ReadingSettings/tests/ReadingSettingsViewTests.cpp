@@ -8,6 +8,7 @@
 #include "OsDeclHostingController.h"
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
+#include "OsRenderer.h"
 #include "OsTestSupport.h"
 #include "REActionMenuState.h"
 #include "ReadingSettingsLayout.h"
@@ -55,7 +56,7 @@ std::shared_ptr<BookThemeViewModel> themeNamed(std::string identifier, OsColor b
     return BookThemeViewModel::create(theme, nullptr, identifier + " theme");
 }
 
-struct Sheet {
+struct SettingsSheet {
     std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
     std::shared_ptr<ReadingSettingsViewModel> model = ReadingSettingsViewModel::create("en", "large", BEBookLayoutMode::paged);
     std::shared_ptr<ChromeStyle> chrome = ChromeStyle::create();
@@ -66,7 +67,7 @@ struct Sheet {
     std::unique_ptr<OsDeclDriver> driver;
     OsDeclView root;
 
-    explicit Sheet(std::optional<OsDeclSizeClass> horizontal = OsDeclSizeClass::Regular, OsSize size = { 600, 700 })
+    explicit SettingsSheet(std::optional<OsDeclSizeClass> horizontal = OsDeclSizeClass::Regular, OsSize size = { 600, 700 })
     {
         model->themes.set({ themeNamed("Original", OsColor::whiteColor()), themeNamed("Quiet", OsColor::grayColor()),
             themeNamed("Bold", OsColor::blackColor()) });
@@ -156,7 +157,7 @@ TEST(TextFormatSizeLabel, DefaultsWithoutLocalizationAndNeverAPathFromTheLanguag
 
 TEST(ReadingSettingsView, ReportsEveryControlToTheEventHandler)
 {
-    Sheet sheet;
+    SettingsSheet sheet;
     auto& driver = *sheet.driver;
     auto& calls = sheet.handler->calls;
     EXPECT_TRUE(sheet.handler->called("reloadThemes"));
@@ -205,7 +206,7 @@ TEST(ReadingSettingsView, ReportsEveryControlToTheEventHandler)
 
 TEST(ReadingSettingsView, ThemeOptionsOpenForTheCurrentThemeAndReportTheirClose)
 {
-    Sheet sheet(OsDeclSizeClass::Compact, { 400, 700 });
+    SettingsSheet sheet(OsDeclSizeClass::Compact, { 400, 700 });
     auto& driver = *sheet.driver;
     EXPECT_TRUE(driver.find("Theme Grid 3"));
     // A clean close of the options tells the handler, without a refetch.
