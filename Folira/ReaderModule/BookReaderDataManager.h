@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookReaderPurchaseHandler.h"
 #include "OsAnyCancellable.h"
 #include "OsCurrentValueSubject.h"
 #include "OsLog.h"
@@ -48,21 +49,6 @@ public:
 
 private:
     std::weak_ptr<BookReaderConfigurationHandlingDelegate> m_delegate;
-};
-
-class BookReaderPurchaseHandlingDelegate {
-public:
-    virtual ~BookReaderPurchaseHandlingDelegate() = default;
-};
-
-// The reader's purchases; its delegate is the data manager.
-class BookReaderPurchaseHandler {
-public:
-    std::shared_ptr<BookReaderPurchaseHandlingDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<BookReaderPurchaseHandlingDelegate> delegate) { m_delegate = std::move(delegate); }
-
-private:
-    std::weak_ptr<BookReaderPurchaseHandlingDelegate> m_delegate;
 };
 
 // The reader's data: the open book's services, and the published state of

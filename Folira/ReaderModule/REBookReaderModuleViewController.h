@@ -1,9 +1,11 @@
 #pragma once
 
+#include "HXAugmentedExperience.h"
 #include "HXIntaroAssetViewControllerInfo.h"
 #include "OsPublisher.h"
 #include "OsViewController.h"
 #include "PLAssetViewController.h"
+#include "PLUserPublishingProductProfile.h"
 
 #include <functional>
 #include <memory>
@@ -15,19 +17,6 @@ class RDLocation;
 class PLAssetOpenAnimating {
 public:
     virtual ~PLAssetOpenAnimating() = default;
-};
-
-// Receives the reader's milestones and section changes.
-class HXBookPositionProcessing {
-public:
-    virtual ~HXBookPositionProcessing() = default;
-};
-
-// The store's description of a product a sample can be bought as.
-struct PLUserPublishingProductProfile {
-    std::string storeID;
-    std::string priceString;
-    bool isPreorder { false };
 };
 
 // The reader module's view controller, as the module host sees it: the

@@ -48,7 +48,17 @@ private:
 struct BuyButtonDataModel {
     std::optional<std::string> buyParameters;
     std::optional<bool> canPreorder;
-    std::optional<std::string> priceText;
+    // The offer's price string when not empty, else its action text.
+    std::optional<std::string> price;
+    std::optional<std::string> action;
+    std::optional<std::string> priceString;
+    std::optional<bool> isAudiobook;
+    std::optional<int64_t> offerType;
+    bool operator==(BuyButtonDataModel const&) const = default;
+
+    // What the button says of the price to accessibility: the price string,
+    // nothing for an offer of type 0, the localized "Free" for type 2.
+    std::string priceText() const;
 };
 
 class BuyButtonDataManagerListener {

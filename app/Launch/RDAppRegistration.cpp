@@ -5,6 +5,7 @@
 #include "RDApplication.h"
 #include "RDBookSceneMainViewController.h"
 #include "RDRoutingWindowSceneDelegate.h"
+#include "RETestDriver.h"
 
 #include "OsApplicationManifest.h"
 #include "OsBundle.h"
@@ -27,5 +28,8 @@ void RDAppRegisterWithPlatform()
     OsClassRegistry::registerClass(RDAppDelegate::registeredClassName, [] { return RDAppDelegate::create(); });
     OsClassRegistry::registerClass(RDRoutingWindowSceneDelegate::registeredClassName, [] { return RDRoutingWindowSceneDelegate::create(); });
     RDBookSceneMainViewController::registerClass();
+    // The performance-test entry can close books and change layouts: it is
+    // known only under the test harness.
+    RETestDriver::registerIfTestHarness();
     FoliraFeatureFlagsDeclareShippingValues();
 }

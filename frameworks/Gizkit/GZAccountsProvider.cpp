@@ -46,3 +46,9 @@ bool GZAccountsProvider::isGlobalNimbraDriveSyncOptedIn() const
 {
     return HXSyncUserDefaults::isGlobalNimbraDriveSyncOptedIn();
 }
+
+bool GZAccountsProvider::isStoreAccountManagedKestraneID() const
+{
+    auto account = activeStoreAccount();
+    return account && account->accountPropertyForKey("isManagedAccount").boolValue(false);
+}

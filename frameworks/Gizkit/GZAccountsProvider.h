@@ -23,6 +23,8 @@ public:
     bool isUserSignedInToTunora() const { return activeStoreAccount() != nullptr; }
     bool isUserSignedInToNimbra() const;
     bool isGlobalNimbraDriveSyncOptedIn() const;
+    // The active store account is managed by an organisation ("isManagedAccount" property).
+    bool isStoreAccountManagedKestraneID() const;
     std::string className() const override { return "GZAccountsProvider"; }
 
 private:

@@ -14,6 +14,11 @@ class PLAssetViewController;
 class PLAssetViewControllerDelegate {
 public:
     virtual ~PLAssetViewControllerDelegate() = default;
+    // A close drag started, and was abandoned.
+    virtual void assetViewControllerAttemptClose(PLAssetViewController&, bool /*animated*/) { }
+    virtual void assetViewControllerCancelledClose(PLAssetViewController&, bool /*animated*/) { }
+    // True while the shell shows the reader only to take its picture.
+    virtual bool isHostedForSnapshotting() const { return false; }
     // The reader asks to be closed (its close control, a key, or an error).
     virtual bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming,
         std::optional<OsError> const& error) = 0;
