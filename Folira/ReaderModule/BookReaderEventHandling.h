@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookReaderOverlay.h"
 #include "OsGeometry.h"
 
 // The reader's event handler (the reader presenter): what the reader's
@@ -9,5 +10,9 @@ public:
     virtual ~BookReaderEventHandling() = default;
     // A tap at a point of the page-turn view: turns one spread forward or
     // back by where it lands.
-    virtual void handleTap(OsPoint location) = 0;
+    virtual void handleTap(OsPoint location) { handleTapAtX(location.x); }
+    // A tap on the page area, x in the content view's coordinates.
+    virtual void handleTapAtX(double) { }
+    virtual void handleRootActionButtonTap() { }
+    virtual void presentSheet(BookReaderOverlay::Sheet const&) { }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookReaderEventHandling.h"
 #include "BookContentAccessoryController.h"
 #include "BookContentRouter.h"
 #include "BookReaderInteractor.h"
@@ -36,16 +37,6 @@ class ReadingSettingsProviding;
 class StylesheetProvider;
 struct BookThemeEntity;
 struct HistorySnapshot;
-
-// What the reader's views ask of the presenter.
-class BookReaderEventHandling {
-public:
-    virtual ~BookReaderEventHandling() = default;
-    // A tap on the page area, x in the content view's coordinates.
-    virtual void handleTapAtX(double x) = 0;
-    virtual void handleRootActionButtonTap() = 0;
-    virtual void presentSheet(BookReaderOverlay::Sheet const&) = 0;
-};
 
 // The presenter of one open reader: turns commands, taps and the content
 // module's requests into changes of the view model, calls on the interactor

@@ -89,7 +89,7 @@ struct SettingsSheet {
         auto root = OsDeclMake<ReadingSettingsView>(std::move(view))
                         .environmentObject(chrome)
                         .environmentObject(lockHint)
-                        .environmentObject(REActionMenuState::create())
+                        .environmentObject(REActionMenuState::create(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
                         .environment(OsDeclEnvHorizontalSizeClass, horizontal);
         this->root = root;
         driver = std::make_unique<OsDeclDriver>(OsDeclGraph::create(root), size);
