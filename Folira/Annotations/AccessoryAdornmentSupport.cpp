@@ -1,9 +1,12 @@
 #include "AccessoryAdornmentSupport.h"
 
 #include "BookContentLayoutController.h"
+#include "BookThemeEntity.h"
 #include "OsDispatch.h"
 #include "OsPassthroughSubject.h"
 #include "OsView.h"
+#include "Paginating.h"
+#include "ReadingSettingsProviding.h"
 
 #include <cmath>
 
@@ -48,6 +51,28 @@ void coalesceOnMainQueue(std::vector<OsPublisher<OsVoid>> const& publishers, std
     cancellables.push_back(merged->eraseToAnyPublisher()
             .debounce(std::chrono::nanoseconds(1), OsDispatchQueue::main())
             .sink([action](OsVoid const&) { action(); }));
+}
+
+
+void followThemeAndDocumentChanges(ReadingSettingsProviding* readingSettingsProvider, Paginating* paginatingService,
+    BookContentLayoutController* contentLayoutController, int64_t documentOrdinal, std::function<void(BookThemeEntity const&)> applyTheme,
+    std::function<void()> redraw, std::vector<OsAnyCancellable>& cancellables)
+{
+    if (readingSettingsProvider) {
+        cancellables.push_back(readingSettingsProvider->currentThemePublisher()
+                .dropFirst()
+                .receiveOn(OsDispatchQueue::main())
+                .sink([applyTheme](BookThemeEntity const& theme) { applyTheme(theme); }));
+        applyTheme(readingSettingsProvider->currentTheme());
+    }
+    std::vector<OsPublisher<OsVoid>> triggers;
+    if (paginatingService) {
+        triggers.push_back(paginatingService->documentPaginationCompletedPublisher(documentOrdinal));
+        triggers.push_back(paginatingService->documentHighlightsChangedPublisher(documentOrdinal));
+    }
+    if (contentLayoutController)
+        triggers.push_back(contentLayoutController->accessoryViewBoundsChangedPublisher(documentOrdinal));
+    coalesceOnMainQueue(triggers, std::move(redraw), cancellables);
 }
 
 }

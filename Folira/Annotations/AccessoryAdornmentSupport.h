@@ -16,6 +16,9 @@
 
 class BookContentLayoutController;
 class OsView;
+class Paginating;
+class ReadingSettingsProviding;
+struct BookThemeEntity;
 
 // Shared pieces of the margin controllers of a shown document.
 namespace AccessoryAdornmentSupport {
@@ -33,6 +36,13 @@ double elapsedMilliseconds(OsTimePoint start);
 // events; the subscriptions go into the cancellables.
 void coalesceOnMainQueue(std::vector<OsPublisher<OsVoid>> const& publishers, std::function<void()> action,
     std::vector<OsAnyCancellable>& cancellables);
+
+// Keeps a document's margin adornments in step: the theme applied now and
+// on each later change, and one redraw per burst of the document's
+// pagination, highlight and accessory-bounds changes. The subscriptions go
+// into the cancellables.
+void followThemeAndDocumentChanges(ReadingSettingsProviding*, Paginating*, BookContentLayoutController*, int64_t documentOrdinal,
+    std::function<void(BookThemeEntity const&)> applyTheme, std::function<void()> redraw, std::vector<OsAnyCancellable>& cancellables);
 
 }
 

@@ -74,27 +74,17 @@ std::shared_ptr<BookReaderAccessoryNotesController> BookReaderAccessoryNotesCont
     controller->m_logger.debug("Created for ordinal: {}", documentOrdinal);
 
     std::weak_ptr<BookReaderAccessoryNotesController> weak = controller;
-    if (readingSettingsProvider) {
-        controller->m_cancellables.push_back(readingSettingsProvider->currentThemePublisher()
-                .dropFirst()
-                .receiveOn(OsDispatchQueue::main())
-                .sink([weak](BookThemeEntity const& theme) {
-                    if (auto self = weak.lock())
-                        self->applyTheme(theme);
-                }));
-        controller->applyTheme(readingSettingsProvider->currentTheme());
-    }
-    std::vector<OsPublisher<OsVoid>> triggers;
-    if (paginatingService) {
-        triggers.push_back(paginatingService->documentPaginationCompletedPublisher(documentOrdinal));
-        triggers.push_back(paginatingService->documentHighlightsChangedPublisher(documentOrdinal));
-    }
-    if (contentLayoutController)
-        triggers.push_back(contentLayoutController->accessoryViewBoundsChangedPublisher(documentOrdinal));
-    coalesceOnMainQueue(triggers, [weak] {
-        if (auto self = weak.lock())
-            self->updateNotes();
-    }, controller->m_cancellables);
+    AccessoryAdornmentSupport::followThemeAndDocumentChanges(readingSettingsProvider.get(), paginatingService.get(), contentLayoutController.get(),
+        documentOrdinal,
+        [weak](BookThemeEntity const& theme) {
+            if (auto self = weak.lock())
+                self->applyTheme(theme);
+        },
+        [weak] {
+            if (auto self = weak.lock())
+                self->updateNotes();
+        },
+        controller->m_cancellables);
     controller->updateNotes();
     return controller;
 }
