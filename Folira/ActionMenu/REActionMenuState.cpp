@@ -1,6 +1,7 @@
 #include "REActionMenuState.h"
 
 #include "ActionMenuDataSource.h"
+#include "ActionMenuLogText.h"
 #include "BookEntityType.h"
 #include "BookEntity.h"
 #include "BookProviding.h"
@@ -26,13 +27,6 @@ OsLog const& menuStateLog()
 {
     static OsLog const* log = new OsLog("com.kestrane.Folira", "Folira/REActionMenuState");
     return *log;
-}
-
-std::string menuStateFixed4(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
-    return buffer;
 }
 
 OsDuration menuStateSeconds(double value)
@@ -467,7 +461,7 @@ int64_t REActionMenuState::pageAt(double progress)
         return 1;
     double x = std::isfinite(progress) ? progress : 0.0;
     int64_t page = m_dataSource ? m_dataSource->pageNumberForProgress(x) : 1;
-    menuStateLog().debug("scrubbing value {} is page {}", menuStateFixed4(x), page);
+    menuStateLog().debug("scrubbing value {} is page {}", actionMenuFixed4(x), page);
     return page;
 }
 
@@ -480,14 +474,14 @@ int64_t REActionMenuState::pageForScrubPosition(double position, std::optional<S
     if (m.isPaged()) {
         int64_t page = m_scrubberMarkerController->pageForScrubberPosition(x);
         auto range = m_scrubberMarkerController->markerPageRange;
-        menuStateLog().debug("page scrub position {} produces page {} (in range {} starting page {}", menuStateFixed4(x), page,
+        menuStateLog().debug("page scrub position {} produces page {} (in range {} starting page {}", actionMenuFixed4(x), page,
             std::to_string(range.lower) + "..." + std::to_string(range.upper), m.startingPageNumber);
         return page;
     }
     if (m.isIdle())
         menuStateLog().error("We should not be in idle state while scrubbing. Treating as Chapter scrub");
     int64_t page = pageAt(x);
-    menuStateLog().debug("chapter scrub position {} produces page {} (pageCount {})", menuStateFixed4(x), page, m_pageCount.value());
+    menuStateLog().debug("chapter scrub position {} produces page {} (pageCount {})", actionMenuFixed4(x), page, m_pageCount.value());
     return page;
 }
 
@@ -551,8 +545,8 @@ void REActionMenuState::scrubberChanged(ScrubberState const& wanted, SliderChang
     double target = std::isnan(sum) ? 0.0 : std::clamp(sum, 0.0, 1.0);
     double snappedDelta = target - value;
     double fingerPosition = std::isfinite(event.position) ? event.position : 0.0;
-    menuStateLog().debug("scrub received position {} delta {} value: {} producing targetValue {} snappedDelta: {}", fingerPosition, menuStateFixed4(event.delta),
-        menuStateFixed4(event.value), menuStateFixed4(target), menuStateFixed4(snappedDelta));
+    menuStateLog().debug("scrub received position {} delta {} value: {} producing targetValue {} snappedDelta: {}", fingerPosition, actionMenuFixed4(event.delta),
+        actionMenuFixed4(event.value), actionMenuFixed4(target), actionMenuFixed4(snappedDelta));
 
     int64_t targetPage;
     if (effective.isChapter())
@@ -570,7 +564,7 @@ void REActionMenuState::scrubberChanged(ScrubberState const& wanted, SliderChang
     if ((!wanted.isPaged() && !effective.isPaged()) || enteringPageScrubbing) {
         bool refresh = !(nextIsScrubbing && !enteringPageScrubbing);
         double moved = std::fabs(target - scrubberPositionForPage(m_pageNumber.value()));
-        menuStateLog().debug("scrub new position is {} for a delta of {}", menuStateFixed4(target), menuStateFixed4(moved));
+        menuStateLog().debug("scrub new position is {} for a delta of {}", actionMenuFixed4(target), actionMenuFixed4(moved));
         if (!nextIsScrubbing && moved <= scrubPositionDeltaMinimum) {
             setState(ActionMenuState::open());
             setScrubberState(ScrubberState::idle);

@@ -1,5 +1,6 @@
 #include "RESliderView.h"
 
+#include "ActionMenuLogText.h"
 #include "ChromeModifiers.h"
 #include "ChromeStyle.h"
 #include "MenuItemButtonView.h"
@@ -20,13 +21,6 @@ OsLog const& sliderLog()
 {
     static OsLog const* log = new OsLog("com.kestrane.Folira", "Folira/RESliderView");
     return *log;
-}
-
-std::string sliderFixed4(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
-    return buffer;
 }
 
 // The transparent surface over the track that receives its touches.
@@ -199,8 +193,8 @@ void RESliderTracker::slide(SliderState stepState, OsPoint start, OsPoint locati
     sliderLog().debug("dragValue primary Delta: {} secondary Delta: {})", std::fabs(vertical ? location.y - start.y : location.x - start.x),
         std::fabs(vertical ? location.x - start.x : location.y - start.y));
     sliderLog().debug("slide {}",
-        "self.value " + sliderFixed4(slider.value) + " current value " + sliderFixed4(position) + ", dragValue " + sliderFixed4(startFraction) + ", displayDelta "
-            + sliderFixed4(slider.displayDelta) + ", offset value " + sliderFixed4(position - startFraction) + " -> originalValue " + sliderFixed4(prior));
+        "self.value " + actionMenuFixed4(slider.value) + " current value " + actionMenuFixed4(position) + ", dragValue " + actionMenuFixed4(startFraction) + ", displayDelta "
+            + actionMenuFixed4(slider.displayDelta) + ", offset value " + actionMenuFixed4(position - startFraction) + " -> originalValue " + actionMenuFixed4(prior));
     if (slider.handler)
         slider.handler({ stepState, position, prior, position - startFraction });
 }
