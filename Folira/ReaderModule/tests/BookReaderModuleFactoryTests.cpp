@@ -1,6 +1,24 @@
 #include "BookReaderModuleFactory.h"
 
 #include "AssetEngineLibraryMgr.h"
+#include "BookActionMediator.h"
+#include "BookPaginationEntity.h"
+#include "BookReaderActionTarget.h"
+#include "BookReaderCloseGestures.h"
+#include "BookReaderLayoutController.h"
+#include "BookReaderProgressReporter.h"
+#include "BookReaderRouter.h"
+#include "BookReaderStateManager.h"
+#include "ChapterEntity.h"
+#include "CurrentLocationController.h"
+#include "EndOfBookExperienceController.h"
+#include "HXProgressKitController.h"
+#include "OrientationLockHintController.h"
+#include "PageCurlViewController.h"
+#include "PageMovementController.h"
+#include "REActionMenuState.h"
+#include "ScrubberStatePublisher.h"
+#include "SearchModuleFactory.h"
 #include "BEProtocolCacheItem.h"
 #include "BookContentViewController.h"
 #include "BookEntity.h"
@@ -18,6 +36,7 @@
 #include "OsUserDefaults.h"
 #include "OsWebView.h"
 #include "OsWindow.h"
+#include "../../ReaderShell/tests/ReaderShellTestPresenter.h"
 #include "REBookReaderHostLayoutController.h"
 #include "REBookReaderModuleHost.h"
 
@@ -49,6 +68,33 @@ REBookDescription writeBook()
     book.bookPath = folder.string();
     return book;
 }
+
+// A reader module built for the fixture book, as the plug-in's host builds it.
+struct BuiltReader {
+    REBookDescription book { writeBook() };
+    std::shared_ptr<OsViewController> root { OsViewController::create() };
+    std::shared_ptr<REBookReaderHostLayoutController> hostLayout;
+    std::shared_ptr<REBookReaderModuleHost> host;
+    std::shared_ptr<BookReaderContainerViewController> container;
+    std::shared_ptr<ReaderShellTestShellDelegate> shell { std::make_shared<ReaderShellTestShellDelegate>() };
+
+    BuiltReader()
+    {
+        root->view()->setFrame({ 0, 0, 1180, 820 });
+        hostLayout = REBookReaderHostLayoutController::initWithViewController(root);
+        host = REBookReaderModuleHost::create(hostLayout, book, BookReaderModuleFactory::moduleFactory());
+        container = std::dynamic_pointer_cast<BookReaderContainerViewController>(BookReaderModuleFactory::moduleFactory()(*host));
+        if (container) {
+            container->setAssetViewControllerDelegate(shell);
+            (void)container->view();
+        }
+    }
+    BookReaderContainerViewController::Module const& module() const { return container->module(); }
+    bool paginated() const
+    {
+        return OsTestRunMainLoopUntil([&] { return module().paginationService->isPaginationComplete(); }, 60);
+    }
+};
 
 } // namespace BookReaderModuleFactoryTestsDetail
 
@@ -107,4 +153,160 @@ TEST(BookReaderModuleFactory, AssemblesAReaderModuleThatPaginatesTheBook)
     EXPECT_EQ(container->assetViewControllerDisplayTitle(), entity->title());
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return module.paginationService->isPaginationComplete(); }, 60)) << "the book is paginated";
     EXPECT_GT(module.paginationService->bookPaginationEntity()->pageCount(), 2);
+}
+
+TEST(BookReaderModuleFactory, WiresTheMenusSearchSettingsAndCommandsOfTheReader)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    BuiltReader reader;
+    ASSERT_TRUE(reader.container);
+    auto const& module = reader.module();
+    auto presenter = module.navigationHandler;
+    ASSERT_TRUE(presenter);
+
+    // The router opens the reading settings and the in-book search; a full
+    // book has no sample header and hosts no buy button.
+    auto router = presenter->router();
+    ASSERT_TRUE(router);
+    EXPECT_TRUE(router->readingSettingsModule());
+    ASSERT_TRUE(router->searchModule());
+    EXPECT_TRUE(router->searchModule()->presenter() && router->searchModule()->viewModel());
+    EXPECT_FALSE(router->sampleHeaderModule());
+    EXPECT_FALSE(module.buyButtonHost);
+    EXPECT_EQ(router->bookAssetPresenter().get(), static_cast<BookAssetPresenter*>(reader.container.get()));
+    reader.container->assetViewControllerWillOpen(true);
+    EXPECT_FALSE(reader.container->buyButtonPresenter()) << "no buy button without a place to show it";
+
+    // The action menu: its actions reach the presenter while it is open, its
+    // scrubbing and orientation lock go through the mediator, and the state
+    // manager follows the mediator.
+    auto model = module.viewModel;
+    auto menu = model->actionMenuState();
+    ASSERT_TRUE(menu && menu->dataSource() && menu->actionHandler() && menu->scrubberStatePublisher());
+    EXPECT_EQ(model->actionMediator()->actionMenuState(), menu);
+    EXPECT_EQ(menu->scrubHandler.lock().get(), static_cast<ScrubHandler*>(model->actionMediator().get()));
+    EXPECT_EQ(menu->orientationLockHandler.lock().get(), static_cast<OrientationLockHandler*>(model->actionMediator().get()));
+    EXPECT_TRUE(menu->closed().value());
+    presenter->stateManager()->closeMenu();
+    menu->transition(ActionMenuState::open());
+    EXPECT_FALSE(menu->closed().value());
+    menu->actionHandler()->showTableOfContents();
+    ASSERT_TRUE(model->overlay.value());
+    EXPECT_EQ(model->overlay.value(), BookReaderOverlay::sheet(BookReaderOverlay::Sheet::toc()));
+    EXPECT_TRUE(menu->closed().value()) << "showing the contents closes the menu through the state manager";
+
+    // The orientation-lock hint: its controller is the view model's and the
+    // curl page is where its taps go.
+    auto hint = std::dynamic_pointer_cast<OrientationLockHintController>(model->orientationLockHintController());
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->viewModel()->orientationLockHandler.lock().get(), static_cast<OrientationLockHandler*>(hint.get()));
+    EXPECT_EQ(hint->viewModel()->tapActionViewListener.lock().get(), static_cast<TapActionViewListener*>(module.pageCurlViewController.get()));
+    hint->viewModel()->toggleOrientationLock();
+    EXPECT_TRUE(presenter->stateManager()->isOrientationLocked());
+    EXPECT_EQ(reader.container->supportedInterfaceOrientations(), OsInterfaceOrientationMaskPortrait);
+    hint->viewModel()->toggleOrientationLock();
+    EXPECT_FALSE(presenter->stateManager()->isOrientationLocked());
+
+    // Commands: the container offers the action target's key commands, and
+    // routes the reader's actions to it.
+    ASSERT_TRUE(module.actionTarget);
+    auto commands = reader.container->keyCommands();
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](auto const& command) { return command->action() == "folira_pageForward:"; }));
+    EXPECT_EQ(reader.container->targetForActionWithSender("folira_showBookmarks:", nullptr), module.actionTarget);
+    EXPECT_TRUE(reader.container->tryToPerformAction("folira_showBookmarks:", nullptr));
+    EXPECT_EQ(model->overlay.value(), BookReaderOverlay::sheet(BookReaderOverlay::Sheet::bookmarkNotes(BookmarkNotesContentType::bookmarks)));
+    reader.shell->hostedForSnapshot = true;
+    EXPECT_TRUE(reader.container->keyCommands().empty()) << "a reader hosted for a snapshot takes no keys";
+    reader.shell->hostedForSnapshot = false;
+
+    // The container hosts the shell's snapshots and the end-of-book experience.
+    auto snapshotHost = reader.hostLayout->bookSnapshotHost().lock();
+    EXPECT_EQ(snapshotHost.get(), static_cast<BookSnapshotHosting*>(reader.container.get()));
+    EXPECT_EQ(snapshotHost->snapshotHostAssetViewControllerDelegate(), reader.shell);
+    if (HXAugmentedExperienceManager::endOfBookExperienceFeatureEnabled())
+        EXPECT_TRUE(reader.container->endOfBookExperienceController());
+}
+
+TEST(BookReaderModuleFactory, TheReaderClosesByDragEscapeAndTheTestDriver)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    OsUserDefaults::standardUserDefaults()->removeObjectForKey(BookReaderCloseGestures::userDidFirstSwipeToCloseKey);
+    BuiltReader reader;
+    ASSERT_TRUE(reader.container);
+    auto gestures = reader.container->closeGestures();
+    ASSERT_TRUE(gestures);
+    EXPECT_TRUE(gestures->panDismissGesture()->view()) << "the close recognisers are on the reader view";
+
+    // A short drag springs back; a drag of 200 points closes.
+    gestures->handleDrag(OsGestureRecognizerState::Changed, { 5, 120 });
+    EXPECT_EQ(reader.shell->attempts, 1);
+    EXPECT_TRUE(reader.module().layoutController->closeBookInteracting());
+    gestures->handleDrag(OsGestureRecognizerState::Ended, { 5, 120 });
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return reader.shell->cancels == 1; }, 5));
+    EXPECT_TRUE(reader.shell->closes.empty());
+    gestures->handleDrag(OsGestureRecognizerState::Changed, { 0, 200 });
+    gestures->handleDrag(OsGestureRecognizerState::Ended, { 0, 200 });
+    ASSERT_EQ(reader.shell->closes.size(), 1u);
+    EXPECT_EQ(reader.shell->closes[0].reader, static_cast<PLAssetViewController*>(reader.container.get()));
+    EXPECT_TRUE(OsUserDefaults::standardUserDefaults()->boolForKey(BookReaderCloseGestures::userDidFirstSwipeToCloseKey));
+
+    // Escape closes, except while the reading settings are up.
+    reader.module().viewModel->overlay.set(BookReaderOverlay::readingSettings());
+    EXPECT_FALSE(reader.container->accessibilityPerformEscape());
+    EXPECT_EQ(reader.shell->closes.size(), 1u);
+    reader.module().viewModel->overlay.set(std::nullopt);
+    EXPECT_TRUE(reader.container->accessibilityPerformEscape());
+    EXPECT_EQ(reader.shell->closes.size(), 2u);
+
+    // The performance-test driver sees a reader and closes it without asking.
+    EXPECT_TRUE(RETestDriver::isValidWithViewController(reader.container));
+    EXPECT_EQ(RETestDriver::getBookControllerLayoutWithViewController(reader.container), std::optional<std::string>("paged"));
+    EXPECT_FALSE(RETestDriver::performScrollTestWithViewController(reader.container, "scroll", 3, 10)) << "paged books do not scroll";
+    EXPECT_TRUE(RETestDriver::closeBookWithViewController(reader.container));
+    EXPECT_EQ(reader.shell->closes.size(), 3u);
+}
+
+TEST(BookReaderModuleFactory, TheReaderReportsItsChapterAndProgress)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    BuiltReader reader;
+    ASSERT_TRUE(reader.container);
+    auto const& module = reader.module();
+    ASSERT_TRUE(reader.paginated());
+    auto pages = module.paginationService->bookPaginationEntity();
+    ASSERT_TRUE(pages);
+    auto pageCount = pages->pageCount();
+    ASSERT_GT(pageCount, 2);
+
+    auto progressKit = HXProgressKitController::sharedController();
+    auto before = progressKit->stateForBook("RIVER1").progressUpdates;
+    reader.container->viewDidAppear(false);
+    EXPECT_TRUE(reader.container->viewReady());
+    EXPECT_EQ(progressKit->stateForBook("RIVER1").progressUpdates, before + 1) << "the first appearance reports";
+
+    // The page shown is the book's first: its chapter is the active one and
+    // no progress is made yet.
+    auto entity = module.bookProviderService->bookEntity();
+    ASSERT_FALSE(entity->chapters().empty());
+    auto first = pages->locationForBookPageOffset(0);
+    ASSERT_TRUE(first);
+    module.currentLocationController->updateLocation(*first, std::nullopt, true);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return progressKit->stateForBook("RIVER1").progressUpdates > before + 1; }, 10));
+    EXPECT_EQ(progressKit->stateForBook("RIVER1").activeChapterID, std::optional<std::string>(entity->chapters().front()->href()));
+    EXPECT_EQ(module.interactor->readingProgress(), std::optional<double>(0.0));
+
+    // On the third page the progress is the share of the book's pages before it.
+    auto third = pages->locationForBookPageOffset(2);
+    ASSERT_TRUE(third);
+    module.currentLocationController->updateLocation(*third, std::nullopt, true);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return module.interactor->readingProgress().value_or(0) > 0; }, 10));
+    EXPECT_NEAR(*module.interactor->readingProgress(), 2.0 / double(pageCount), 1e-6);
+
+    // The book opening's contents map becomes the context tree.
+    reader.container->buildContextTree({ { entity->chapters().front()->href(), "epubcfi(/6/2!/4)" } });
+    auto tree = progressKit->stateForBook("RIVER1").contextTree;
+    ASSERT_EQ(tree.size(), entity->chapters().size());
 }
