@@ -180,7 +180,7 @@ void BookReaderContainerViewController::subscribe()
             if (OsAccessibilitySettings::isReduceMotionEnabled())
                 apply();
             else
-                OsDeclWithAnimation(OsDeclAnimation::spring(0.45, 0.75), apply);
+                OsDeclWithAnimation(OsDeclAnimation::interpolatingSpring(1, 200, 30, 0), apply);
         }));
     }
     if (model) {

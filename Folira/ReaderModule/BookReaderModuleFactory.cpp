@@ -205,9 +205,15 @@ REBookReaderModuleFactory BookReaderModuleFactory::moduleFactory()
                 OsPublic(provider.error().code()), provider.error().description());
             return BookReaderPlaceholderViewController::create(host.book());
         }
-        return makeModule(host.hostEnvironmentProvider(), *provider, (*provider)->book(), PLAnnotationProvider::sharedInstance(), nullptr,
-            std::make_shared<ReaderStyleManager>(), host.sharedAs<OsViewController>(), EngagementManager::create());
+        return makeModule(host, *provider);
     };
+}
+
+std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::makeModule(REBookReaderModuleHost& host,
+    std::shared_ptr<BookProviderService> const& provider)
+{
+    return makeModule(host.hostEnvironmentProvider(), provider, provider->book(), PLAnnotationProvider::sharedInstance(), nullptr,
+        std::make_shared<ReaderStyleManager>(), host.sharedAs<OsViewController>(), EngagementManager::create());
 }
 
 std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::makeModule(std::shared_ptr<BookReaderHostEnvironment> host,

@@ -19,6 +19,13 @@
 #include "REActionMenuState.h"
 #include "ScrubberStatePublisher.h"
 #include "SearchModuleFactory.h"
+#include "BuyButtonModule.h"
+#include "EpubBookParserWrapper.h"
+#include "OsManagedObjectContext.h"
+#include "PLAnnotationProvider.h"
+#include "PLBookInfo.h"
+#include "REBookProvider.h"
+#include "SampleHeaderModule.h"
 #include "BEProtocolCacheItem.h"
 #include "BookContentViewController.h"
 #include "BookEntity.h"
@@ -93,6 +100,22 @@ struct BuiltReader {
     bool paginated() const
     {
         return OsTestRunMainLoopUntil([&] { return module().paginationService->isPaginationComplete(); }, 60);
+    }
+};
+
+// A shell with a store: it answers a sample's offer and sells the book.
+class StoreShell : public ReaderShellTestShellDelegate {
+public:
+    std::shared_ptr<HXMutableFutureValue<PLUserPublishingProductProfile>> offer { HXMutableFutureValue<PLUserPublishingProductProfile>::create() };
+    int buyRequests { 0 };
+    std::shared_ptr<HXMutableFutureValue<PLUserPublishingProductProfile>> assetViewControllerProductProfile(PLAssetViewController&) override
+    {
+        return offer;
+    }
+    void assetViewControllerRequestToBuy(PLAssetViewController&, std::function<void(bool)> completion) override
+    {
+        ++buyRequests;
+        completion(true);
     }
 };
 
@@ -309,4 +332,61 @@ TEST(BookReaderModuleFactory, TheReaderReportsItsChapterAndProgress)
     reader.container->buildContextTree({ { entity->chapters().front()->href(), "epubcfi(/6/2!/4)" } });
     auto tree = progressKit->stateForBook("RIVER1").contextTree;
     ASSERT_EQ(tree.size(), entity->chapters().size());
+}
+
+TEST(BookReaderModuleFactory, ASampleShowsItsHeaderWithTheBuyButton)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    auto book = writeBook();
+    auto provider = BookReaderModuleFactory::bookProviderService(book);
+    ASSERT_TRUE(provider) << provider.error().description();
+    // The same book, as the store's sample of it.
+    auto record = (*provider)->book();
+    std::optional<OsResult<std::shared_ptr<BookEntity>>> entity;
+    record->managedObjectContext()->performAndWait([&] {
+        record->setValueForKey("sampleContent", true);
+        entity = REBookProvider::bookEntity(*record);
+    });
+    ASSERT_TRUE(entity && *entity);
+    ASSERT_TRUE((**entity)->sample());
+    auto sample = std::make_shared<BookProviderService>(**entity, record, std::make_shared<EpubBookParserWrapper>());
+
+    auto root = OsViewController::create();
+    root->view()->setFrame({ 0, 0, 1180, 820 });
+    auto host = REBookReaderModuleHost::create(REBookReaderHostLayoutController::initWithViewController(root), book,
+        BookReaderModuleFactory::moduleFactory());
+    auto container = BookReaderModuleFactory::makeModule(*host, sample);
+    ASSERT_TRUE(container);
+    auto const& module = container->module();
+    auto header = std::dynamic_pointer_cast<SampleHeaderPresenter>(module.navigationHandler->router()->sampleHeaderModule());
+    ASSERT_TRUE(header) << "a sample's router holds its header";
+    EXPECT_EQ(std::dynamic_pointer_cast<SampleHeaderPresenter>(module.buyButtonHost), header);
+    EXPECT_TRUE(module.layoutController->shouldShowSampleHeader());
+    EXPECT_FALSE(container->endOfBookExperienceController()) << "samples take no part in the end-of-book experience";
+    EXPECT_TRUE(header->viewModel()->buyButtonIsPlaceholder);
+
+    // Opening asks the shell for the store's offer and hosts the buy button
+    // in the header; the button shows the price once the offer arrives.
+    auto shell = std::make_shared<StoreShell>();
+    container->setAssetViewControllerDelegate(shell);
+    container->assetViewControllerWillOpen(true);
+    auto button = container->buyButtonPresenter();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !header->viewModel()->buyButtonIsPlaceholder; }, 5));
+    PLUserPublishingProductProfile offer;
+    offer.storeID = "123";
+    offer.priceString = "$4.99";
+    offer.buyParameters = "buy=1";
+    shell->offer->set(offer, std::nullopt);
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return button->viewModel()->price.value().find("4.99") != std::string::npos; }, 5))
+        << button->viewModel()->price.value();
+
+    // The container is the button's store: a purchase goes to the shell.
+    bool bought = false;
+    container->buyBookWithCompletion([&](bool result) { bought = result; });
+    EXPECT_EQ(shell->buyRequests, 1);
+    EXPECT_TRUE(bought);
+    container->setBuyButtonProgress(0.5);
+    EXPECT_DOUBLE_EQ(button->viewModel()->downloadProgress.value(), 0.5);
 }
