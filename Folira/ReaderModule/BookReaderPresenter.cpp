@@ -25,6 +25,7 @@
 #include "OsDeclView.h"
 #include "OsNotificationCenter.h"
 #include "OsViewController.h"
+#include "OsWindow.h"
 #include "PageMovementController.h"
 #include "PageNumberProviding.h"
 #include "ReadingSettingsProviding.h"
@@ -492,7 +493,8 @@ void BookReaderPresenter::requestOnlineContent(std::function<void(bool)> complet
     alert->addAction(OsAlertAction::create(text("Allow"), OsAlertActionStyle::Default, [respond](OsAlertAction&) { respond(true); }));
     auto container = m_router ? m_router->bookAssetPresenter() : nullptr;
     auto host = container ? container->bookAssetViewController().assetViewControllerViewController() : nullptr;
-    if (!host) {
+    auto hostView = host ? host->viewIfLoaded() : nullptr;
+    if (!hostView || !hostView->window()) {
         // Nobody to ask: the book stays offline.
         respond(false);
         return;

@@ -26,10 +26,10 @@ std::shared_ptr<OsViewController> ExpandedContentModuleFactory::imageViewControl
     std::optional<std::string> const& title, BookEntityType const& bookEntity)
 {
     auto url = OsURL::parse(href);
-    // Only the open book's files: its own scheme, or a path inside it. The
+    // Only the open book's files, by the book's own schemes. The
     // book's cache item resolves the path and refuses anything outside the
     // book's folder.
-    if (!url || (!url->scheme().empty() && url->scheme() != BEURLSchemeFolira && url->scheme() != BEURLSchemeFoliraImg))
+    if (!url || (url->scheme() != BEURLSchemeFolira && url->scheme() != BEURLSchemeFoliraImg))
         return nullptr;
     auto data = BEURLHandlerImageDataForFoliraURLUsingCacheItem(*url, bookEntity.protocolCacheItem());
     if (!data)

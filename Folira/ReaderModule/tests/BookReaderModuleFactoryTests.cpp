@@ -21,6 +21,8 @@
 #include "SearchModuleFactory.h"
 #include "BuyButtonModule.h"
 #include "EpubBookParserWrapper.h"
+#include "ExpandedContentModuleFactory.h"
+#include "OsImage.h"
 #include "OsManagedObjectContext.h"
 #include "PLAnnotationProvider.h"
 #include "PLBookInfo.h"
@@ -60,10 +62,15 @@ std::string longChapter(std::string const& title)
     return OsTestEpubBuilder::chapter(title, body);
 }
 
-// A three-chapter book in the device folder, as the library keeps it.
+// A three-chapter book in the device folder, as the library keeps it, with
+// a figure.
 REBookDescription writeBook()
 {
     OsTestEpubBuilder builder;
+    auto figure = OsImage::imageWithBitmap(OsBitmap::make(40, 30)).pngData();
+    EXPECT_TRUE(figure);
+    if (figure)
+        builder.addItem("figure", "figure.png", "image/png", std::string(figure->begin(), figure->end()));
     builder.addItem("chapter1", "chapter1.xhtml", "application/xhtml+xml", longChapter("Chapter 1"));
     builder.addItem("chapter2", "chapter2.xhtml", "application/xhtml+xml", longChapter("Chapter 2"));
     auto folder = OsTestDeviceFolder() / "Documents" / "Books" / "river.epub";
@@ -389,4 +396,63 @@ TEST(BookReaderModuleFactory, ASampleShowsItsHeaderWithTheBuyButton)
     EXPECT_TRUE(bought);
     container->setBuyButtonProgress(0.5);
     EXPECT_DOUBLE_EQ(button->viewModel()->downloadProgress.value(), 0.5);
+}
+
+TEST(BookReaderModuleFactory, ThePresenterAnswersThePagesRequests)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    BuiltReader reader;
+    ASSERT_TRUE(reader.container);
+    ASSERT_TRUE(reader.paginated());
+    auto const& module = reader.module();
+    auto presenter = module.navigationHandler;
+    auto entity = module.bookProviderService->bookEntity();
+
+    // A link to the contents opens them; a chapter moves the page; an href
+    // the book does not have is an error.
+    if (entity->hrefReferencesTableOfContents("nav.xhtml")) {
+        EXPECT_TRUE(presenter->navigateToHref("nav.xhtml"));
+        EXPECT_EQ(module.viewModel->overlay.value(), BookReaderOverlay::sheet(BookReaderOverlay::Sheet::toc()));
+    }
+    EXPECT_TRUE(presenter->navigateToHref("chapter2.xhtml"));
+    EXPECT_FALSE(presenter->navigateToHref("missing.xhtml"));
+
+    // A figure of the book opens on its own; anything outside the book does not.
+    auto chapterURL = entity->urlForHref("chapter1.xhtml");
+    ASSERT_TRUE(chapterURL);
+    auto figureURL = OsURL::parse("figure.png", *chapterURL);
+    ASSERT_TRUE(figureURL);
+    presenter->showExpandedImage(figureURL->absoluteString(), std::string("Figure"), entity, OsRect { 10, 10, 40, 30 });
+    ASSERT_TRUE(presenter->expandedContent());
+    EXPECT_EQ(presenter->expandedContent()->title(), "Figure");
+    EXPECT_EQ(presenter->expandedContentFrame(), (std::optional<OsRect>(OsRect { 10, 10, 40, 30 })));
+    auto shown = presenter->expandedContent();
+    auto escaping = OsURL::parse("../../../../../../../../etc/hostname", *chapterURL);
+    ASSERT_TRUE(escaping);
+    for (auto const& href : { escaping->absoluteString(), std::string("figure.png"), std::string("https://example.com/figure.png"),
+             std::string("file:///etc/hostname"), chapterURL->absoluteString() + "-missing.png" }) {
+        SCOPED_TRACE(href);
+        EXPECT_FALSE(ExpandedContentModuleFactory::imageViewController(href, false, std::nullopt, *entity));
+    }
+    EXPECT_EQ(presenter->expandedContent(), shown);
+    // A link followed inside the figure's viewer moves and closes it.
+    presenter->navigateToURL(*OsURL::parse("folira://book/chapter1.xhtml"));
+    EXPECT_FALSE(presenter->expandedContent());
+
+    // The action menu hides its bookmark while the page animates its own.
+    presenter->contentViewWillAddBookmark();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return module.viewModel->actionMenuState()->suppressBookmark.value(); }, 5));
+    presenter->contentViewDidShowBookmarkAnimation();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return !module.viewModel->actionMenuState()->suppressBookmark.value(); }, 5));
+
+    // Online content: with no reader on screen to ask, the answer is no, once.
+    int answers = 0;
+    bool allowed = true;
+    presenter->handleUserRequestForFrameToLoadExternalURL(*OsURL::parse("https://example.com/"), [&](bool answer) {
+        ++answers;
+        allowed = answer;
+    });
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(allowed);
 }
