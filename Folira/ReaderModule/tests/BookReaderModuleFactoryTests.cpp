@@ -22,6 +22,7 @@
 #include "BuyButtonModule.h"
 #include "EpubBookParserWrapper.h"
 #include "ExpandedContentModuleFactory.h"
+#include "OsEventDriver.h"
 #include "OsImage.h"
 #include "OsManagedObjectContext.h"
 #include "PLAnnotationProvider.h"
@@ -455,4 +456,27 @@ TEST(BookReaderModuleFactory, ThePresenterAnswersThePagesRequests)
     });
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(allowed);
+}
+
+TEST(BookReaderModuleFactory, TheKeyboardReachesTheReaderInAWindow)
+{
+    if (!OsWebView::isAvailable())
+        GTEST_SKIP() << "needs a display";
+    BuiltReader reader;
+    ASSERT_TRUE(reader.container);
+    auto window = OsWindow::create(OsRect(0, 0, 1180, 820));
+    window->setRootViewController(reader.container);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return reader.container->viewReady(); }, 5));
+    EXPECT_EQ(window->firstResponder(), reader.container) << "the reader takes the keyboard when it appears";
+
+    // Escape, as a person types it, and a command of the menu bar.
+    OsEventDriver(window).pressKey(OsKey::forInput(OsKeyInputEscape));
+    EXPECT_EQ(reader.shell->closes.size(), 1u);
+    reader.module().viewModel->overlay.set(BookReaderOverlay::readingSettings());
+    OsEventDriver(window).pressKey(OsKey::forInput(OsKeyInputEscape));
+    EXPECT_EQ(reader.shell->closes.size(), 1u) << "Escape does nothing while the reading settings are open";
+    EXPECT_TRUE(window->sendActionToChain("folira_showTableOfContents:", nullptr));
+    EXPECT_EQ(reader.module().viewModel->overlay.value(), BookReaderOverlay::sheet(BookReaderOverlay::Sheet::toc()));
+    window->setRootViewController(nullptr);
 }
