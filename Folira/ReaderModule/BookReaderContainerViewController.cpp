@@ -321,11 +321,15 @@ void BookReaderContainerViewController::viewDidAppear(bool)
     PLTestDriver::shared()->postEvent("bookViewDidAppear", sharedAs<OsObject>());
     if (m_module.currentLocationController)
         m_module.currentLocationController->start();
-    // The reader takes the keyboard unless something in it already has it,
-    // so that its key commands reach it.
+    // The reader takes the keyboard unless something in it already has it
+    // (a search field), so that its key commands reach it rather than the
+    // screen it covers.
     auto window = view()->window();
-    if (window && !window->firstResponder())
-        becomeFirstResponder();
+    auto first = window ? window->firstResponder() : nullptr;
+    auto firstView = std::dynamic_pointer_cast<OsView>(first);
+    bool insideReader = first.get() == static_cast<OsResponder*>(this) || (firstView && firstView->isDescendantOfView(view().get()));
+    if (window && !insideReader && !becomeFirstResponder())
+        m_log.error("The reader could not take the keyboard");
 }
 
 void BookReaderContainerViewController::viewWillDisappear(bool)
