@@ -2,6 +2,7 @@
 
 #include "BookContentHostEnvironmentProviding.h"
 #include "BookEntity.h"
+#include "CurrentLocationController.h"
 #include "BookEPUBLocalizedString.h"
 #include "BookProviding.h"
 #include "BookReaderExternalLinks.h"
@@ -416,6 +417,27 @@ void BookReaderPresenter::openLocation(std::shared_ptr<RDLocation> const& locati
 {
     if (m_interactor)
         m_interactor->open(location);
+}
+
+OsResult<bool> BookReaderPresenter::moveToHref(std::string const& href)
+{
+    auto book = bookEntity();
+    if (book && book->hrefReferencesTableOfContents(href)) {
+        setOverlay(BookReaderOverlay::sheet(BookReaderOverlay::Sheet::toc()));
+        return false;
+    }
+    if (book && book->hrefReferencesNonLinearDocument(href)) {
+        if (auto url = book->urlForHref(href))
+            showExpandedContent(*url, book);
+        return false;
+    }
+    auto controller = m_interactor ? m_interactor->locationController() : nullptr;
+    if (!controller)
+        return OsError("BookReaderPresenterErrorDomain", 1, "The reader has no location controller");
+    auto moved = controller->moveToHref(href);
+    if (!moved)
+        return moved.error();
+    return true;
 }
 
 void BookReaderPresenter::present(std::shared_ptr<OsViewController> const& controller, std::function<void()> completion)

@@ -101,6 +101,10 @@ public:
     void stopForcingHistoryVisible();
     void shareAnnotation(PLAnnotation const&);
     void openLocation(std::shared_ptr<RDLocation> const&);
+    // Moves the reader to an href of the book. The contents document opens
+    // the contents sheet and a document outside the reading order is shown
+    // apart (both answer false); otherwise the reader moves there (true).
+    OsResult<bool> moveToHref(std::string const& href);
 
     // BookReaderEventHandling
     void handleTapAtX(double x) override;
