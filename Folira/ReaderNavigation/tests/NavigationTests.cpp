@@ -1,4 +1,6 @@
 #include "../../ActionMenu/tests/ActionMenuTestSupport.h"
+#include "AudiobookNowPlayingViewModel.h"
+#include "AudiobookTimeRemaining.h"
 #include "BookNavigationHeaderView.h"
 #include "OsAccessibility.h"
 #include "OsConstants.h"
@@ -295,4 +297,35 @@ TEST(ReadingAnalyticsTrackerProviding, SessionHostsComeFromTheNearestProvidingAn
     EXPECT_EQ(AnalyticsEventLifeCycle::lifeCycleEvent(HXAnalyticsViewLifeCycleState(9)).description(), "LifeCycleEvent unknown case");
     EXPECT_EQ(AnalyticsEventReadingEvent::annotationAdded(YTViewTypeEnum::contextMenu).description(), "Annotation added of type contextMenu");
     EXPECT_EQ(AnalyticsEventReadingEvent::wantListAddEvent().description(), "Want list add event");
+}
+
+TEST(AudiobookTimeRemaining, TimeLeftAtTheCurrentSpeed)
+{
+    auto model = AudiobookNowPlayingViewModel::create();
+    model->chapters = std::vector<AudiobookNowPlayingViewModel::Chapter> { { "One", 1000 }, { "Two", 2000 }, { "Three", 1725 } };
+    model->currentChapterIndex = 0;
+    model->playedInterval = 1000.0;
+    auto full = audiobookTimeRemainingText(*model, false);
+    EXPECT_EQ(full, "1 hour, 2 minutes left");
+    auto brief = audiobookTimeRemainingText(*model, true);
+    EXPECT_NE(brief, full);
+    EXPECT_TRUE(brief.ends_with(" left")) << brief;
+
+    model->playbackRate = AudiobookNowPlaying::PlaybackRate { 2, "2×", "double speed" };
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "31 minutes left") << "twice as fast, half the time";
+    model->playbackRate = AudiobookNowPlaying::PlaybackRate { 0, "", "" };
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "1 hour, 2 minutes left") << "a rate of 0 leaves the time undivided";
+
+    model->currentChapterIndex = 2;
+    model->playedInterval = 1680.0;
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "45 seconds left");
+    model->playedInterval = 1735.0;
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "You\\U2019ve finished this audiobook");
+    // Exactly one second past the end is finished too, not a blank label.
+    model->playedInterval = 1726.0;
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "You\\U2019ve finished this audiobook");
+    model->currentChapterIndex = 3;
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "");
+    model->currentChapterIndex = -1;
+    EXPECT_EQ(audiobookTimeRemainingText(*model, false), "");
 }
