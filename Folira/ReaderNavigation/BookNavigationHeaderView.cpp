@@ -27,8 +27,8 @@ OsDeclView AccessibilityConditionallyCombined::apply(OsDeclView content) const
     if (!combined)
         return content;
     std::string label;
-    for (auto const& part : labelComponents)
-        label += (label.empty() ? "" : ", ") + part;
+    for (size_t index = 0; index < labelComponents.size(); ++index)
+        label += (index == 0 ? "" : ", ") + labelComponents[index];
     return content.accessibilityElementCombine().accessibilityLabel(label).accessibilityAddTraits(traits);
 }
 

@@ -105,6 +105,13 @@ TEST(NavigationPictures, ScrubberMidScrubShowsTheBubbleAndTheStartTick)
     OsDeclDriver idle(OsDeclGraph::create(root), { 400, 300 });
     EXPECT_TRUE(idle.find("Scrubber"));
     EXPECT_FALSE(idle.find("ScrubberBubble"));
+    EXPECT_TRUE(idle.performAccessibilityAction("Scrubber", "increment"));
+    EXPECT_TRUE(idle.performAccessibilityAction("Scrubber", "decrement"));
+    EXPECT_EQ(scrubs->calls, (std::vector<std::string> { "page 22", "page 20" }));
+    EXPECT_TRUE(idle.performAccessibilityAction("Scrubber", "Scrub to next chapter")) << "offered while the handler can go that way";
+    EXPECT_TRUE(idle.performAccessibilityAction("Scrubber", "default"));
+    EXPECT_NE(std::find(handler->calls.begin(), handler->calls.end(), "contents"), handler->calls.end()) << "a tap opens the contents";
+    scrubs->calls.clear();
     auto rest = picture(root, { 400, 300 }, "scrubber-idle");
     EXPECT_TRUE(OsTestRegionHasText(rest, { 30, 230, 340, 50 })) << "the caption shows at rest";
 
