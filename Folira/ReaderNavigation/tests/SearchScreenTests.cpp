@@ -250,3 +250,21 @@ TEST(SearchView, ResultsListPageRowStatusRowAndFooter)
     EXPECT_EQ(screen.events->events,
         (std::vector<std::string> { "appear", "more", "result 14", "dismiss", "page Page 12, Chapter 2", "dismiss" }));
 }
+
+TEST(SearchView, TheFieldAsksForFocusOnAppearOnlyWhenTheModuleWantsIt)
+{
+    Screen quiet;
+    OsDeclDriver unfocused(OsDeclGraph::create(quiet.root()), { 800, 700 });
+    EXPECT_FALSE(quiet.model->shouldFocus.value());
+
+    Screen eager;
+    eager.model->focusSearchFieldOnAppear = true;
+    auto graph = OsDeclGraph::create(eager.root());
+    {
+        OsDeclDriver focused(graph, { 800, 700 });
+        EXPECT_TRUE(eager.model->shouldFocus.value());
+    }
+    graph->setRoot(OsDeclEmpty());
+    OsDeclDriver gone(graph, { 800, 700 });
+    EXPECT_FALSE(eager.model->shouldFocus.value()) << "the field gives focus up as it leaves";
+}
