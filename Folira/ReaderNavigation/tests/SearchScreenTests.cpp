@@ -4,6 +4,7 @@
 #include "OsDeclDriver.h"
 #include "OsDeclHostingController.h"
 #include "SearchBar.h"
+#include "SearchModuleFactory.h"
 #include "SearchPresenter.h"
 #include "SearchRows.h"
 #include "SearchView.h"
@@ -70,6 +71,9 @@ std::shared_ptr<SearchBarField> findField(OsView& view)
 } // namespace SearchScreenTestsDetail
 
 using namespace SearchScreenTestsDetail;
+
+// The search module builds this screen without naming it.
+static_assert(SearchViewable<SearchView>);
 
 TEST(SearchRows, ColoursFollowTheChromeScheme)
 {
