@@ -204,7 +204,11 @@ OsDeclView RecentSearchRow::body(OsDeclContext&) const
     auto action = selectAction;
     auto text = this->text;
     auto row = OsDeclHStack({
-                                OsDeclResizable(OsDeclImage("search_glyph", false)).frame(15, 15).foregroundColor(OsColor::secondaryLabelColor()),
+                                // The "search_glyph" artwork is the platform's magnifying glass.
+                                OsDeclResizable(OsDeclImage("magnifyingglass"))
+                                    .frame(15, 15)
+                                    .foregroundColor(OsColor::secondaryLabelColor())
+                                    .accessibilityHidden(true),
                                 OsDeclText(text)
                                     .foregroundColor(searchForegroundColor(*chromeStyle))
                                     .font(OsDeclFont::style(OsDeclTextStyle::Subheadline))

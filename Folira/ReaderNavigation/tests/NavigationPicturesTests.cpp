@@ -155,3 +155,22 @@ TEST(NavigationPictures, SearchScreenWithResults)
     ASSERT_TRUE(row);
     EXPECT_TRUE(OsTestRegionHasText(image, *row));
 }
+
+TEST(NavigationPictures, RecentSearchesOnADarkTheme)
+{
+    auto model = std::make_shared<SearchViewModel>();
+    model->recentSearchTexts = std::vector<std::string> { "lantern", "mill race", "copper sky" };
+    auto style = ChromeStyle::create();
+    style->colorScheme = OsDeclColorScheme::Dark;
+    // The reader's sheet puts the theme's scheme in the environment.
+    auto root = SearchView::make(std::make_shared<QuietEvents>(), model)
+                    .background(OsColor::colorWithWhite(0.1))
+                    .environment(OsDeclEnvColorScheme, OsDeclColorScheme::Dark)
+                    .environmentObject(style);
+    OsDeclDriver driver(OsDeclGraph::create(root), { 600, 500 });
+    ASSERT_TRUE(driver.find("Recent Searches"));
+    auto image = picture(root, { 600, 500 }, "search-recents-dark");
+    auto row = driver.frame("mill race");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(OsTestRegionHasText(image, *row));
+}
