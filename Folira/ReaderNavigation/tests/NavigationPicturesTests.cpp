@@ -50,6 +50,11 @@ public:
     }
 };
 
+class VerticalDataSource : public ChapteredDataSource {
+public:
+    bool isVerticalContentProgression() const override { return true; }
+};
+
 class QuietEvents : public SearchEventHandling {
 public:
     void didChangeSearchText(std::string const&) override { }
@@ -173,4 +178,35 @@ TEST(NavigationPictures, RecentSearchesOnADarkTheme)
     auto row = driver.frame("mill race");
     ASSERT_TRUE(row);
     EXPECT_TRUE(OsTestRegionHasText(image, *row));
+}
+
+TEST(NavigationPictures, AVerticalScrubberHasNoCaptionAndItsBubbleFollowsThePosition)
+{
+    auto dataSource = std::make_shared<VerticalDataSource>();
+    auto handler = std::make_shared<RecordingActionHandler>();
+    auto state = REActionMenuState::create(handler, dataSource, std::make_shared<SimplePages>(), std::make_shared<RecordingMessenger>(),
+        ScrubberStatePublisher::create(nullptr), nullptr, std::make_shared<FixedBook>("River"));
+    state->setPageCount(201);
+    state->setPageNumber(1);
+    state->transition(ActionMenuState::open());
+    auto style = ChromeStyle::create();
+    REScrubberView scrubber;
+    scrubber.actionMenuState = state;
+    scrubber.length = 300;
+    scrubber.secondaryLength = 56;
+    scrubber.menuRowSize = { 240, 56 };
+    auto root = OsDeclHStack({ OsDeclSpacer(), OsDeclView(std::make_shared<REScrubberView const>(scrubber)) })
+                    .padding(20)
+                    .background(OsColor::colorWithWhite(0.85))
+                    .environmentObject(style);
+    OsDeclDriver driver(OsDeclGraph::create(root), { 400, 360 });
+    ASSERT_TRUE(driver.find("Scrubber"));
+    EXPECT_FALSE(driver.find(state->contentsProgressTitle())) << "no caption on a vertical scrubber";
+    EXPECT_TRUE(driver.performAccessibilityAction("Scrubber", "default"));
+    EXPECT_TRUE(handler->calls.empty()) << "a tap does nothing on a vertical scrubber";
+    OsDeclBinding<ScrubberPageViewState> pages([] { return ScrubberPageViewState::pagesClosed(); }, [](ScrubberPageViewState) { });
+    REScrubberView::handleSliderChange(*state, { SliderState::sliding, 0.7, 0, 0.7 }, pages);
+    OsDeclDriver scrubbing(OsDeclGraph::create(root), { 400, 360 });
+    ASSERT_TRUE(scrubbing.find("ScrubberBubble"));
+    (void)picture(root, { 400, 360 }, "scrubber-vertical");
 }
