@@ -1,5 +1,7 @@
 #include "RDMenuController.h"
 
+#include "HelpMenuCommands.h"
+
 std::shared_ptr<RDMenuController> RDMenuController::initWithAppLaunchCoordinator(std::shared_ptr<RDAppLaunchCoordinating> coordinator,
     std::shared_ptr<RDAppSceneManager> sceneManager)
 {
@@ -12,4 +14,9 @@ std::shared_ptr<RDMenuController> RDMenuController::initWithAppLaunchCoordinator
 void RDMenuController::updateKeyWindow()
 {
     ++m_keyWindowUpdates;
+}
+
+void RDMenuController::buildMenuWithBuilder(OsMenuBuilder& builder)
+{
+    customizeHelpMenu(builder);
 }

@@ -6,6 +6,7 @@
 
 class RDAppLaunchCoordinating;
 class RDAppSceneManager;
+class OsMenuBuilder;
 
 // The menu-bar controller. It follows the key window so that the menus act
 // on the window in front.
@@ -19,6 +20,8 @@ public:
     // The key window changed (the application became frontmost).
     void updateKeyWindow();
     int64_t keyWindowUpdateCount() const { return m_keyWindowUpdates; }
+    // The application's additions to the menu bar being built.
+    void buildMenuWithBuilder(OsMenuBuilder&);
     std::string className() const override { return "RDMenuController"; }
 
 private:

@@ -1,6 +1,31 @@
 #include "BookReaderContainerViewController.h"
 
+#include "BookContentLayoutController.h"
+#include "BookLayoutModeManaging.h"
 #include "BookContentPresenter.h"
+#include "BookReaderActionTarget.h"
+#include "BookReaderCloseGestures.h"
+#include "BookReaderProgressReporter.h"
+#include "BookReaderSnapshotHandler.h"
+#include "BuyButtonModule.h"
+#include "CloseGestureManager.h"
+#include "ContentLoaderView.h"
+#include "ContentLoading.h"
+#include "EndOfBookExperienceController.h"
+#include "OsDisplayCornerRadius.h"
+#include "OsManagedObjectContext.h"
+#include "PLBookInfo.h"
+#include "OsPanGestureRecognizer.h"
+#include "OsSwipeGestureRecognizer.h"
+#include "OsWebView.h"
+#include "OsWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include "PLTestDriver.h"
+#include "PageMovementController.h"
+#include "RDEpubManualCurlDriver.h"
+#include "SampleHeaderModule.h"
 #include "BookContentViewController.h"
 #include "BookEntity.h"
 #include "BookProviderService.h"
@@ -46,10 +71,86 @@ std::shared_ptr<BookEntity> BookReaderContainerViewController::bookEntity() cons
     return m_module.bookProviderService ? m_module.bookProviderService->bookEntity() : nullptr;
 }
 
+bool BookReaderContainerViewController::isAssetSnapshotEnabled() const
+{
+    return m_module.snapshotHandler && m_module.snapshotHandler->isAssetSnapshotEnabled();
+}
+
 void BookReaderContainerViewController::subscribe()
 {
     auto self = sharedAs<BookReaderContainerViewController>();
     std::weak_ptr<BookReaderContainerViewController> weak = self;
+    if (m_module.snapshotThrottler)
+        m_module.snapshotThrottler->setDelegate(std::static_pointer_cast<BookReaderSnapshotThrottlerDelegate>(self));
+
+    BookReaderProgressReporter::Context progress;
+    progress.bookEntity = [weak] {
+        auto self = weak.lock();
+        return self ? self->bookEntity() : nullptr;
+    };
+    progress.isPaginationComplete = [weak] {
+        auto self = weak.lock();
+        return self && self->m_module.paginationService && self->m_module.paginationService->isPaginationComplete();
+    };
+    progress.bookPaginationEntity = [weak]() -> std::shared_ptr<BookPaginationEntity> {
+        auto self = weak.lock();
+        return self && self->m_module.paginationService ? self->m_module.paginationService->bookPaginationEntity() : nullptr;
+    };
+    progress.isAssetSnapshotEnabled = [weak] {
+        auto self = weak.lock();
+        return self && self->isAssetSnapshotEnabled();
+    };
+    progress.viewReady = [weak] {
+        auto self = weak.lock();
+        return self && self->m_viewReady;
+    };
+    progress.assetViewController = [weak]() -> PLAssetViewController* {
+        auto self = weak.lock();
+        return self.get();
+    };
+    m_progressReporter = BookReaderProgressReporter::create(std::move(progress));
+
+    BookReaderCloseGestureContext gestures;
+    gestures.presenter = std::static_pointer_cast<BookAssetPresenter>(self);
+    std::weak_ptr<PageMovementController> movement = m_module.pageTurnController;
+    gestures.isPageMovementIdle = [movement] {
+        auto controller = movement.lock();
+        return !controller || controller->movementState().isIdle;
+    };
+    std::weak_ptr<BookLayoutModeManaging> modes = m_module.layoutModeManager;
+    gestures.isScrollLayoutMode = [modes] {
+        auto manager = modes.lock();
+        return manager && isScroll(manager->layoutMode());
+    };
+    auto book = bookEntity();
+    gestures.isSample = book && book->sample();
+    std::weak_ptr<CloseGestureManager> closeManager = m_module.closeGestureManager;
+    gestures.disallowedRects = [closeManager] {
+        auto manager = closeManager.lock();
+        return manager ? manager->disallowedRects : std::vector<OsRect> {};
+    };
+    std::weak_ptr<BookReaderViewModel> readerModel = m_module.viewModel;
+    gestures.isReadingSettingsShown = [readerModel] {
+        auto model = readerModel.lock();
+        return model && model->overlay.value() && model->overlay.value()->isReadingSettings();
+    };
+    gestures.layoutController = m_module.layoutController;
+    gestures.actionTarget = m_module.actionTarget;
+    gestures.displayCornerRadius = [weak] {
+        auto self = weak.lock();
+        auto root = self ? self->viewIfLoaded() : nullptr;
+        return root ? OsDisplayCornerRadius(root->traitCollection()) : 0.0;
+    };
+    m_closeGestures = BookReaderCloseGestures::create(std::move(gestures));
+
+    makeEndOfBookExperienceController();
+    if (auto provider = m_module.currentLocationProvider) {
+        m_subscriptions.push_back(provider->currentLocationPublisher().sink([weak](Location const& location) {
+            auto self = weak.lock();
+            if (self && self->m_progressReporter)
+                self->m_progressReporter->updateProgress(location.pageLocation());
+        }));
+    }
     if (auto state = m_module.statusBarStateProvider.lock()) {
         state->setStatusBarStateChangehandler(std::static_pointer_cast<StatusBarStateChangeHandling>(self));
         if (m_module.viewModel)
@@ -79,7 +180,7 @@ void BookReaderContainerViewController::subscribe()
             if (OsAccessibilitySettings::isReduceMotionEnabled())
                 apply();
             else
-                OsDeclWithAnimation(OsDeclAnimation::spring(0.45, 0.75), apply);
+                OsDeclWithAnimation(OsDeclAnimation::interpolatingSpring(1, 200, 30, 0), apply);
         }));
     }
     if (model) {
@@ -90,6 +191,38 @@ void BookReaderContainerViewController::subscribe()
                 self->setIntaroInfo(HXIntaroAssetViewControllerInfo(book->assetID(), book->title(), book->author(), true));
         }));
     }
+}
+
+void BookReaderContainerViewController::makeEndOfBookExperienceController()
+{
+    auto book = bookEntity();
+    auto model = m_module.viewModel;
+    if (!HXAugmentedExperienceManager::endOfBookExperienceFeatureEnabled() || !book || book->sample() || !model)
+        return;
+    auto settingsOpen = model->overlay.publisher()
+                            .map([](std::optional<BookReaderOverlay> const& overlay) { return overlay && overlay->isReadingSettings(); })
+                            .removeDuplicates();
+    auto sheetOpen = model->overlay.publisher()
+                         .map([](std::optional<BookReaderOverlay> const& overlay) { return overlay && overlay->presentedSheet().has_value(); })
+                         .removeDuplicates();
+    auto menuClosed = model->actionMenuState() ? model->actionMenuState()->closed().publisher() : OsPublisher<bool>().prepend(true);
+    auto self = sharedAs<BookReaderContainerViewController>();
+    auto record = m_module.bookProviderService ? m_module.bookProviderService->book() : nullptr;
+    auto make = [&] {
+        m_endOfBookExperienceController = EndOfBookExperienceController::create(std::static_pointer_cast<OsViewController>(self),
+            std::static_pointer_cast<HXBookPositionEmitting>(self), m_module.bookProviderService, record, m_module.currentLocationProvider, menuClosed,
+            settingsOpen, sheetOpen);
+    };
+    // The book record belongs to its store's context: it is read there.
+    if (auto context = record ? record->managedObjectContext() : nullptr)
+        context->performAndWait(make);
+    else
+        make();
+}
+
+std::shared_ptr<BookReaderSnapshotReceiving> BookReaderContainerViewController::snapshotReceiver() const
+{
+    return std::dynamic_pointer_cast<BookReaderSnapshotReceiving>(assetViewControllerDelegate());
 }
 
 void BookReaderContainerViewController::setIntaroInfo(HXIntaroAssetViewControllerInfo info)
@@ -134,6 +267,11 @@ void BookReaderContainerViewController::viewDidLoad()
     m_readerView->setClipsToBounds(true);
     m_readerView->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight);
     m_readerView->setAccessibilityIdentifier("BookReaderView");
+    if (m_closeGestures) {
+        m_readerView->addGestureRecognizer(m_closeGestures->panDismissGesture());
+        m_readerView->addGestureRecognizer(m_closeGestures->swipeDismissGesture());
+        m_closeGestures->setViews(root, m_readerView, m_blurView);
+    }
     root->addSubview(m_readerView);
     if (auto locking = m_module.orientationLocking) {
         std::weak_ptr<BookReaderContainerViewController> weak = sharedAs<BookReaderContainerViewController>();
@@ -173,12 +311,73 @@ void BookReaderContainerViewController::viewWillTransitionToSizeWithTransitionCo
 void BookReaderContainerViewController::viewDidAppear(bool)
 {
     m_viewReady = true;
+    if (m_progressReporter && m_module.currentLocationProvider)
+        m_progressReporter->updateProgress(m_module.currentLocationProvider->currentLocation().pageLocation());
     auto book = bookEntity();
-    bool snapshotting = m_module.bookReaderHostEnvironmentProvider && m_module.bookReaderHostEnvironmentProvider->isHostedForSnapshotting();
+    bool snapshotting = isAssetSnapshotEnabled()
+        || (m_module.bookReaderHostEnvironmentProvider && m_module.bookReaderHostEnvironmentProvider->isHostedForSnapshotting());
     if (!snapshotting && !DebugOptions::tapTogglesChrome() && m_module.infoBarMessenger && book)
         m_module.infoBarMessenger->showTimedMessage(InfoBar::Content::info(book->title(), std::nullopt, true, false));
+    PLTestDriver::shared()->postEvent("bookViewDidAppear", sharedAs<OsObject>());
     if (m_module.currentLocationController)
         m_module.currentLocationController->start();
+    // The reader takes the keyboard unless something in it already has it
+    // (a search field), so that its key commands reach it rather than the
+    // screen it covers.
+    auto window = view()->window();
+    auto first = window ? window->firstResponder() : nullptr;
+    auto firstView = std::dynamic_pointer_cast<OsView>(first);
+    bool insideReader = first.get() == static_cast<OsResponder*>(this) || (firstView && firstView->isDescendantOfView(view().get()));
+    if (window && !insideReader && !becomeFirstResponder())
+        m_log.error("The reader could not take the keyboard");
+}
+
+void BookReaderContainerViewController::viewWillDisappear(bool)
+{
+    PLTestDriver::shared()->postEvent("bookViewWillDisappear", sharedAs<OsObject>());
+}
+
+void BookReaderContainerViewController::viewDidDisappear(bool)
+{
+    // A close drag leaves the reader shrunk and rounded for the closing
+    // animation; the next appearance starts flat.
+    if (m_readerView) {
+        m_readerView->setTransform(OsAffineTransform::identity());
+        m_readerView->layer()->setCornerRadius(0);
+    }
+    if (m_blurView)
+        m_blurView->layer()->setBackdropMaterial(std::nullopt);
+}
+
+std::vector<std::shared_ptr<OsKeyCommand>> BookReaderContainerViewController::keyCommands() const
+{
+    auto base = OsViewController::keyCommands();
+    return m_closeGestures ? m_closeGestures->keyCommands(std::move(base)) : base;
+}
+
+std::shared_ptr<OsResponder> BookReaderContainerViewController::targetForActionWithSender(OsSelector const& action,
+    std::shared_ptr<OsObject> const& sender)
+{
+    auto base = [&] { return OsViewController::targetForActionWithSender(action, sender); };
+    if (!m_closeGestures)
+        return base();
+    return m_closeGestures->targetForAction(action, sender, OsViewController::canPerformActionWithSender(action, sender), base);
+}
+
+bool BookReaderContainerViewController::accessibilityPerformEscape()
+{
+    return m_closeGestures && m_closeGestures->accessibilityPerformEscape();
+}
+
+void BookReaderContainerViewController::pressesBegan(OsPressSet const& presses, OsEvent const* event)
+{
+    bool escape = std::any_of(presses.begin(), presses.end(), [](auto const& press) {
+        auto const& key = press->key();
+        return key.keyCode == OsKeyboardUsage::Escape || key.charactersIgnoringModifiers == OsKeyInputEscape;
+    });
+    if (escape && accessibilityPerformEscape())
+        return;
+    OsViewController::pressesBegan(presses, event);
 }
 
 void BookReaderContainerViewController::open(bool)
@@ -216,8 +415,116 @@ void BookReaderContainerViewController::assetViewControllerPrepareForReload()
         m_module.interactor->saveCurrentLocation(true);
 }
 
+void BookReaderContainerViewController::makeBuyButton()
+{
+    auto delegate = assetViewControllerDelegate();
+    if (!m_module.buyButtonHost || !delegate)
+        return;
+    auto profile = delegate->assetViewControllerProductProfile(*this);
+    m_buyButtonPresenter = BuyButtonModuleFactory::createModule(profile, std::static_pointer_cast<REBuyBookService>(sharedAs<BookReaderContainerViewController>()));
+    if (m_buyButtonPresenter)
+        m_module.buyButtonHost->hostBuyButton(m_buyButtonPresenter);
+}
+
+void BookReaderContainerViewController::setBuyButtonProgress(double progress)
+{
+    std::weak_ptr<BuyButtonPresenter> presenter = m_buyButtonPresenter;
+    if (!m_buyButtonPresenter)
+        return;
+    auto deliver = [presenter, progress] {
+        if (auto button = presenter.lock())
+            button->progressHandler(progress);
+    };
+    OsDispatchQueue::performOnMain(deliver);
+}
+
+void BookReaderContainerViewController::buyBookWithCompletion(std::function<void(bool)> completion)
+{
+    auto delegate = assetViewControllerDelegate();
+    if (!delegate) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    delegate->assetViewControllerRequestToBuy(*this, [completion = std::move(completion)](bool bought) {
+        if (completion)
+            completion(bought);
+    });
+}
+
+bool BookReaderContainerViewController::isPreordered() const
+{
+    auto book = bookEntity();
+    return book && book->preordered();
+}
+
+void BookReaderContainerViewController::setFinishedForAssetID(std::string const& assetID)
+{
+    if (auto delegate = assetViewControllerDelegate())
+        delegate->setFinishedForAssetID(assetID);
+}
+
+void BookReaderContainerViewController::buildContextTree(std::map<std::string, std::string> const& cfiByHref)
+{
+    if (m_progressReporter)
+        m_progressReporter->buildContextTree(cfiByHref);
+}
+
+void BookReaderContainerViewController::testDriverMove(LocationMovement const& movement)
+{
+    if (m_module.currentLocationController)
+        m_module.currentLocationController->move(movement);
+}
+
+void BookReaderContainerViewController::testDriverMoveToPageNumber(int64_t pageNumber)
+{
+    if (m_module.currentLocationController)
+        m_module.currentLocationController->moveToPageNumber(pageNumber);
+}
+
+bool BookReaderContainerViewController::performScrollTest(std::string const& name, int64_t iterations, double delta)
+{
+    if (!m_module.layoutModeManager || !isScroll(m_module.layoutModeManager->layoutMode()))
+        return false;
+    auto layout = m_module.contentPresenter ? m_module.contentPresenter->contentLayoutController() : nullptr;
+    auto ordinal = m_module.currentLocationProvider ? m_module.currentLocationProvider->currentLocation().documentOrdinal() : 0;
+    auto loader = layout ? layout->contentLoader(ordinal) : nullptr;
+    auto contentView = loader ? loader->contentView() : nullptr;
+    auto webView = contentView ? contentView->webView() : nullptr;
+    if (!webView)
+        return false;
+    // The engine has no scroll benchmark of its own: the page scrolls itself
+    // one step an animation frame and logs how long the run took.
+    // The test's name stays here, in the log; the page gets only numbers.
+    auto script = "(function(n,d){var i=0;function s(){if(i++>=n)return;window.scrollBy(0,d);requestAnimationFrame(s);}requestAnimationFrame(s);})("
+        + std::to_string(std::max<int64_t>(iterations, 0)) + "," + std::to_string(std::isfinite(delta) ? delta : 0) + ")";
+    m_log.info("Running scroll test {} ({} iterations, delta {})", OsPublic(name), iterations, delta);
+    webView->evaluateJavaScript(script, {});
+    return true;
+}
+
+bool BookReaderContainerViewController::simulateManualPageTurn(bool rtl, double time)
+{
+    auto content = m_module.contentViewController;
+    if (!content)
+        return true;
+    auto bounds = view()->bounds();
+    double w = bounds.size.width;
+    double h = bounds.size.height;
+    OsPoint start = rtl ? OsPoint { 0, h / 2 } : OsPoint { w, h / 2 };
+    OsPoint end = rtl ? OsPoint { w, h / 2 } : OsPoint { 0, h / 2 };
+    m_manualCurlDriver = RDEpubManualCurlDriver::initWithStartPoint(start, end, time);
+    std::weak_ptr<BookContentViewController> weakContent = content;
+    m_manualCurlDriver->run([weakContent](RDEpubManualCurlDriver::Step const& step) {
+        if (auto content = weakContent.lock())
+            content->performPageDrag(step.translation, step.velocity, step.state);
+    });
+    return true;
+}
+
 void BookReaderContainerViewController::assetViewControllerWillOpen(bool)
 {
+    makeBuyButton();
     if (m_module.interactor)
         m_module.interactor->setIsOpening(true);
 }
@@ -328,9 +635,11 @@ void BookReaderContainerViewController::forceRepagination()
         m_module.paginationService->forceRepagination(assetViewControllerAssetID());
 }
 
-void BookReaderContainerViewController::paginationCompleted(std::shared_ptr<BookPaginationEntity> const&)
+void BookReaderContainerViewController::paginationCompleted(std::shared_ptr<BookPaginationEntity> const& entity)
 {
     m_log.info("Pagination completed for {}", OsPublic(assetViewControllerAssetID()));
+    if (entity && m_progressReporter)
+        m_progressReporter->paginationCompleted(*entity);
 }
 
 bool BookReaderContainerViewController::prefersStatusBarHidden() const

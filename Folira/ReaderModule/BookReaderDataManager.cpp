@@ -4,7 +4,9 @@
 #include "BookLayoutModeManaging.h"
 #include "BookThemeEntity.h"
 #include "OsClock.h"
+#include "ReaderStateUpdates.h"
 #include "ReadingSettingsProviding.h"
+#include "ThemeAppearanceManager.h"
 
 std::shared_ptr<BookReaderDataManager> BookReaderDataManager::create(std::shared_ptr<BookProviding> bookProviderService,
     std::shared_ptr<AnnotationProviding> annotationProviderService, std::shared_ptr<BookReaderPurchaseHandler> purchaseHandler,
@@ -36,10 +38,8 @@ void BookReaderDataManager::subscribe()
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            auto state = self->m_stateSubject->value();
-            state.canonicalThemeID = theme.canonicalID();
-            state.isDarkAppearanceEnabled = theme.isDarkMode;
-            self->m_stateSubject->send(state);
+            // The appearance setting is read as each theme arrives.
+            self->m_stateSubject->send(readerStateApplyingTheme(self->m_stateSubject->value(), theme, themeAppearanceManager()->appearance()));
         });
     }
     if (m_layoutModeManager) {
@@ -48,9 +48,7 @@ void BookReaderDataManager::subscribe()
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            auto state = self->m_stateSubject->value();
-            state.isContinuousScrollEnabled = isScroll(mode);
-            self->m_stateSubject->send(state);
+            self->m_stateSubject->send(readerStateApplyingLayoutMode(self->m_stateSubject->value(), mode));
         });
     }
 }

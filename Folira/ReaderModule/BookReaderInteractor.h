@@ -130,6 +130,7 @@ public:
     std::shared_ptr<BookReaderDataManager> const& dataManager() const { return m_dataManager; }
     std::shared_ptr<Paginating> const& paginatingService() const { return m_paginatingService; }
     std::shared_ptr<PageNumberProviding> const& pageNumberProvider() const { return m_pageNumberProvider; }
+    std::shared_ptr<ContentSizeCategoryManaging> const& contentSizeCategoryManager() const { return m_contentSizeCategoryManager; }
     std::shared_ptr<CurrentLocationPersisting> const& currentLocationPersistence() const { return m_currentLocationPersistence; }
     std::shared_ptr<CurrentLocationController> const& locationController() const { return m_locationController; }
     std::shared_ptr<PageMovementController> const& pageMovementController() const { return m_pageMovementController; }

@@ -1,6 +1,23 @@
 #include "BookReaderModuleFactory.h"
 
 #include "AnnotationProviderService.h"
+#include "BookActionMediator.h"
+#include "BookActionMenuDataSource.h"
+#include "BookReaderActionTarget.h"
+#include "BookReaderPresenterActions.h"
+#include "BookReaderSnapshotHandler.h"
+#include "CloseGestureManager.h"
+#include "EnabledStateProvider.h"
+#include "HXCacheManager.h"
+#include "OrientationLockHintController.h"
+#include "OrientationLockHintViewModel.h"
+#include "RDLibrary.h"
+#include "RDSearchController.h"
+#include "ReaderSampleHeaderServices.h"
+#include "ReadingSettingsPresenter.h"
+#include "SampleHeaderModule.h"
+#include "ScrubberStatePublisher.h"
+#include "SearchModuleFactory.h"
 #include "AssetEngineLibraryMgr.h"
 
 #include <filesystem>
@@ -11,6 +28,8 @@
 #include "BookContentViewController.h"
 #include "BookEntity.h"
 #include "BookLayoutModeManager.h"
+#include "BookPaginationEntity.h"
+#include "DocumentPaginationEntity.h"
 #include "BookProviderService.h"
 #include "BookReaderContainerViewController.h"
 #include "BookReaderDataManager.h"
@@ -197,9 +216,15 @@ REBookReaderModuleFactory BookReaderModuleFactory::moduleFactory()
                 OsPublic(provider.error().code()), provider.error().description());
             return BookReaderPlaceholderViewController::create(host.book());
         }
-        return makeModule(host.hostEnvironmentProvider(), *provider, (*provider)->book(), PLAnnotationProvider::sharedInstance(), nullptr,
-            std::make_shared<ReaderStyleManager>(), host.sharedAs<OsViewController>(), EngagementManager::create());
+        return makeModule(host, *provider);
     };
+}
+
+std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::makeModule(REBookReaderModuleHost& host,
+    std::shared_ptr<BookProviderService> const& provider)
+{
+    return makeModule(host.hostEnvironmentProvider(), provider, provider->book(), PLAnnotationProvider::sharedInstance(), nullptr,
+        std::make_shared<ReaderStyleManager>(), host.sharedAs<OsViewController>(), EngagementManager::create());
 }
 
 std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::makeModule(std::shared_ptr<BookReaderHostEnvironment> host,
@@ -261,8 +286,24 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
         std::make_shared<ReaderFontFallbacks>());
     auto historyController = std::make_shared<NavigationHistoryController>();
     auto paginationService = PaginatingService::create(bookProviderService, annotationService, contentLayoutProvider, stylesheetProvider, historyController);
+    // In-book search over the book's own documents; a hit's page comes
+    // from where it lies in its document's pages.
+    auto searchController = RDSearchController::create(bookEntity);
+    if (auto pages = paginationService->bookPaginationEntity())
+        searchController->setPageCount(uint64_t(std::max<int64_t>(pages->pageCount(), 0)));
+    std::weak_ptr<PaginatingService> weakPagination = paginationService;
+    searchController->setPageLocator([weakPagination](int64_t ordinal, double fraction) -> int64_t {
+        auto service = weakPagination.lock();
+        auto pages = service ? service->bookPaginationEntity() : nullptr;
+        auto document = pages ? pages->documentFor(ordinal) : nullptr;
+        if (!document)
+            return 0;
+        auto offset = int64_t(std::clamp(fraction, 0.0, 1.0) * double(std::max<int64_t>(document->pageCount() - 1, 0)));
+        return pages->pageOffsetFor(PageLocation { ordinal, offset }) + 1;
+    });
     auto purchaseHandler = std::make_shared<BookReaderPurchaseHandler>();
     auto configurationHandler = std::make_shared<BookReaderConfigurationHandler>();
+    auto snapshotHandler = std::make_shared<BookReaderSnapshotHandler>();
 
     // Second stage: the module.
     registerDefaults(defaults);
@@ -283,11 +324,39 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     interactorDependencies.engagementManager = engagementManager;
     interactorDependencies.readingSettingsManager = readingSettingsManager;
     auto interactor = BookReaderInteractor::create(interactorDependencies);
+    ReadingSettingsModuleFactory::Dependencies settingsModule;
+    settingsModule.bookProvider = bookProviderService;
+    settingsModule.paginationService = paginationService;
+    settingsModule.locationProvider = interactor->currentLocationProvider();
+    settingsModule.settingsManager = readingSettingsManager;
+    settingsModule.currentThemePersistence = CurrentThemePersistence::shared();
+    settingsModule.themeDatabaseManager = BookThemeDatabaseManager::shared();
+    settingsModule.contentSizeCategoryManager = contentSizeManager;
+    settingsModule.layoutModeManager = layoutModeManager;
+    settingsModule.styleManager = styleManager;
+    settingsModule.environmentProvider = layoutController;
+    settingsModule.luminanceAnalyzer = colorAnalyzer;
+    auto readingSettingsModule = ReadingSettingsModuleFactory::create(settingsModule);
     auto searchText = OsPassthroughSubject<std::string>::create();
     auto revealSearchResult = OsPassthroughSubject<SearchResultType>::create();
+    auto searchModule = std::make_shared<SearchModuleFactory>(bookProviderService, searchController, paginationService, revealSearchResult, searchText,
+        pageNumberProvider, stylesheetProvider, nullptr);
     auto chromeStateController = ChromeStateController::create();
     auto stateManager = BookReaderStateManager::create(readingSettingsManager, layoutModeManager, chromeStateController);
-    auto router = BookReaderRouter::create(infoBarPresenter, nullptr, nullptr, nullptr);
+    // A sample shows its header, with the book's cover, its place on the
+    // want-to-read list and, once the store has answered, a buy button.
+    std::shared_ptr<SampleHeaderPresenterType> sampleHeaderPresenter;
+    std::shared_ptr<EnabledStateProvider> sampleHeaderEnabledState;
+    if (bookEntity->sample()) {
+        sampleHeaderEnabledState = std::make_shared<EnabledStateProvider>(true);
+        SampleHeaderServices sampleServices;
+        sampleServices.bookProviderService = bookProviderService;
+        sampleServices.coverService = std::make_shared<ReaderCoverCacheService>(HXCacheManager::defaultCacheManager());
+        sampleServices.collectionService = std::make_shared<ReaderWantToReadService>(RDLibrary::defaultLibrary());
+        sampleServices.enabledStateProvider = sampleHeaderEnabledState;
+        sampleHeaderPresenter = SampleHeaderModuleFactory::makeSampleHeaderModule(sampleServices, nullptr);
+    }
+    auto router = BookReaderRouter::create(infoBarPresenter, readingSettingsModule, searchModule, sampleHeaderPresenter);
 
     // The content module's snapshots feed the throttler.
     auto contentSnapshotRequester = OsPassthroughSubject<BookContentModuleFactory::SnapshotCompletion>::create();
@@ -355,12 +424,29 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     services.chromeStateController = chromeStateController;
     services.infoBarMessenger = infoBarPresenter;
     auto contentPresenter = BookContentModuleFactory::instantiate(services);
+    readingSettingsModule->updateRepresentativePageTextProvider(contentPresenter);
     presenter->setExternalContentLoadEventHandler(contentPresenter);
+    snapshotHandler->setDelegate(std::static_pointer_cast<BookReaderSnapshotHandlingDelegate>(presenter));
 
-    // The menu's action handler and data source come with the chrome's action target; until then the menu opens and
-    // closes but offers no actions.
-    auto actionMenuState = REActionMenuState::create(nullptr, nullptr, pageNumberProvider, infoBarPresenter, nullptr, engagementManager,
-        bookProviderService);
+    // The action menu, its scrubber and the orientation-lock hint.
+    auto closeGestureManager = CloseGestureManager::create();
+    auto contentLayoutProviders = std::dynamic_pointer_cast<BookContentLayoutProviderProviding>(contentPresenter->interactor());
+    auto actionMenuDataSource = BookActionMenuDataSource::create(bookEntity, host, contentPresenter->contentLayoutController(), readingSettingsManager,
+        paginationService, pageNumberProvider);
+    auto scrubberStatePublisher = ScrubberStatePublisher::create(platformViewProvider);
+    auto actionMenuState = REActionMenuState::create(std::static_pointer_cast<ActionMenuHandler>(presenter), actionMenuDataSource, pageNumberProvider,
+        infoBarPresenter, scrubberStatePublisher, engagementManager, bookProviderService);
+    auto mediator = BookActionMediator::create(actionMenuState, paginationService, currentLocationProvider, locationController, stateManager, movement,
+        contentLayoutProviders);
+    actionMenuState->scrubHandler = mediator;
+    actionMenuState->orientationLockHandler = mediator;
+    actionMenuState->monitorSafeAreaInsets(layoutController->safeAreaInsetsPublisher());
+    actionMenuState->monitorAnnotations(annotationService->bookAnnotationEntity(), annotationService->annotationsChangePublisher());
+    actionMenuState->layout = contentLayoutProvider->layout();
+    stateManager->setActionMenuStateProvider(mediator);
+    auto hintViewModel = OrientationLockHintViewModel::create();
+    auto hintController = OrientationLockHintController::create(hintViewModel, engagementManager, stateManager);
+    hintViewModel->orientationLockHandler = hintController;
     BookContentViewController::Dependencies contentDependencies;
     contentDependencies.bookEntity = bookEntity;
     contentDependencies.chromeStateController = chromeStateController;
@@ -388,6 +474,9 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     curlInput.readingSettingsProvider = readingSettingsManager;
     curlInput.pageBackgroundColor = chromeStyle->pageBackgroundColor.value();
     curlInput.paginatingService = paginationService;
+    curlInput.actionMenuState = actionMenuState;
+    curlInput.bookLayoutController = layoutController;
+    curlInput.eventHandler = presenter;
     auto pageCurlViewController = PageCurlViewController::create(curlInput);
     auto contentView = contentViewController->view();
     contentViewController->addChildViewController(pageCurlViewController);
@@ -395,6 +484,7 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     pageCurlViewController->view()->setAutoresizingMask(OsViewAutoresizingFlexibleWidth | OsViewAutoresizingFlexibleHeight);
     contentView->addSubview(pageCurlViewController->view());
     pageCurlViewController->didMoveToParentViewController(contentViewController);
+    hintViewModel->tapActionViewListener = pageCurlViewController;
 
     BookReaderViewModel::Dependencies modelDependencies;
     modelDependencies.contentLayoutProviderProviding = contentDependencies.contentLayoutProviderProviding;
@@ -404,6 +494,9 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     modelDependencies.layoutModeProvider = layoutModeManager;
     modelDependencies.contentPresenter = contentPresenter;
     modelDependencies.actionMenuState = actionMenuState;
+    modelDependencies.actionMediator = mediator;
+    modelDependencies.orientationLockHintController = hintController;
+    modelDependencies.tapActionViewListener = pageCurlViewController;
     modelDependencies.pageTurnViewModel = movement->paginatedController()->viewModel();
     modelDependencies.chromeStyle = chromeStyle;
     modelDependencies.chromeStateController = chromeStateController;
@@ -421,10 +514,20 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     readerView.bookLayoutController = layoutController;
     readerView.infoBarPresenter = infoBarPresenter;
     readerView.bookTitle = bookEntity->title();
+    readerView.closeGestureManager = closeGestureManager;
+    readerView.sampleHeaderModule = std::dynamic_pointer_cast<OsObject>(sampleHeaderPresenter);
     movement->setPageCurlController(pageCurlViewController);
     presenter->attachViewModel(viewModel);
 
+    OS_ASSERT_MAIN_THREAD();
+    auto actionTarget = BookReaderActionTarget::create(std::make_shared<BookReaderPresenterActions>(presenter), movement->movementStatePublisher());
+
     module.navigationHandler = presenter;
+    module.snapshotHandler = snapshotHandler;
+    module.buyButtonHost = sampleHeaderPresenter;
+    module.pageTurnController = movement;
+    module.actionTarget = actionTarget;
+    module.closeGestureManager = closeGestureManager;
     module.purchaseHandler = purchaseHandler;
     module.configurationHandler = configurationHandler;
     module.orientationLocking = stateManager;
@@ -454,6 +557,16 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     keep(router);
     keep(chromeStyle);
     keep(actionMenuState);
+    keep(actionMenuDataSource);
+    keep(scrubberStatePublisher);
+    keep(mediator);
+    keep(hintViewModel);
+    keep(hintController);
+    keep(readingSettingsModule);
+    keep(searchModule);
+    keep(searchController);
+    if (sampleHeaderEnabledState)
+        keep(sampleHeaderEnabledState);
     keep(contentSnapshotRequester);
     keep(throttlerRequester);
     keep(std::make_shared<OsAnyCancellable>(std::move(snapshotBridge)));
@@ -469,6 +582,6 @@ std::shared_ptr<BookReaderContainerViewController> BookReaderModuleFactory::make
     interactor->setReaderAssetPropertyObserver(container);
     interactor->setReaderReadingStatisticsSupport(container);
     if (auto hostLayout = std::dynamic_pointer_cast<REBookReaderHostLayoutController>(host))
-        hostLayout->setBookSnapshotHost({});
+        hostLayout->setBookSnapshotHost(std::static_pointer_cast<BookSnapshotHosting>(container));
     return container;
 }

@@ -44,6 +44,9 @@ public:
         std::shared_ptr<RDStoreController> storeController, std::shared_ptr<BEStyleManaging> styleManager, std::shared_ptr<OsViewController> host,
         std::shared_ptr<EngagementManager> engagementManager);
 
+    // The build for a host, with the application's shared services.
+    static std::shared_ptr<BookReaderContainerViewController> makeModule(REBookReaderModuleHost&, std::shared_ptr<BookProviderService> const&);
+
     // The book provider of a host's book: the record of the book file, parsed
     // as needed, and the engine's entity made from it.
     static OsResult<std::shared_ptr<BookProviderService>> bookProviderService(REBookDescription const&);

@@ -12,6 +12,7 @@
 #include "BookThemeEntity.h"
 #include "ChromeStateController.h"
 #include "ChromeStyle.h"
+#include "CurrentLocationController.h"
 #include "CurrentLocationProvider.h"
 #include "DebugOptions.h"
 #include "ExternalContentLoadEventHandler.h"
@@ -24,10 +25,18 @@
 #include "OsDeclView.h"
 #include "OsNotificationCenter.h"
 #include "OsViewController.h"
+#include "OsWindow.h"
 #include "PageMovementController.h"
 #include "PageNumberProviding.h"
 #include "ReadingSettingsProviding.h"
 #include "ActionMenuState.h"
+#include "AssetActivityItemProviding.h"
+#include "ExpandedContentModuleFactory.h"
+#include "FundraExtensions.h"
+#include "OsAlertAction.h"
+#include "OsAlertController.h"
+#include "OsBundle.h"
+#include "PLAnnotation.h"
 #include "REActionMenuState.h"
 
 std::shared_ptr<BookReaderPresenter> BookReaderPresenter::create(Dependencies dependencies)
@@ -314,7 +323,7 @@ void BookReaderPresenter::updateSampleHeaderHeight(double height)
     });
 }
 
-bool BookReaderPresenter::rdaxCanChapterScrubGoingForward(bool forward) const
+bool BookReaderPresenter::rdaxCanChapterScrubGoingForward(bool forward)
 {
     return m_interactor && m_interactor->canMove(forward ? LocationMovement::chapterForward : LocationMovement::chapterBackward);
 }
@@ -404,18 +413,159 @@ void BookReaderPresenter::usePhysicalPagesChanged(bool use)
     });
 }
 
-void BookReaderPresenter::shareAnnotation(PLAnnotation const&)
+void BookReaderPresenter::shareAnnotation(PLAnnotation const& annotation)
 {
-    // Share items are built by the activity-item provider; without one
-    // nothing is shared.
-    if (!m_assetActivityItemProvider.lock())
+    auto provider = m_assetActivityItemProvider.lock();
+    auto text = annotation.annotationSelectedText();
+    if (!provider || !text || text->empty()) {
         m_logger.error("Attempting to share an annotation without a provider or selected text.");
+        return;
+    }
+    auto location = annotation.annotationLocation();
+    if (!location)
+        return;
+    provider->prepareExcerpt(*location, m_bookProviderService && m_bookProviderService->areCitationsAllowed(), *text,
+        annotation.annotationNote().value_or(std::string()));
+    auto controller = provider->activityViewController();
+    if (!controller)
+        return;
+    controller->setModalPresentationStyle(OsModalPresentationStyle::Popover);
+    present(controller, {});
 }
 
 void BookReaderPresenter::openLocation(std::shared_ptr<RDLocation> const& location)
 {
+    if (!location) {
+        m_logger.error("Failed to convert Location <{}> to type `RDLocation`", OsPublic(std::string("Optional<BELocationProtocol>")));
+        return;
+    }
     if (m_interactor)
         m_interactor->open(location);
+}
+
+OsResult<bool> BookReaderPresenter::moveToHref(std::string const& href)
+{
+    auto book = bookEntity();
+    if (book && book->hrefReferencesTableOfContents(href)) {
+        setOverlay(BookReaderOverlay::sheet(BookReaderOverlay::Sheet::toc()));
+        return false;
+    }
+    if (book && book->hrefReferencesNonLinearDocument(href)) {
+        if (auto url = book->urlForHref(href))
+            showExpandedContent(*url, book);
+        return false;
+    }
+    auto controller = m_interactor ? m_interactor->locationController() : nullptr;
+    if (!controller)
+        return OsError("BookReaderPresenterErrorDomain", 1, "The reader has no location controller");
+    auto moved = controller->moveToHref(href);
+    if (!moved)
+        return moved.error();
+    return true;
+}
+
+OsStatus BookReaderPresenter::navigateToHref(std::string const& href)
+{
+    auto book = bookEntity();
+    if (!book)
+        return {};
+    if (book->hrefReferencesTableOfContents(href)) {
+        showTableOfContents();
+        return {};
+    }
+    if (!book->hrefReferencesNonLinearDocument(href)) {
+        auto controller = m_interactor ? m_interactor->locationController() : nullptr;
+        return controller ? controller->moveToHref(href) : OsStatus {};
+    }
+    if (auto url = book->urlForHref(href))
+        showExpandedContent(*url, book);
+    return {};
+}
+
+void BookReaderPresenter::navigateToURL(OsURL const& url)
+{
+    auto href = pathQueryAndFragmentWithoutLeadingSlash(url);
+    if (!href.empty()) {
+        if (auto status = navigateToHref(href); !status)
+            m_logger.error("Error attempting to move to {}", OsPrivate(href));
+    }
+    if (auto viewer = std::exchange(m_expandedContent, nullptr))
+        viewer->dismissViewController(true, {});
+}
+
+void BookReaderPresenter::requestOnlineContent(std::function<void(bool)> completion)
+{
+    auto bundle = OsBundle::mainBundle();
+    auto text = [&](std::string const& key) { return bundle ? bundle->localizedString(key, key) : key; };
+    auto alert = OsAlertController::create(text("Allow Online Content?"),
+        text("This book needs to access online content, or it may not display as the publisher intended."), OsAlertControllerStyle::Alert);
+    // The answer is given once, whichever button; then the content presenter
+    // applies its rules again.
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    std::weak_ptr<BookReaderPresenter> weak = sharedAs<BookReaderPresenter>();
+    auto respond = [answer, weak](bool allowed) {
+        if (auto reply = std::exchange(*answer, nullptr))
+            reply(allowed);
+        auto presenter = weak.lock();
+        if (auto handler = presenter ? presenter->externalContentLoadEventHandler() : nullptr)
+            handler->externalApprovalCacheDidChange();
+    };
+    alert->addAction(OsAlertAction::create(text("Don’t Allow"), OsAlertActionStyle::Cancel, [respond](OsAlertAction&) { respond(false); }));
+    alert->addAction(OsAlertAction::create(text("Allow"), OsAlertActionStyle::Default, [respond](OsAlertAction&) { respond(true); }));
+    auto container = m_router ? m_router->bookAssetPresenter() : nullptr;
+    auto host = container ? container->bookAssetViewController().assetViewControllerViewController() : nullptr;
+    auto hostView = host ? host->viewIfLoaded() : nullptr;
+    if (!hostView || !hostView->window()) {
+        // Nobody to ask: the book stays offline.
+        respond(false);
+        return;
+    }
+    host->presentViewController(alert, true, {});
+}
+
+bool BookReaderPresenter::isDark() const
+{
+    auto model = viewModel();
+    return model && model->themeColorScheme.value() == OsDeclColorScheme::Dark;
+}
+
+void BookReaderPresenter::setBookmarkSuppressed(bool suppressed)
+{
+    std::weak_ptr<BookReaderPresenter> weak = sharedAs<BookReaderPresenter>();
+    OsDispatchQueue::main()->async([weak, suppressed] {
+        auto presenter = weak.lock();
+        auto model = presenter ? presenter->viewModel() : nullptr;
+        if (auto menu = model ? model->actionMenuState() : nullptr)
+            menu->suppressBookmark = suppressed;
+    });
+}
+
+void BookReaderPresenter::contentViewWillAddBookmark()
+{
+    setBookmarkSuppressed(true);
+}
+
+void BookReaderPresenter::contentViewDidShowBookmarkAnimation()
+{
+    setBookmarkSuppressed(false);
+}
+
+void BookReaderPresenter::presentExpandedContent(std::shared_ptr<OsViewController> const& viewer, std::optional<OsRect> sourceRect,
+    std::function<void()> completion)
+{
+    std::weak_ptr<BookReaderPresenter> weak = sharedAs<BookReaderPresenter>();
+    auto show = [weak, viewer, sourceRect, completion = std::move(completion)]() mutable {
+        auto presenter = weak.lock();
+        if (!presenter)
+            return;
+        presenter->m_expandedContentFrame = sourceRect;
+        presenter->m_expandedContent = viewer;
+        presenter->present(viewer, std::move(completion));
+    };
+    if (auto previous = std::exchange(m_expandedContent, nullptr))
+        previous->dismissViewController(true, std::move(show));
+    else
+        show();
 }
 
 void BookReaderPresenter::present(std::shared_ptr<OsViewController> const& controller, std::function<void()> completion)
@@ -449,15 +599,20 @@ void BookReaderPresenter::showExpandedContent(OsURL const&, std::shared_ptr<Book
     m_logger.info("Expanded content viewer is not available");
 }
 
-void BookReaderPresenter::showModelPreview(std::string const&, std::optional<std::string> const&, std::optional<OsURL> const&, std::optional<OsRect>)
+void BookReaderPresenter::showModelPreview(std::string const& href, std::optional<std::string> const&, std::optional<OsURL> const& baseURL,
+    std::optional<OsRect> sourceRect)
 {
-    m_logger.info("Model viewer is not available");
+    if (auto viewer = ExpandedContentModuleFactory::modelViewController(href, isDark(), baseURL))
+        presentExpandedContent(viewer, sourceRect, {});
 }
 
-void BookReaderPresenter::showExpandedImage(std::string const&, std::optional<std::string> const&, std::shared_ptr<BookEntityType const> const&,
-    std::optional<OsRect>)
+void BookReaderPresenter::showExpandedImage(std::string const& src, std::optional<std::string> const& title,
+    std::shared_ptr<BookEntityType const> const& book, std::optional<OsRect> sourceRect)
 {
-    m_logger.info("Image viewer is not available");
+    if (!book)
+        return;
+    if (auto viewer = ExpandedContentModuleFactory::imageViewController(src, isDark(), title, *book))
+        presentExpandedContent(viewer, sourceRect, {});
 }
 
 void BookReaderPresenter::showExpandedHTML(std::string const&, std::optional<std::string> const&, OsSize, double, std::optional<OsURL> const&,
@@ -478,9 +633,8 @@ void BookReaderPresenter::handleExternalLoadRequest(OsURL const& url, bool likel
 
 void BookReaderPresenter::handleUserRequestForFrameToLoadExternalURL(OsURL const&, std::function<void(bool)> completion)
 {
-    // Outside content inside a page stays blocked unless the reader asks.
-    if (completion)
-        completion(false);
+    // Outside content inside a page stays blocked unless the reader allows it.
+    requestOnlineContent(std::move(completion));
 }
 
 void BookReaderPresenter::presentTranslation(std::string const&, std::shared_ptr<OsView> const&, OsRect, std::function<void()> onClose)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ActionMenuHandler.h"
 #include "BookReaderEventHandling.h"
 #include "BookContentAccessoryController.h"
 #include "BookContentRouter.h"
 #include "BookReaderInteractor.h"
 #include "BookReaderOverlay.h"
+#include "BookReaderSnapshotHandler.h"
 #include "OsAnyCancellable.h"
 #include "OsLog.h"
 #include "OsObject.h"
@@ -46,7 +48,9 @@ class BookReaderPresenter : public OsObject,
                             public BookReaderEventHandling,
                             public BookReaderInteractorDelegate,
                             public BookContentRouterRequestHandler,
-                            public BookContentAccessoryAdornmentFactory {
+                            public BookContentAccessoryAdornmentFactory,
+                            public ActionMenuHandler,
+                            public BookReaderSnapshotHandlingDelegate {
 public:
     struct Dependencies {
         std::shared_ptr<BookReaderRouter> router;
@@ -88,19 +92,36 @@ public:
     std::optional<OsRect> expandedContentFrame() const { return m_expandedContentFrame; }
 
     // Commands.
-    void showLibrary();
-    void showSearchFocussingSearchField(bool focus);
-    void showTableOfContents();
-    void showBookmarks();
-    void shareBook();
-    void showSettings();
-    void toggleBookmarkAndDismissActionMenu();
-    void updateSampleHeaderHeight(double height);
-    bool rdaxCanChapterScrubGoingForward(bool forward) const;
-    void rdaxChapterScrubGoingForward(bool forward);
+    void showLibrary() override;
+    void showSearchFocussingSearchField(bool focus) override;
+    void showTableOfContents() override;
+    void showBookmarks() override;
+    void shareBook() override;
+    void showSettings() override;
+    void toggleBookmarkAndDismissActionMenu() override;
+    void updateSampleHeaderHeight(double height) override;
+    bool rdaxCanChapterScrubGoingForward(bool forward) override;
+    void rdaxChapterScrubGoingForward(bool forward) override;
     void stopForcingHistoryVisible();
     void shareAnnotation(PLAnnotation const&);
     void openLocation(std::shared_ptr<RDLocation> const&);
+    // Moves the reader to an href of the book. The contents document opens
+    // the contents sheet and a document outside the reading order is shown
+    // apart (both answer false); otherwise the reader moves there (true).
+    OsResult<bool> moveToHref(std::string const& href);
+
+    // Moves to an href of the book: the contents document opens the
+    // contents, a document outside the reading order opens as expanded
+    // content, anything else moves the page (its error is answered).
+    OsStatus navigateToHref(std::string const& href);
+    // A link followed inside a footnote or expanded content: the move, then
+    // the viewer goes.
+    void navigateToURL(OsURL const&);
+    // Asks the reader whether the book may load content from the network;
+    // the completion runs once with the answer.
+    void requestOnlineContent(std::function<void(bool)> completion);
+    // The expanded content on screen, if any.
+    std::shared_ptr<OsViewController> const& expandedContent() const { return m_expandedContent; }
 
     // BookReaderEventHandling
     void handleTapAtX(double x) override;
@@ -134,8 +155,10 @@ public:
     void handleExternalLoadRequest(OsURL const& externalURL, bool likelyUserInitiated) override;
     void handleUserRequestForFrameToLoadExternalURL(OsURL const& externalURL, std::function<void(bool)> completion) override;
     void didChangeBookmark(bool added) override { bookmarkToggled(added); }
-    void contentViewWillAddBookmark() override { }
-    void contentViewDidShowBookmarkAnimation() override { }
+    // The action menu's bookmark stays hidden while the page shows its own
+    // bookmark animation.
+    void contentViewWillAddBookmark() override;
+    void contentViewDidShowBookmarkAnimation() override;
     void presentTranslation(std::string const& text, std::shared_ptr<OsView> const& sourceView, OsRect sourceRect, std::function<void()> onClose) override;
 
     // BookContentAccessoryAdornmentFactory: the annotation adornments come
@@ -158,6 +181,10 @@ private:
     void dismissActionMenu(bool halfSheet);
     void setOverlay(std::optional<BookReaderOverlay>);
     bool annotationServicesMissing() const;
+    bool isDark() const;
+    void setBookmarkSuppressed(bool);
+    // Replaces the expanded content on screen with the given viewer.
+    void presentExpandedContent(std::shared_ptr<OsViewController> const&, std::optional<OsRect> sourceRect, std::function<void()> completion);
     bool actionMenuShowsBookmark(REActionMenuState const&) const;
     std::optional<std::string> pagesRemainingInChapterText() const;
     std::shared_ptr<BookEntity> bookEntity() const;
@@ -183,6 +210,7 @@ private:
     std::shared_ptr<OsPassthroughSubject<std::string>> m_searchTextPublisher;
     std::vector<OsAnyCancellable> m_subscribers;
     std::optional<OsRect> m_expandedContentFrame;
+    std::shared_ptr<OsViewController> m_expandedContent;
     std::weak_ptr<ChromeStateController> m_chromeStateController;
     OsScopedNotificationObserver m_achievementObserver;
     // Bumped by each history change; a delayed stop of an older one does nothing.

@@ -359,6 +359,19 @@ bool REBookReaderModuleHost::prefersStatusBarHiddenDuringTransition() const
     return !OsUserDefaults::standardUserDefaults()->boolForKey("RDReaderShowStatusBar");
 }
 
+std::shared_ptr<OsResponder> REBookReaderModuleHost::targetForActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender)
+{
+    // The module's own chain climbs back through this host: that second
+    // question gets the host's ordinary answer.
+    if (m_readerModuleViewController && !m_askingModuleForTarget) {
+        m_askingModuleForTarget = true;
+        auto target = m_readerModuleViewController->targetForActionWithSender(action, sender);
+        m_askingModuleForTarget = false;
+        return target;
+    }
+    return OsViewController::targetForActionWithSender(action, sender);
+}
+
 OsInterfaceOrientationMask REBookReaderModuleHost::supportedInterfaceOrientations() const
 {
     return m_readerModuleViewController ? m_readerModuleViewController->supportedInterfaceOrientations() : OsInterfaceOrientationMaskAll;

@@ -115,6 +115,8 @@ public:
     std::shared_ptr<OsView> transitionContentView();
     bool prefersStatusBarHiddenDuringTransition() const;
     OsInterfaceOrientationMask supportedInterfaceOrientations() const override;
+    // Once the module exists, actions go where it says.
+    std::shared_ptr<OsResponder> targetForActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender) override;
     // The child that decides the status bar and home indicator: the module.
     std::shared_ptr<OsViewController> childViewControllerForStatusBar() const { return m_readerModuleViewController; }
 
@@ -147,6 +149,7 @@ private:
     OsAnyCancellable m_intaroInfoChangeObserver;
     HXIntaroAssetViewControllerInfo m_intaroInfo;
     std::shared_ptr<REBookReaderModuleViewController> m_readerModuleViewController;
+    bool m_askingModuleForTarget { false };
     OsLog m_log { "com.kestrane.Folira", "Folira/BookReaderModuleHost" };
     std::vector<MethodCapture> m_methodCalls;
     std::shared_ptr<HXBookPositionProcessing> m_bookPositionProcessor;

@@ -45,6 +45,8 @@
 #include "RDAppAccountActionHandler.h"
 #include "RDLibraryOperationObserver.h"
 #include "RDMenuController.h"
+#include "OsFeatureFlags.h"
+#include "BookReaderModuleFactory.h"
 #include "RDReachability.h"
 #include "RDStandardItemsCacheManager.h"
 #include "RDiAPController.h"
@@ -382,6 +384,12 @@ bool RDAppDelegate::initialize()
         });
         // Made here, off the main thread, before anyone needs them.
         (void)GZBag::defaultBag();
+    });
+    m_workloopUserInitiatedQueue->async([] {
+        // The preset themes are brought up to date before the first book
+        // opens; the work itself hops to the main queue.
+        if (OsFeatureFlags::isEnabled("Folira", "use_new_epub_reading_experience"))
+            BookReaderModuleFactory::prewarmThemes();
     });
     m_workloopUserInitiatedQueue->async([] {
         auto id = OsSignpost::makeID();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "HXMutableFutureValue.h"
 #include "OsError.h"
 #include "OsURL.h"
+#include "PLUserPublishingProductProfile.h"
 
 #include "OsValue.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +51,19 @@ public:
     virtual bool readingStatisticsEnabled() const { return false; }
     virtual void assetViewControllerWillHideContentWithCFIs(PLAssetViewController&, HXCFISet const&) { }
     virtual void assetViewControllerDidShowContentWithCFIs(PLAssetViewController&, HXCFISet const&) { }
+    // The store's offer for a sample's book, arriving later; none when the
+    // shell has no store to ask.
+    virtual std::shared_ptr<HXMutableFutureValue<PLUserPublishingProductProfile>> assetViewControllerProductProfile(PLAssetViewController&)
+    {
+        return nullptr;
+    }
+    // A sample's buy button was pressed; the completion runs once, with
+    // whether the book was bought (never, without a store).
+    virtual void assetViewControllerRequestToBuy(PLAssetViewController&, std::function<void(bool)> completion)
+    {
+        if (completion)
+            completion(false);
+    }
 };
 
 // The view controller of a reader plug-in that shows one book.

@@ -1,5 +1,6 @@
 #include "HelpMenuCommands.h"
 #include "OsMenu.h"
+#include "RDMenuController.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +23,13 @@ TEST(HelpMenuCommands, ThreeGroupsAtTheEndOfHelp)
     }
     EXPECT_EQ(groups, (std::vector<std::vector<std::string>> { { "folira_reportAudioIssue:" }, { "folira_aboutKeyboardShortcuts:" },
                           { "folira_aboutPrivacy:", "folira_aboutTermsAndConditions:", "folira_aboutServicesAndSupport:" } }));
+}
+
+TEST(HelpMenuCommands, TheApplicationsMenuBarGetsThem)
+{
+    auto builder = OsMenuBuilder::mainMenuBuilder();
+    auto before = builder.menuForIdentifier(OsMenuHelp)->children().size();
+    RDMenuController::initWithAppLaunchCoordinator(nullptr, nullptr)->buildMenuWithBuilder(builder);
+    EXPECT_EQ(builder.menuForIdentifier(OsMenuHelp)->children().size(), before + 3);
+    EXPECT_TRUE(builder.commandForAction("folira_aboutKeyboardShortcuts:"));
 }
