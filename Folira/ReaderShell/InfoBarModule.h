@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InfoBarEventHandling.h"
 #include "ContentInfoBarMessaging.h"
 #include "InfoBarMessageQueue.h"
 #include "OsAnyCancellable.h"
@@ -31,7 +32,7 @@ class InfoBarRouter : public InfoBarRouting {
 
 // Takes requests for the info bar to the message queue, and mirrors the
 // queue's visible message into the view model on the main thread.
-class InfoBarPresenter : public OsObject, public InfoBarMessaging, public ContentInfoBarMessaging {
+class InfoBarPresenter : public OsObject, public InfoBarMessaging, public ContentInfoBarMessaging, public InfoBarEventHandling {
 public:
     static constexpr double defaultDuration = 3;
 

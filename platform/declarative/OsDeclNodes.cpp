@@ -14,12 +14,17 @@
 #include <numeric>
 #include <utility>
 
+namespace {
+void OsDeclInstallContentlessViewTest();
+}
+
 // What a hosting view shows for a leaf or control: a plain view that says
 // in the dump what it stands for.
 class OsDeclPlatformView final : public OsView {
 public:
     static std::shared_ptr<OsDeclPlatformView> make(std::string kind)
     {
+        OsDeclInstallContentlessViewTest();
         auto view = std::shared_ptr<OsDeclPlatformView>(new OsDeclPlatformView());
         view->kind = std::move(kind);
         return view;
@@ -133,7 +138,11 @@ public:
 // filling their path.
 class OsDeclShapeView final : public OsView {
 public:
-    static std::shared_ptr<OsDeclShapeView> make() { return std::shared_ptr<OsDeclShapeView>(new OsDeclShapeView()); }
+    static std::shared_ptr<OsDeclShapeView> make()
+    {
+        OsDeclInstallContentlessViewTest();
+        return std::shared_ptr<OsDeclShapeView>(new OsDeclShapeView());
+    }
     std::optional<OsBezierPath> path;
     std::optional<OsColor> pathFill;
     std::string attributes;
@@ -153,6 +162,22 @@ public:
 private:
     OsDeclShapeView() : OsView(OsRectZero) { }
 };
+
+// The platform views above draw nothing of their own, except a shape view
+// that carries a path.
+void OsDeclInstallContentlessViewTest()
+{
+    static bool const installed = [] {
+        OsRenderer::setContentlessViewTest([](OsView const& view) {
+            if (dynamic_cast<OsDeclPlatformView const*>(&view))
+                return true;
+            auto const* shape = dynamic_cast<OsDeclShapeView const*>(&view);
+            return shape && !(shape->path && shape->pathFill);
+        });
+        return true;
+    }();
+    (void)installed;
+}
 
 class OsDeclShapeNode final : public OsDeclNode {
 public:

@@ -16,11 +16,13 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace OsRendererDetail {
 static std::atomic<uint64_t> generation { 1 };
 static std::atomic<int> continuousRedraws { 0 };
+static std::atomic<OsRenderer::ContentlessViewTest> contentlessViewTest { nullptr };
 thread_local OsTraitCollection const* currentTraits = nullptr;
 
 struct TraitsScope {
@@ -117,10 +119,13 @@ static void drawShadow(cairo_t* cr, OsLayer& layer, OsRect const& bounds, bool h
     double deviceRadius = radius * scale;
     int factor = deviceRadius >= 8 ? 4 : deviceRadius >= 4 ? 2 : 1;
     if (factor > 1) {
+        // The small picture starts exactly at the extent's corner, not at a
+        // whole pixel: a shadow that only moves then draws the same small
+        // picture every frame, so its blur is found in the cache. It is
+        // scaled up with a bilinear filter anyway, so the fractional place
+        // costs nothing.
         double x0, y0, x1, y1;
         deviceBox(cr, extent, x0, y0, x1, y1);
-        x0 = std::floor(x0);
-        y0 = std::floor(y0);
         int width = std::max(1, int(std::ceil((x1 - x0) / factor)));
         int height = std::max(1, int(std::ceil((y1 - y0) / factor)));
         cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -381,24 +386,46 @@ static void drawLayerTree(cairo_t* cr, OsLayer& layer)
     cairo_restore(cr);
 }
 
-static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& inherited);
+static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& inherited, double inheritedAlpha = 1);
 
 // Views are drawn with the values on the screen now: mid-animation, the
 // presentation values, not the model's end values.
-static void drawViewTree(cairo_t* cr, OsView& view, OsTraitCollection const& inherited)
+static void drawViewTree(cairo_t* cr, OsView& view, OsTraitCollection const& inherited, double inheritedAlpha = 1)
 {
-    if (view.isHidden() || view.presentationAlpha() <= 0.001)
+    if (view.isHidden() || view.presentationAlpha() * inheritedAlpha <= 0.001)
         return;
     OsRect frame = view.presentationFrame();
     cairo_save(cr);
     cairo_translate(cr, frame.minX(), frame.minY());
     applyTransform(cr, view.presentationTransform(), frame.size);
-    drawViewContent(cr, view, inherited);
+    drawViewContent(cr, view, inherited, inheritedAlpha);
     cairo_restore(cr);
 }
 
+// Whether a view's opacity can be applied to what it draws rather than by
+// compositing it through a surface of its own: true when everything it
+// draws is one fill of its background, or when it draws nothing itself and
+// holds one visible subview (which then takes the opacity on). Either way
+// nothing it draws overlaps anything else it draws, so the picture is the
+// same, without a screen-sized surface for a scrim or a fading page.
+static bool opacityFoldsIntoContent(OsView& view, bool hasBackground)
+{
+    OsLayer& layer = *view.layer();
+    auto test = contentlessViewTest.load();
+    if (!test || !test(view) || typeid(layer) != typeid(OsLayer) || !layer.sublayers().empty() || layer.mask()
+        || layer.blurRadius() > 0 || layer.blendMode() != OsBlendMode::Normal || layer.backdropMaterial()
+        || (layer.contents() && !layer.contents()->isEmpty()) || (layer.borderWidth() > 0 && layer.borderColor()))
+        return false;
+    int visible = 0;
+    for (auto const& subview : view.subviews()) {
+        if (!subview->isHidden() && subview->presentationAlpha() > 0.001 && ++visible > (hasBackground ? 0 : 1))
+            return false;
+    }
+    return true;
+}
+
 // The view at the current origin: its bounds' size from (0, 0).
-static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& inherited)
+static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& inherited, double inheritedAlpha)
 {
     OsTraitCollection traits = inherited;
     if (view.overrideUserInterfaceStyle() != OsUserInterfaceStyle::Unspecified)
@@ -418,15 +445,29 @@ static void drawViewContent(cairo_t* cr, OsView& view, OsTraitCollection const& 
         view.drawRect(context, local);
         context.restoreGState();
     };
+    double alpha = view.presentationAlpha() * inheritedAlpha;
+    bool folds = alpha < 1 && opacityFoldsIntoContent(view, hasShape);
+    double childAlpha = folds ? alpha : 1;
     auto drawChildren = [&](cairo_t* c) {
         cairo_save(c);
         cairo_translate(c, -bounds.minX(), -bounds.minY());
         for (auto const& subview : std::vector<std::shared_ptr<OsView>>(view.subviews()))
-            drawViewTree(c, *subview, traits);
+            drawViewTree(c, *subview, traits, childAlpha);
         cairo_restore(c);
     };
-    composite(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, background, drawOwn, drawChildren); },
-        view.presentationAlpha());
+    if (folds) {
+        // The shadow keeps the view's opacity; the fill (or the one
+        // subview) takes it on directly.
+        drawShadow(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, background, drawOwn, drawChildren); }, alpha);
+        std::optional<OsColor> faded;
+        if (background) {
+            OsColor resolved = resolve(*background);
+            faded = resolved.withAlphaComponent(resolved.alpha * alpha);
+        }
+        drawBody(cr, layer, local, faded, drawOwn, drawChildren);
+        return;
+    }
+    composite(cr, layer, local, hasShape, [&](cairo_t* c) { drawBody(c, layer, local, background, drawOwn, drawChildren); }, alpha);
 }
 // Draws straight into the pixels the picture keeps: a frame allocates one
 // buffer, not a surface and then a copy of it.
@@ -504,6 +545,8 @@ void OsRenderer::noteDisplayChanged() { ++OsRendererDetail::generation; }
 void OsRenderer::beginContinuousRedraw() { ++OsRendererDetail::continuousRedraws; }
 void OsRenderer::endContinuousRedraw() { --OsRendererDetail::continuousRedraws; }
 bool OsRenderer::wantsContinuousRedraw() { return OsRendererDetail::continuousRedraws.load() > 0 || OsViewAnimator::hasRunningAnimations(); }
+
+void OsRenderer::setContentlessViewTest(ContentlessViewTest test) { OsRendererDetail::contentlessViewTest = test; }
 
 OsColor OsRenderer::resolvedColor(OsColor const& color)
 {

@@ -49,4 +49,13 @@ public:
     // (light outside a drawing pass).
     static OsColor resolvedColor(OsColor const&);
     static OsTraitCollection const& currentTraitCollection();
+
+    // Tells the renderer which views draw nothing of their own (no drawRect,
+    // no contributed picture: only their layer's background and their
+    // subviews). Such a view's opacity can be applied to its one fill or its
+    // one subview instead of compositing it through a surface of its own.
+    // The toolkit that makes such views installs the test; without one every
+    // view is taken to draw.
+    using ContentlessViewTest = bool (*)(OsView const&);
+    static void setContentlessViewTest(ContentlessViewTest);
 };

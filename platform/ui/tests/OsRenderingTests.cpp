@@ -264,3 +264,78 @@ TEST(OsRendering, SoftShadowsFollowTheirLayerAcrossFramesAndFadeOutwards)
         EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(picture, { other + 100 + 2, 100 }), OsColor::whiteColor(), 0.02));
     }
 }
+
+namespace OsRenderingTestsDetail {
+// A view that draws nothing of its own, as the declarative toolkit's are.
+class PlainGroupView : public OsView {
+public:
+    static std::shared_ptr<PlainGroupView> create(OsRect frame) { return std::shared_ptr<PlainGroupView>(new PlainGroupView(frame)); }
+
+private:
+    explicit PlainGroupView(OsRect frame) : OsView(frame) { }
+};
+} // namespace OsRenderingTestsDetail
+
+TEST(OsRendering, AFadingViewLooksTheSameWhetherItsOpacityIsFoldedOrComposited)
+{
+    using namespace OsRenderingTestsDetail;
+    OsRenderer::setContentlessViewTest([](OsView const& view) { return dynamic_cast<PlainGroupView const*>(&view) != nullptr; });
+    auto window = keyWindow();
+    // One fill under a fading group (a scrim): its colour at half strength.
+    auto scrim = PlainGroupView::create({ 0, 0, 200, 300 });
+    scrim->setAlpha(0.5);
+    auto fill = PlainGroupView::create({ 0, 0, 200, 300 });
+    fill->setBackgroundColor(OsColor::blackColor());
+    fill->setAlpha(0.6);
+    scrim->addSubview(fill);
+    window->addSubview(scrim);
+    // Two overlapping fills under a fading group: where they overlap the
+    // upper one shows at half strength, never the two blended twice.
+    auto pair = PlainGroupView::create({ 200, 0, 200, 300 });
+    pair->setAlpha(0.5);
+    auto lower = PlainGroupView::create({ 0, 0, 150, 300 });
+    lower->setBackgroundColor(OsColor::redColor());
+    auto upper = PlainGroupView::create({ 50, 0, 150, 300 });
+    upper->setBackgroundColor(OsColor::blueColor());
+    pair->addSubview(lower);
+    pair->addSubview(upper);
+    window->addSubview(pair);
+
+    auto picture = OsTestScreen::picture();
+    struct Probe {
+        char const* where;
+        OsPoint point;
+        OsColor expected;
+    } probes[] = {
+        { "scrim", { 100, 150 }, OsColor::colorWithWhite(0.7) },
+        { "lower only", { 220, 150 }, OsColor::colorWithRGBA(1, 0.5, 0.5) },
+        { "overlap", { 300, 150 }, OsColor::colorWithRGBA(0.5, 0.5, 1) },
+        { "upper only", { 380, 150 }, OsColor::colorWithRGBA(0.5, 0.5, 1) },
+    };
+    for (auto const& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        auto actual = OsTestColorAt(picture, probe.point);
+        EXPECT_TRUE(OsTestColorsClose(actual, probe.expected, 0.03)) << actual.hexString();
+    }
+}
+
+TEST(OsRendering, ASoftShadowAtAFractionalPlaceIsTheSameShadowMoved)
+{
+    auto window = OsRenderingTestsDetail::keyWindow();
+    auto card = OsView::create({ 50.3, 50, 100, 100 });
+    card->setBackgroundColor(OsColor::blueColor());
+    card->layer()->setShadowOpacity(1);
+    card->layer()->setShadowColor(OsColor::blackColor());
+    card->layer()->setShadowRadius(8);
+    window->addSubview(card);
+    auto first = OsRenderer::imageOfWindow(*window, 2);
+    card->setFrame({ 150.3, 50, 100, 100 });
+    auto moved = OsRenderer::imageOfWindow(*window, 2);
+    for (double dx : { 2.0, 4.0, 6.0 }) {
+        SCOPED_TRACE(dx);
+        auto before = OsTestColorAt(first, { 150.3 + dx, 100 });
+        auto after = OsTestColorAt(moved, { 250.3 + dx, 100 });
+        EXPECT_TRUE(OsTestColorsClose(before, after, 0.02)) << before.hexString() << " " << after.hexString();
+        EXPECT_LT(before.red, 0.99);
+    }
+}
