@@ -393,12 +393,14 @@ OsDeclView REActionMenuView::body(OsDeclContext& context) const
     std::weak_ptr<REActionMenuState> weakState = menuState;
     auto close = [weakState, reduceMotion] { closeMenu(weakState, reduceMotion); };
     bool accessibilityClosed = accessibilityState->closed().value();
-    auto view = OsDeclView(std::make_shared<EdgeHuggingView const>(std::move(hugging)))
-                    .background(OsDeclColor(closed ? OsColor::clearColor() : OsColor::whiteColor().withAlphaComponent(0.00001)).ignoresSafeArea())
+    // The area around the panel: invisible, but it takes the taps that close
+    // the menu. It lies behind the panel, so the panel's buttons keep theirs.
+    auto backdrop = OsDeclColor(closed ? OsColor::clearColor() : OsColor::whiteColor().withAlphaComponent(0.00001))
+                        .ignoresSafeArea()
+                        .onTapGestureAt([close](OsPoint) { close(); })
+                        .accessibilityIdentifier("MenuBackdrop");
+    auto view = OsDeclZStack({ backdrop, OsDeclView(std::make_shared<EdgeHuggingView const>(std::move(hugging))) })
                     .opacity(closed ? 0 : 1)
-                    .onTapGesture(close)
-                    // Closed, the menu is not there for touches: they reach the page.
-                    .allowsHitTesting(!closed)
                     .onChange<bool>(closed, [states, weakManager, menuState, verticalProgression](bool const&, bool const& now) {
                         menuClosedChanged(states, weakManager, menuState, now, verticalProgression);
                     })
@@ -410,5 +412,6 @@ OsDeclView REActionMenuView::body(OsDeclContext& context) const
                     .accessibilityHidden(accessibilityClosed);
     if (!accessibilityClosed)
         view = view.accessibilityAddTraits({ "modal" });
-    return view;
+    // Closed, the menu is not there for touches: they reach the page.
+    return view.allowsHitTesting(!closed);
 }

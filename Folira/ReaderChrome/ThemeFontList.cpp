@@ -43,16 +43,17 @@ struct ThemeFontRow : OsDeclComponentOf<ThemeFontRow> {
         } else if (state.kind == Kind::downloading) {
             RadialProgress ring(state.progress, OsColor::labelColor(), 1.0, 0.3);
             auto stop = OsDeclImage("stop.fill").font(OsDeclFont::system(9));
-            accessory = OsDeclButton(OsDeclZStack({ OsDeclView(std::make_shared<RadialProgress const>(ring)), stop }), [handler, entry] {
+            auto label = OsDeclZStack({ OsDeclView(std::make_shared<RadialProgress const>(ring)), stop }).accessibilityIdentifier("Stop Download");
+            accessory = OsDeclButton(label, [handler, entry] {
                 if (handler)
                     handler->didCancelFontDownload(entry);
-            }).accessibilityIdentifier("Stop Download");
+            });
         } else if (state.kind == Kind::downloadable && !viewModel->familyName().empty()) {
             auto symbol = OsDeclImage("nimbra.and.arrow.down").font(OsDeclFont::system(scale > 2 ? 13 : 20)).foregroundColor(OsColor::labelColor());
-            accessory = OsDeclButton(symbol, [handler, entry] {
+            accessory = OsDeclButton(symbol.accessibilityIdentifier("Download Font"), [handler, entry] {
                 if (handler)
                     handler->didTapDownloadFont(entry);
-            }).accessibilityIdentifier("Download Font");
+            });
         }
 
         auto line = OsDeclHStack({ label, OsDeclSpacer(0).frame(12, std::nullopt), accessory.frame(25, 25).padding(OsDeclEdgeTrailing) },

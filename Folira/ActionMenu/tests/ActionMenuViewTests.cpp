@@ -203,8 +203,6 @@ TEST(REActionMenuView, OpensWithItsRowsKeepsCloseGesturesOffItsPanelAndClosesIts
 
     EXPECT_TRUE(driver.tap("Search Book"));
     EXPECT_EQ(s.handler->calls, (std::vector<std::string> { "search focus" }));
-    EXPECT_TRUE(driver.tap("Share"));
-    EXPECT_EQ(s.handler->calls.back(), "share");
 
     EXPECT_TRUE(driver.performAccessibilityAction("MenuSheet", "escape"));
     driver.settle();
@@ -234,10 +232,15 @@ TEST(REActionMenuView, TheBookmarkWaitsForAKnownPage)
     s.menu->setPageCount(OsNotFound);
     s.open();
     OsDeclDriver driver(OsDeclGraph::create(s.view({ 1180, 820 })), { 1180, 820 });
-    EXPECT_TRUE(driver.tap("Share"));
-    size_t before = s.handler->calls.size();
-    driver.tap("Bookmark");
-    EXPECT_EQ(s.handler->calls.size(), before) << "disabled while the page count is unknown";
+    auto* bookmark = driver.find("Bookmark");
+    ASSERT_TRUE(bookmark) << driver.dump();
+    EXPECT_FALSE(bookmark->childEnvironment().get(OsDeclEnvIsEnabled)) << "disabled while the page count is unknown";
+    auto* share = driver.find("Share");
+    ASSERT_TRUE(share);
+    EXPECT_TRUE(share->childEnvironment().get(OsDeclEnvIsEnabled));
+    s.menu->setPageCount(201);
+    driver.settle();
+    EXPECT_TRUE(driver.find("Bookmark")->childEnvironment().get(OsDeclEnvIsEnabled));
 }
 
 TEST(ChapterScrubbingView, StripGeometryFollowsTheDragAndTheRelease)

@@ -4,8 +4,10 @@
 #include "ChromeStyle.h"
 #include "OsDeclHostingController.h"
 #include "OsGraphicsContext.h"
+#include "OsImageView.h"
 #include "OsTestScreen.h"
 #include "OsTestSupport.h"
+#include "OsUserDefaults.h"
 #include "OsWindow.h"
 #include "REActionMenuState.h"
 #include "ScrubberStatePublisher.h"
@@ -37,6 +39,7 @@ TEST(ChapterScrubbingView, APictureOfTheStripWhileDragging)
     OsVirtualClockScope clock;
     auto style = ChromeStyle::create();
     style->pageBackgroundColor = OsColor::colorWithRGBA(0.98, 0.97, 0.94);
+    OsUserDefaults::standardUserDefaults()->setBool(true, REActionMenuState::chapterAnimationEnabledKey);
     auto source = std::make_shared<StripPictureBook>();
     source->pages = 120;
     auto menu = REActionMenuState::create(std::make_shared<RecordingActionHandler>(), source, nullptr, std::make_shared<RecordingMessenger>(),
@@ -55,7 +58,10 @@ TEST(ChapterScrubbingView, APictureOfTheStripWhileDragging)
     strip.actionMenuState = menu;
     strip.state = chapter;
     strip.dataSource = source;
-    strip.bookContentSnapshotView = chapter->currentContentSnapshotView ? chapter->currentContentSnapshotView : OsView::create();
+    // The page on screen when the drag began, as the content's snapshot.
+    std::optional<OsImage> current;
+    source->snapshotImageForPage(12, {}, [&](std::optional<OsImage> image) { current = image; });
+    strip.bookContentSnapshotView = OsImageView::create(current, { 0, 0, 330, 700 });
     strip.contentRect = { 0, 60, 330, 700 };
     strip.chromeStyle = style;
 

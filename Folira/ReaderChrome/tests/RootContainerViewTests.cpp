@@ -10,6 +10,7 @@
 #include "InfoBarViewModel.h"
 #include "OsCurrentValueSubject.h"
 #include "OsDeclHostingController.h"
+#include "OsDeclNodes.h"
 #include "OsPassthroughSubject.h"
 #include "OsScreenDriver.h"
 #include "OsTestScreen.h"
@@ -121,8 +122,16 @@ TEST(RERootContainerView, TheMenuButtonOpensTheMenuFromTheWindowAndATapOutsideCl
     r.spin();
 
     // The button sits in the bottom-right corner (the menu's side).
+    auto* button = host->graph()->root()->find([](OsDeclElement& e) {
+        auto* node = dynamic_cast<OsDeclAccessibilityNode const*>(&e.node());
+        return node && node->identifier == std::optional<std::string>("MenuButton");
+    });
+    ASSERT_TRUE(button);
+    OsRect buttonFrame = button->frame();
+    EXPECT_GT(buttonFrame.midX(), 1000) << OsStringFromRect(buttonFrame);
+    EXPECT_GT(buttonFrame.midY(), 650) << OsStringFromRect(buttonFrame);
     auto before = OsTestScreen::picture();
-    ASSERT_TRUE(OsScreenDriver::tapAt({ 1142, 782 }));
+    ASSERT_TRUE(OsScreenDriver::tapAt({ buttonFrame.midX(), buttonFrame.midY() }));
     r.spin(0.5);
     host->layoutIfNeeded();
     EXPECT_EQ(r.handler->taps, 1);

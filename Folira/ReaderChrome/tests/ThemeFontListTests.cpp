@@ -73,11 +73,11 @@ TEST(ThemeFontList, RowsChooseAvailableFontsAndOfferDownloads)
     EXPECT_TRUE(driver.find("Original")) << driver.dump();
     EXPECT_FALSE(driver.find("Book ListFont"));
     // The selected font shows its checkmark even while it downloads.
-    EXPECT_EQ(driver.findAll("Selected ListFont").size(), 1u);
+    EXPECT_EQ(driver.findAll("Selected Font").size(), 1u);
     EXPECT_FALSE(driver.find("Stop Download"));
     // Only Palatino offers a download: the book's own font has no family.
-    EXPECT_EQ(driver.findAll("Download ListFont").size(), 1u);
-    EXPECT_TRUE(driver.tap("Download ListFont"));
+    EXPECT_EQ(driver.findAll("Download Font").size(), 1u);
+    EXPECT_TRUE(driver.tap("Download Font"));
     EXPECT_EQ(handler->calls, (std::vector<std::string> { "download Palatino" }));
 
     EXPECT_TRUE(driver.tap("Palatino"));
