@@ -9,6 +9,7 @@
 #include "InfoBarView.h"
 #include "InfoBarViewModel.h"
 #include "OsCurrentValueSubject.h"
+#include "OsDeclDriver.h"
 #include "OsDeclHostingController.h"
 #include "OsDeclNodes.h"
 #include "OsPassthroughSubject.h"
@@ -165,14 +166,27 @@ TEST(RERootContainerView, LayersFollowTheMenuAndTheReadingSettings)
 
     // Screen-reader focus returns to the menu button a second after the
     // menu closed with no sheet up.
+    auto focused = [&] {
+        auto* element = driver.graph().root()->find([](OsDeclElement& e) {
+            auto* node = dynamic_cast<OsDeclAccessibilityNode const*>(&e.node());
+            return node && node->isFocused;
+        });
+        auto* node = element ? dynamic_cast<OsDeclAccessibilityNode const*>(&element->node()) : nullptr;
+        return node && node->isFocused();
+    };
     r.menu->transition(ActionMenuState::open());
     driver.settle();
     r.menu->transition(ActionMenuState::closed());
     driver.settle();
-    r.spin(1.2);
+    EXPECT_FALSE(focused());
+    r.clock.advance(0.5);
+    r.spin(0.05);
     driver.settle();
-    auto* button = driver.find("MenuButton");
-    ASSERT_TRUE(button);
+    EXPECT_FALSE(focused()) << "not before a second";
+    r.clock.advance(0.6);
+    r.spin(0.05);
+    driver.settle();
+    EXPECT_TRUE(focused()) << "the menu button takes the screen reader's focus a second after the menu closed";
 
     EXPECT_TRUE(RERootContainerView::rootButtonLayerTakesTouches(false, false));
     EXPECT_FALSE(RERootContainerView::rootButtonLayerTakesTouches(false, true)) << "curling pages take touches in the corner";
