@@ -21,4 +21,6 @@ public:
     virtual std::optional<std::string> pasteboardString() const = 0;
     // A share sheet for the prepared items.
     virtual std::shared_ptr<OsViewController> activityViewController() const = 0;
+    // What the next share sheet shares: a selection, a group or the whole book.
+    virtual void setShareType(AssetActivityShareType) { }
 };

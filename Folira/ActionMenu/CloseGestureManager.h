@@ -2,26 +2,34 @@
 
 #include "OsGeometry.h"
 #include "OsObject.h"
+#include "OsObservableObject.h"
 
 #include <memory>
 #include <vector>
 
-// Where the reader's close gestures may not start: the reader's controls
-// report their frames here (in the container view's coordinates) so that a
-// drag or swipe that begins on them stays theirs. Main thread.
-class CloseGestureManager : public OsObject {
+class OsLog;
+
+// The screen rectangles (in window coordinates) in which the gestures that
+// close the open book may not begin: the action menu registers its panel
+// while it is open, so that a downward swipe on the menu does not close the
+// book. One per open book, shared by the reader container and the menu.
+// Main thread only.
+class CloseGestureManager : public OsObject, public OsObservableObject {
 public:
-    static std::shared_ptr<CloseGestureManager> create(std::vector<OsRect> disallowedRects = {})
-    {
-        auto manager = std::shared_ptr<CloseGestureManager>(new CloseGestureManager);
-        manager->disallowedRects = std::move(disallowedRects);
-        return manager;
-    }
+    static std::shared_ptr<CloseGestureManager> create() { return std::shared_ptr<CloseGestureManager>(new CloseGestureManager); }
+    std::string className() const override { return "CloseGestureManager"; }
 
-    std::vector<OsRect> disallowedRects;
+    std::vector<OsRect> const& disallowedRects() const { return m_disallowedRects; }
+    // Registers a rectangle; one already registered is left as it is.
+    void disallow(OsRect);
+    // Unregisters the first equal rectangle; an unknown one is only logged.
+    void allow(OsRect);
+    // Whether a point falls in none of the rectangles.
+    bool allowsGestureAt(OsPoint) const;
 
-    std::string className() const override { return "Folira.CloseGestureManager"; }
+    static OsLog const& logger();
 
 private:
     CloseGestureManager() = default;
+    std::vector<OsRect> m_disallowedRects;
 };

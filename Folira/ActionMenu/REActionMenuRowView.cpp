@@ -19,7 +19,9 @@ struct RowStyleNode final : OsDeclComponentOf<RowStyleNode> {
         context.observe(*chromeStyle);
         bool reduceMotion = context.environment(OsDeclEnvReduceMotion);
         OsColor label = chromeStyle->colorScheme.value() == OsDeclColorScheme::Light ? OsColor::blackColor() : OsColor::whiteColor();
-        auto row = OsDeclHStack({ configuration.label.font(chromeStyle->controlFont()).foregroundColor(label), style.view.frame(style.accessoryWidth, std::nullopt) },
+        // The accessory takes the label's colour, not the tint.
+        auto row = OsDeclHStack({ configuration.label.font(chromeStyle->controlFont()).foregroundColor(label),
+                                    style.view.foregroundColor(label).tint(label).frame(style.accessoryWidth, std::nullopt) },
             OsDeclVerticalAlignment::Center, 8.0);
         return row.padding(OsDeclEdgeInsets { 10, 16, 10, 10 })
             .opacity(configuration.isPressed ? 0.25 : 1)

@@ -75,13 +75,6 @@ private:
 
 using namespace RESliderViewDetail;
 
-OsDeclView hvStack(bool vertical, std::optional<OsFloat> spacing, OsDeclViews content)
-{
-    if (vertical)
-        return OsDeclVStack(std::move(content), OsDeclHorizontalAlignment::Center, spacing);
-    return OsDeclHStack(std::move(content), OsDeclVerticalAlignment::Center, spacing);
-}
-
 // ---- tracker -------------------------------------------------------------------
 
 bool RESliderTracker::measured() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionMenuStacks.h"
 #include "OsClock.h"
 #include "OsDeclView.h"
 #include "OsScopedNotificationObserver.h"
@@ -11,8 +12,6 @@
 
 class RESliderTracker;
 
-// A stack laid out along a primary axis chosen at run time, centred.
-OsDeclView hvStack(bool vertical, std::optional<OsFloat> spacing, OsDeclViews content);
 
 // The track of the reader's page scrubber: the reached part (the menu
 // material) and the remainder (tinted) split at the value in the book's

@@ -107,6 +107,17 @@ std::shared_ptr<FrozenSnapshotView> FrozenSnapshotView::make(std::shared_ptr<OsV
     return view;
 }
 
+void FrozenSnapshotView::setChildView(std::shared_ptr<OsView> view)
+{
+    if (view == m_childView)
+        return;
+    if (view)
+        addSubview(view);
+    if (m_childView)
+        m_childView->removeFromSuperview();
+    m_childView = std::move(view);
+}
+
 OsSize FrozenSnapshotView::intrinsicContentSize() const
 {
     if (m_childView)

@@ -58,6 +58,9 @@ public:
     static std::shared_ptr<FrozenSnapshotView> make(std::shared_ptr<OsView> const& snapshotOf);
 
     std::shared_ptr<OsView> const& childView() const { return m_childView; }
+    // Replaces the picture: the new one becomes a subview and the old one
+    // leaves; none clears it.
+    void setChildView(std::shared_ptr<OsView>);
     OsSize intrinsicContentSize() const override;
     std::string className() const override { return "FrozenSnapshotView"; }
 

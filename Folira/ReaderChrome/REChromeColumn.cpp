@@ -172,9 +172,13 @@ OsDeclView REChromeColumn::body(OsDeclContext& context) const
                                               OsDeclRectangle(chromeStyle->themeSeparatorColor.value()).frame(std::nullopt, 0.5) },
                     OsDeclHorizontalAlignment::Center, 0);
                 auto measured = readViewSize(block, reportHeight).padding(OsDeclEdgeBottom, m.headerTopSpacing - 8).opacity(headerOpacity);
-                top = OsDeclVStack({ measured, self.infoRow(m, true, closeAffordance, true) }, OsDeclHorizontalAlignment::Center, 0);
+                top = OsDeclVStack({ measured, self.infoRow(m, true, closeAffordance, true) }, OsDeclHorizontalAlignment(customCenterGuide), 0);
             } else {
-                top = self.infoRow(m, true, false, false).padding(OsDeclEdgeTop, self.infoBarTopMargin).frame(std::nullopt, rowHeightValue);
+                auto row = self.infoRow(m, true, false, false)
+                               .padding(OsDeclEdgeTop, self.infoBarTopMargin)
+                               .alignmentGuide(OsDeclHorizontalAlignment(customCenterGuide), [](OsDeclViewDimensions const& d) { return d.height / 2; })
+                               .frame(std::nullopt, rowHeightValue);
+                top = OsDeclVStack({ row }, OsDeclHorizontalAlignment(customCenterGuide), 0);
             }
         } else if (header) {
             auto stack = OsDeclVStack({ header->padding(OsDeclEdgeTop, self.infoBarTopMargin).padding(OsDeclEdgeHorizontal, hPad).opacity(headerOpacity),

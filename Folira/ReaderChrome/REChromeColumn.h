@@ -12,6 +12,10 @@
 #include <string>
 
 class InfoBarViewModel;
+
+// The horizontal guide the scroll variant of the column stacks on: a view's
+// centre unless the view sets it.
+inline constexpr OsDeclAlignmentID customCenterGuide { "customCenter", OsDeclAxis::Horizontal, &OsDeclGuideHalfWidth };
 class REActionMenuState;
 class TapActionViewListener;
 

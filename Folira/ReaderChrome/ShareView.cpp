@@ -3,29 +3,34 @@
 #include "AssetActivityItemProviding.h"
 #include "BookReaderViewModel.h"
 #include "OsDeclViewControllerRepresentable.h"
-#include "OsLog.h"
 #include "OsViewController.h"
 
-OsDeclView ShareView::body(OsDeclContext&) const
+OsLog const& ShareSheet::logger()
 {
-    auto provider = viewModel ? viewModel->assetActivityItemProvider() : nullptr;
-    ShareSheet sheet;
-    sheet.activityItemProvider = provider;
-    return OsDeclHStack({ OsDeclMake<ShareSheet>(std::move(sheet)).clipped() }, OsDeclVerticalAlignment::Top);
+    static OsLog const log("com.kestrane.Folira", "ShareSheet");
+    return log;
 }
 
 OsDeclView ShareSheet::body(OsDeclContext&) const
 {
-    std::weak_ptr<AssetActivityItemProviding> weak = activityItemProvider;
-    return OsDeclViewControllerRepresentable("ShareSheet", [weak]() -> std::shared_ptr<OsViewController> {
-        auto provider = weak.lock();
+    auto provider = activityItemProvider;
+    return OsDeclViewControllerRepresentable("ShareSheet", [provider]() -> std::shared_ptr<OsViewController> {
         auto controller = provider ? provider->activityViewController() : nullptr;
-        if (!controller) {
-            static OsLog log("com.kestrane.Folira", "ShareView");
-            log.error("could not create share sheet");
-            // Nothing to share: an empty screen in its place.
-            return OsViewController::create();
-        }
-        return controller;
+        if (controller)
+            return controller;
+        // Nothing to share: the sheet stays empty rather than ending the program.
+        logger().error("could not create share sheet");
+        return OsViewController::create();
     });
+}
+
+OsDeclView ShareView::body(OsDeclContext&) const
+{
+    auto provider = viewModel ? viewModel->assetActivityItemProvider() : nullptr;
+    // Whatever was shared before (a selection), this sheet shares the book.
+    if (provider)
+        provider->setShareType(AssetActivityShareType::book);
+    ShareSheet sheet;
+    sheet.activityItemProvider = provider;
+    return OsDeclHStack({ OsDeclView(std::make_shared<ShareSheet const>(std::move(sheet))).clipped() }, OsDeclVerticalAlignment::Top);
 }

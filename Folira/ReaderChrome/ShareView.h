@@ -1,23 +1,23 @@
 #pragma once
 
 #include "OsDeclView.h"
+#include "OsLog.h"
 
 #include <memory>
 
 class AssetActivityItemProviding;
 class BookReaderViewModel;
 
-// The reader's share screen: hosts the share controller that the book's
-// share-item provider builds.
-struct ShareView : OsDeclComponentOf<ShareView> {
-    std::shared_ptr<BookReaderViewModel> viewModel;
-    bool operator==(ShareView const&) const = default;
+// The share sheet's view controller, built by the book's share items.
+struct ShareSheet : OsDeclComponentOf<ShareSheet> {
+    std::shared_ptr<AssetActivityItemProviding> activityItemProvider;
+    static OsLog const& logger();
     OsDeclView body(OsDeclContext&) const override;
 };
 
-// The share controller of a share-item provider, hosted as it is.
-struct ShareSheet : OsDeclComponentOf<ShareSheet> {
-    std::shared_ptr<AssetActivityItemProviding> activityItemProvider;
-    bool operator==(ShareSheet const&) const = default;
+// The content of the reader's share sheet: the whole book, prepared for
+// sharing, in the hosted share sheet clipped to its frame.
+struct ShareView : OsDeclComponentOf<ShareView> {
+    std::shared_ptr<BookReaderViewModel> viewModel;
     OsDeclView body(OsDeclContext&) const override;
 };

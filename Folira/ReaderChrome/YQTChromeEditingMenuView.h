@@ -2,14 +2,15 @@
 
 #include "OsDeclView.h"
 
-// The page-curl and chrome editing menu of the debug builds, shown from the
-// action menu's debug flag. It holds no values of its own yet: it names
-// itself so that the sheet that shows it can be seen and dismissed.
+#include <string>
+
+// A debug menu for tuning how the chrome answers taps and how the page curl
+// looks: every control edits one of the debug options, which the reader
+// reads the next time it needs it. The values are read once, when the menu
+// is made.
 struct YQTChromeEditingMenuView : OsDeclComponentOf<YQTChromeEditingMenuView> {
-    bool operator==(YQTChromeEditingMenuView const&) const = default;
-    OsDeclView body(OsDeclContext&) const override
-    {
-        return OsDeclVStack({ OsDeclSpacer().frame(std::nullopt, 10), OsDeclText("Chrome Editing"), OsDeclSpacer() })
-            .accessibilityIdentifier("YQTChromeEditingMenuView");
-    }
+    bool operator==(YQTChromeEditingMenuView const&) const { return true; }
+    // A number in "%lf" form: six decimals.
+    static std::string sixDecimals(double);
+    OsDeclView body(OsDeclContext&) const override;
 };

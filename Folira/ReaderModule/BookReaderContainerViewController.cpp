@@ -127,7 +127,7 @@ void BookReaderContainerViewController::subscribe()
     std::weak_ptr<CloseGestureManager> closeManager = m_module.closeGestureManager;
     gestures.disallowedRects = [closeManager] {
         auto manager = closeManager.lock();
-        return manager ? manager->disallowedRects : std::vector<OsRect> {};
+        return manager ? manager->disallowedRects() : std::vector<OsRect> {};
     };
     std::weak_ptr<BookReaderViewModel> readerModel = m_module.viewModel;
     gestures.isReadingSettingsShown = [readerModel] {

@@ -178,6 +178,9 @@ public:
         m_minifiedPresenterWasSet = true;
     }
 
+    // Whether the reader closed because the book was read to its end.
+    bool finishedConsuming() const { return m_finishedConsuming; }
+
     // PLAssetViewControllerDelegate
     bool assetViewControllerWillHideAnimated(PLAssetViewController&, bool animated, bool finishedConsuming, std::optional<OsError> const& error) override;
     bool assetViewControllerOpenURL(PLAssetViewController&, OsURL const&, bool likelyUserInitiated) override;

@@ -342,6 +342,31 @@ static std::map<std::string, Drawer> const& catalogue()
             stroke(c, stroked({ { 12, 10 }, { 12, 17 } }));
             stroke(c, stroked({ { 9, 14.5 }, { 12, 17 }, { 15, 14.5 } }));
         };
+        t["nimbra.and.arrow.down"] = t["icloud.and.arrow.down"];
+        t["stop.fill"] = [](OsGraphicsContext& c) { c.fillPath(OsBezierPath::roundedRect({ 5, 5, 14, 14 }, 2)); };
+        // The reader's menu button: two lines, each with a dot at its end.
+        t["line.2.horizontal.dots"] = [](OsGraphicsContext& c) {
+            stroke(c, stroked({ { 3, 8 }, { 15, 8 } }));
+            stroke(c, stroked({ { 3, 16 }, { 15, 16 } }));
+            c.fillPath(OsBezierPath::oval({ 17.5, 6, 4, 4 }));
+            c.fillPath(OsBezierPath::oval({ 17.5, 14, 4, 4 }));
+        };
+        // A padlock inside a turning arrow: locked, or with its shackle open.
+        for (bool open : { false, true }) {
+            t[open ? "lock.rotation.open" : "lock.rotation"] = [open](OsGraphicsContext& c) {
+                OsBezierPath turn;
+                turn.addArc({ 12, 12 }, 10, -M_PI * 0.35, M_PI * 1.45, false);
+                stroke(c, turn, 1.6);
+                c.fillPath(stroked({ { 20.5, 3 }, { 20.8, 8.5 }, { 15.5, 7 } }, true));
+                c.fillPath(OsBezierPath::roundedRect({ 8, 11, 8, 6.5 }, 1.2));
+                OsBezierPath shackle;
+                if (open)
+                    shackle.addArc({ 14.5, 10.5 }, 2.5, M_PI, 2 * M_PI, true);
+                else
+                    shackle.addArc({ 12, 11 }, 2.5, M_PI, 2 * M_PI, true);
+                stroke(c, shackle, 1.6);
+            };
+        }
         return t;
     }();
     return table;

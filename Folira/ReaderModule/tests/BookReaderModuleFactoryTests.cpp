@@ -22,6 +22,7 @@
 #include "BuyButtonModule.h"
 #include "EpubBookParserWrapper.h"
 #include "ExpandedContentModuleFactory.h"
+#include "OsPanGestureRecognizer.h"
 #include "OsEventDriver.h"
 #include "OsImage.h"
 #include "OsManagedObjectContext.h"

@@ -39,7 +39,7 @@ std::string longChapter(std::string const& title)
     return OsTestEpubBuilder::chapter(title, body);
 }
 
-REBookDescription writeBook()
+REBookDescription writeContentsBook()
 {
     OsTestEpubBuilder builder;
     for (int i = 1; i <= 3; ++i) {
@@ -110,7 +110,7 @@ TEST(TOCLegacyView, ChoosingAChapterMovesTheReaderAndClosesTheSheet)
 {
     if (!OsWebView::isAvailable())
         GTEST_SKIP() << "needs a display";
-    auto book = writeBook();
+    auto book = writeContentsBook();
     auto root = OsViewController::create();
     root->view()->setFrame({ 0, 0, 1180, 820 });
     auto host = REBookReaderModuleHost::create(REBookReaderHostLayoutController::initWithViewController(root), book,

@@ -136,6 +136,17 @@ TEST(OsImage, SymbolsAreDrawnTemplates)
             covered += symbol->colorAtPixel(x, y).alpha > 0.5;
     EXPECT_GT(covered, symbol->pixelWidth() * symbol->pixelHeight() / 20);
     EXPECT_FALSE(OsImage::systemImageNamed("no.such.symbol"));
+    // The reader chrome's menu button and orientation-lock symbols.
+    for (char const* name : { "line.2.horizontal.dots", "lock.rotation", "lock.rotation.open", "stop.fill", "nimbra.and.arrow.down" }) {
+        SCOPED_TRACE(name);
+        auto image = OsImage::systemImageNamed(name, 20);
+        ASSERT_TRUE(image);
+        int inked = 0;
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                inked += image->colorAtPixel(x, y).alpha > 0.5;
+        EXPECT_GT(inked, image->pixelWidth() * image->pixelHeight() / 30);
+    }
     EXPECT_FALSE(OsImage::systemImageNamed("gobackward.x"));
 }
 
