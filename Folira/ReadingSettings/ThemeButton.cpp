@@ -88,3 +88,28 @@ OsDeclView ThemeButton::body(OsDeclContext&) const
         .accessibilityAction(ThemeButtonDetail::tileText("Open theme options menu"), [self] { if (self.didTapOptions) self.didTapOptions(self.theme); })
         .onTapGesture([self] { self.select(); });
 }
+
+OsFloat ThemeCheckmarkView::scaledValue(OsFloat base, OsContentSizeCategory category)
+{
+    auto body = OsDeclFont::style(OsDeclTextStyle::Body);
+    return base * body.resolvedPointSize(category) / body.resolvedPointSize(OsContentSizeCategory::Large);
+}
+
+OsDeclView ThemeCheckmarkView::body(OsDeclContext& context) const
+{
+    auto value = scaledValue(scale, context.environment(OsDeclEnvContentSizeCategory));
+    auto font = OsDeclFont::style(OsDeclTextStyle::Body).weighted(OsDeclFontWeight::Semibold);
+    // The image scale is a step of the symbol's size against its font.
+    if (usesSmallImageScale(value))
+        font.pointSize = font.resolvedPointSize(context.environment(OsDeclEnvContentSizeCategory)) * 0.8, font.textStyle.reset();
+    return OsDeclImage("checkmark").foregroundColor(OsColor::labelColor()).font(font).accessibilityIdentifier(usesSmallImageScale(value) ? "checkmark small" : "checkmark large");
+}
+
+OsDeclView Grid::body(OsDeclContext&) const
+{
+    OsDeclViews cells;
+    for (int item : items)
+        cells.push_back((content ? content(item) : OsDeclEmpty()).id(std::to_string(item)));
+    // Rows stand 16 points apart; each cell is centred in its column.
+    return OsDeclLazyVGridAdaptive(std::move(cells), minimumColumnWidth, std::nullopt, columnSpacing);
+}
