@@ -9,7 +9,7 @@
 
 namespace OptionControlsDetail {
 
-constexpr OsFloat unbounded = std::numeric_limits<OsFloat>::infinity();
+constexpr OsFloat optionRowUnboundedLength = std::numeric_limits<OsFloat>::infinity();
 
 // Platform symbols that may be missing here give way to ones of the same meaning.
 std::string symbolOr(std::string const& name, std::string const& fallback)
@@ -98,8 +98,7 @@ OsDeclView OptionSlider::body(OsDeclContext& context) const
                 OsDeclSlider(binding, min, max, step)
                     .tint(OsColor::labelColor())
                     .accessibilityLabel(t)
-                    .accessibilityValue(v)
-                    .accessibilityIdentifier(t),
+                    .accessibilityValue(v),
                 OsDeclText(v)
                     .lineLimit(1)
                     .font(OsDeclFont::style(OsDeclTextStyle::Body))
@@ -108,7 +107,8 @@ OsDeclView OptionSlider::body(OsDeclContext& context) const
                     .accessibilityHidden(true),
             };
         });
-    return OsDeclVStack({ caption, row }).padding();
+    // Named for automation by its title, ahead of its caption.
+    return OsDeclVStack({ caption, row }).padding().accessibilityIdentifier(title);
 }
 
 OsDeclView OptionToggle::body(OsDeclContext& context) const
@@ -128,7 +128,7 @@ OsDeclView OptionToggle::body(OsDeclContext& context) const
                            .padding(OsDeclEdgeTrailing)
                            .accessibilityIdentifier(title));
     return OsDeclHStack(std::move(children), OsDeclVerticalAlignment::Center, 0)
-        .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded, .minHeight = minimumHeight(systemImageName.has_value()) })
+        .frame(OsDeclView::FlexibleFrame { .maxWidth = optionRowUnboundedLength, .minHeight = minimumHeight(systemImageName.has_value()) })
         .background(optionCardColor(chrome->colorScheme.value()))
         .cornerRadius(10)
         .clipped();

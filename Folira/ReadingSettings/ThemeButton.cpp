@@ -38,7 +38,7 @@ void ThemeButton::select() const
         currentTheme.set(theme);
 }
 
-OsDeclView ThemeButton::body(OsDeclContext&) const
+OsDeclView ThemeButton::body(OsDeclContext& context) const
 {
     if (!theme)
         return OsDeclEmpty();
@@ -60,7 +60,10 @@ OsDeclView ThemeButton::body(OsDeclContext&) const
                            return OsDeclColor(OsColor::clearColor()).preference(HeightPreferenceKey, proxy.size.height);
                        }));
     auto border = selected ? OsColor::labelColor() : OsColor::quaternaryLabelColor();
-    OsFloat borderWidth = selected ? selectedBorderWidth : 1;
+    // Unselected tiles are outlined by one display pixel.
+    auto displayScale = context.environment(OsDeclEnvDisplayScale);
+    OsFloat pixelLength = displayScale > 0 ? 1 / displayScale : 1;
+    OsFloat borderWidth = selected ? selectedBorderWidth : pixelLength;
     auto resetTitle = ThemeButtonDetail::tileText("Reset Theme");
     auto tile = content.padding(OsDeclEdgeInsets { 12, 8, 18, 8 })
                     .frame(OsDeclView::FlexibleFrame { .maxWidth = std::numeric_limits<OsFloat>::infinity() })

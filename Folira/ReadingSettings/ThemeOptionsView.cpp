@@ -24,10 +24,10 @@
 
 namespace ThemeOptionsViewDetail {
 
-constexpr OsFloat unbounded = std::numeric_limits<OsFloat>::infinity();
-constexpr OsFloat cardCornerRadius = 10;
+constexpr OsFloat editorUnboundedLength = std::numeric_limits<OsFloat>::infinity();
+constexpr OsFloat optionsCardCornerRadius = 10;
 
-std::string text(std::string const& key)
+std::string optionsText(std::string const& key)
 {
     return OsBundle::mainBundle()->localizedString(key, "", "");
 }
@@ -40,7 +40,7 @@ std::string replacingPlaceholder(std::string format, std::string const& value)
     return format;
 }
 
-OsColor primaryColor(OsDeclColorScheme scheme)
+OsColor headerPrimaryColor(OsDeclColorScheme scheme)
 {
     return scheme == OsDeclColorScheme::Dark ? OsColor::whiteColor() : OsColor::blackColor();
 }
@@ -68,7 +68,7 @@ private:
     std::shared_ptr<OsGradientLayer> m_gradient;
 };
 
-OsDeclView fade(OsPoint start, OsPoint end, double fromAlpha, double toAlpha)
+OsDeclView previewFadeView(OsPoint start, OsPoint end, double fromAlpha, double toAlpha)
 {
     return OsDeclViewRepresentable(
         "PreviewFade", [=] { return std::static_pointer_cast<OsView>(FadeView::create(start, end, fromAlpha, toAlpha)); },
@@ -86,12 +86,12 @@ OsDeclView fadeMask(ThemeOptionsView::PreviewFade side)
     auto solid = OsDeclRectangle(OsColor::whiteColor());
     switch (side) {
     case ThemeOptionsView::PreviewFade::bottom:
-        return OsDeclVStack({ solid, fade({ 0.5, 0 }, { 0.5, 1 }, 1, 0) }, OsDeclHorizontalAlignment::Center, 0);
+        return OsDeclVStack({ solid, previewFadeView({ 0.5, 0 }, { 0.5, 1 }, 1, 0) }, OsDeclHorizontalAlignment::Center, 0);
     case ThemeOptionsView::PreviewFade::left:
-        return OsDeclHStack({ fade({ 1, 0.5 }, { 0, 0.5 }, 1, 0), solid }, OsDeclVerticalAlignment::Center, 0)
+        return OsDeclHStack({ previewFadeView({ 1, 0.5 }, { 0, 0.5 }, 1, 0), solid }, OsDeclVerticalAlignment::Center, 0)
             .layoutDirection(OsDeclLayoutDirection::LeftToRight);
     case ThemeOptionsView::PreviewFade::right:
-        return OsDeclHStack({ solid, fade({ 0, 0.5 }, { 1, 0.5 }, 1, 0) }, OsDeclVerticalAlignment::Center, 0)
+        return OsDeclHStack({ solid, previewFadeView({ 0, 0.5 }, { 1, 0.5 }, 1, 0) }, OsDeclVerticalAlignment::Center, 0)
             .layoutDirection(OsDeclLayoutDirection::LeftToRight);
     }
     return solid;
@@ -127,7 +127,7 @@ OsDeclView busyLayer()
     auto indicator = OsDeclViewRepresentable("ProgressView", [] { return std::static_pointer_cast<OsView>(BusyIndicatorView::create()); }, {},
         [](OsDeclProposedSize) { return OsSize { 37, 37 }; });
     return OsDeclHStack({ indicator.accessibilityIdentifier("Resetting") })
-        .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded, .maxHeight = unbounded })
+        .frame(OsDeclView::FlexibleFrame { .maxWidth = editorUnboundedLength, .maxHeight = editorUnboundedLength })
         .background(OsColor::grayColor().withAlphaComponent(0.5))
         .ignoresSafeArea();
 }
@@ -254,7 +254,7 @@ OsContentSizeCategory ThemeOptionsView::previewSizeCategory(std::string const& c
 std::string ThemeOptionsView::fontRowName(std::shared_ptr<ThemeFontViewModel> const& selected)
 {
     if (!selected || selected->displayName().empty())
-        return text("Original");
+        return optionsText("Original");
     return selected->displayName();
 }
 
@@ -293,11 +293,11 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
 
     // Header row, in the scheme of the theme's own background.
     auto headerScheme = headerColorScheme(theme);
-    auto headerPrimary = primaryColor(headerScheme);
-    auto cancelButton = OsDeclButton(OsDeclText(text("Cancel")).foregroundColor(headerPrimary),
+    auto headerPrimary = headerPrimaryColor(headerScheme);
+    auto cancelButton = OsDeclButton(OsDeclText(optionsText("Cancel")).foregroundColor(headerPrimary),
         [handler, dismiss] { handler->didTapCancel(dismiss); })
                             .accessibilityIdentifier("Cancel");
-    auto doneButton = OsDeclButton(OsDeclText(text("Done")).foregroundColor(headerPrimary),
+    auto doneButton = OsDeclButton(OsDeclText(optionsText("Done")).foregroundColor(headerPrimary),
         [handler, dismiss] {
             handler->didTapSave([dismiss](OsStatus status) {
                 // A failed save keeps the editor open with the edit in place.
@@ -306,7 +306,7 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
             });
         })
                           .accessibilityIdentifier("Done");
-    auto title = OsDeclText(replacingPlaceholder(text("%@ Options"), theme.localizedTitle()))
+    auto title = OsDeclText(replacingPlaceholder(optionsText("%@ Options"), theme.localizedTitle()))
                      .font(OsDeclFont::style(OsDeclTextStyle::Headline).bold())
                      .foregroundColor(headerPrimary)
                      .accessibilityAddTraits({ "header" });
@@ -330,7 +330,7 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
     web.fontFamily = selected ? selected->familyName() : theme.fontFamily;
     auto textPreview = OsDeclMake<WebView>(std::move(web))
                            .mask(fadeMask(previewFade(model->isVerticalText.value(), model->isRTL.value())))
-                           .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded, .alignment = OsDeclAlignment::leading() })
+                           .frame(OsDeclView::FlexibleFrame { .maxWidth = editorUnboundedLength, .alignment = OsDeclAlignment::leading() })
                            .allowsHitTesting(false)
                            .accessibilityIdentifier("Theme Preview Text");
     auto preview = OsDeclVStack({ sampleRow, textPreview })
@@ -339,7 +339,7 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
                        .foregroundColor(theme.textColor)
                        .environment(OsDeclEnvContentSizeCategory, previewSizeCategory(model->sizeCategory.value()))
                        .accessibilityElementCombine()
-                       .accessibilityLabel(text("Theme preview"))
+                       .accessibilityLabel(optionsText("Theme preview"))
                        .accessibilityValue(model->accessibleDescription.value())
                        .accessibilityIdentifier("Theme preview")
                        .allowsHitTesting(false);
@@ -366,7 +366,7 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
         [=, bodyFont = font(*model, 17)] {
             return OsDeclViews {
                 fontSymbol,
-                OsDeclText(text("Font"))
+                OsDeclText(optionsText("Font"))
                     .font(OsDeclFont::style(OsDeclTextStyle::Body))
                     .foregroundColor(OsColor::labelColor())
                     .frame(OsDeclView::FlexibleFrame { .minHeight = ReaderLayoutMetrics::readerTallRowHeight })
@@ -378,8 +378,8 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
         });
     auto fontRow = OsDeclButton(fontRowLabel, [showingFontList] { showingFontList.set(!showingFontList.value()); })
                        .accessibilityElementCombine()
-                       .accessibilityLabel(text("Font") + ", " + fontName)
-                       .accessibilityValue(text(listOpen ? "Expanded" : "Collapsed"))
+                       .accessibilityLabel(optionsText("Font") + ", " + fontName)
+                       .accessibilityValue(optionsText(listOpen ? "Expanded" : "Collapsed"))
                        .accessibilityIdentifier("Font Row");
     OsDeclViews fontCard { fontRow, OsDeclRectangle(OsColor::separatorColor()).frame(std::nullopt, 1).padding(OsDeclEdgeLeading, ReaderLayoutMetrics::readerRegularPadding) };
     if (listOpen) {
@@ -398,24 +398,24 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
     }
     bool bolded = theme.isFontBolded;
     OptionToggle bold;
-    bold.title = text("Bold Text");
+    bold.title = optionsText("Bold Text");
     bold.systemImageName = "bold";
     bold.isOn = { [model] { return model->theme().isFontBolded; }, [handler](bool on) { handler->didChangeBold(on); } };
     fontCard.push_back(OsDeclMake<OptionToggle>(std::move(bold))
                            .accessibilityElementCombine()
-                           .accessibilityLabel(text("Bold Text"))
+                           .accessibilityLabel(optionsText("Bold Text"))
                            .accessibilityAction("activate", [handler, bolded] { handler->didChangeBold(!bolded); }));
     auto textSection = OsDeclVStack({
-        OsDeclHStack({ themeOptionsHeading(OsDeclText(text("Text"))), OsDeclSpacer() }),
-        OsDeclVStack(std::move(fontCard), OsDeclHorizontalAlignment::Center, 0).background(cardColor).cornerRadius(cardCornerRadius).clipped(),
+        OsDeclHStack({ themeOptionsHeading(OsDeclText(optionsText("Text"))), OsDeclSpacer() }),
+        OsDeclVStack(std::move(fontCard), OsDeclHorizontalAlignment::Center, 0).background(cardColor).cornerRadius(optionsCardCornerRadius).clipped(),
     });
 
     // Layout section: the custom layout and, while it is on, its values.
     OptionToggle customize;
-    customize.title = text("Customize");
+    customize.title = optionsText("Customize");
     customize.isOn = { [model] { return model->theme().hasCustomLayout; }, [handler](bool on) { handler->didChangeCustomLayout(on); } };
     OsDeclViews layoutChildren {
-        OsDeclHStack({ themeOptionsHeading(OsDeclText(text("Accessibility & Layout Options"))), OsDeclSpacer() }),
+        OsDeclHStack({ themeOptionsHeading(OsDeclText(optionsText("Accessibility & Layout Options"))), OsDeclSpacer() }),
         OsDeclMake<OptionToggle>(std::move(customize)),
     };
     OsDeclViews custom;
@@ -423,32 +423,32 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
         OsDeclViews sliders;
         auto divider = [] { return OsDeclRectangle(OsColor::separatorColor()).frame(std::nullopt, 1).padding(OsDeclEdgeLeading, ReaderLayoutMetrics::readerRegularPadding); };
         if (theme.lineHeight) {
-            sliders.push_back(makeSlider(text("LINE SPACING"), "theme-line-height", 0.8, 2.501, 0.05, *theme.lineHeight,
+            sliders.push_back(makeSlider(optionsText("LINE SPACING"), "theme-line-height", 0.8, 2.501, 0.05, *theme.lineHeight,
                 [handler](double v) { handler->didChangeLineHeight(v); }, lineHeightText(model->localizedLineHeight.value(), *theme.lineHeight))
                                   .id("line-height"));
             sliders.push_back(divider());
         }
         if (theme.letterSpacing) {
-            sliders.push_back(makeSlider(text("CHARACTER SPACING"), "theme-letter-spacing", -0.1, 0.1, 0.01, *theme.letterSpacing,
+            sliders.push_back(makeSlider(optionsText("CHARACTER SPACING"), "theme-letter-spacing", -0.1, 0.1, 0.01, *theme.letterSpacing,
                 [handler](double v) { handler->didChangeLetterSpacing(v); }, letterSpacingText(model->localizedLetterSpacing.value(), *theme.letterSpacing))
                                   .id("letter-spacing"));
             sliders.push_back(divider());
         }
         if (theme.wordSpacing) {
-            sliders.push_back(makeSlider(text("WORD SPACING"), "theme-word-spacing", -0.1, 0.1, 0.01, *theme.wordSpacing,
+            sliders.push_back(makeSlider(optionsText("WORD SPACING"), "theme-word-spacing", -0.1, 0.1, 0.01, *theme.wordSpacing,
                 [handler](double v) { handler->didChangeWordSpacing(v); }, wordSpacingText(model->localizedWordSpacing.value(), *theme.wordSpacing))
                                   .id("word-spacing"));
         }
         OsDeclViews customChildren;
         if (!sliders.empty())
-            customChildren.push_back(OsDeclVStack(std::move(sliders)).background(cardColor).cornerRadius(cardCornerRadius).clipped().accessibilityIdentifier("Slider Card"));
+            customChildren.push_back(OsDeclVStack(std::move(sliders)).background(cardColor).cornerRadius(optionsCardCornerRadius).clipped().accessibilityIdentifier("Slider Card"));
         OptionToggle justify;
-        justify.title = text("Full Justification");
+        justify.title = optionsText("Full Justification");
         justify.isOn = { [model] { return model->theme().justify.value_or(false); }, [handler](bool on) { handler->didChangeJustify(on); } };
         customChildren.push_back(OsDeclMake<OptionToggle>(std::move(justify)));
         if (!OsDevice::isPhone()) {
             OptionToggle columns;
-            columns.title = text("Allow Multiple Columns");
+            columns.title = optionsText("Allow Multiple Columns");
             columns.isOn = { [model] { return model->theme().allowsMultiColumns; }, [handler](bool on) { handler->didChangeAllowsMultipleColumns(on); } };
             customChildren.push_back(OsDeclMake<OptionToggle>(std::move(columns)));
         }
@@ -458,22 +458,22 @@ OsDeclView ThemeOptionsView::body(OsDeclContext& context) const
     auto layoutSection = OsDeclVStack(std::move(layoutChildren));
 
     // Reset to the theme this one was made from, after a confirmation.
-    auto resetButton = OsDeclButton(OsDeclHStack({ OsDeclText(text("Reset Theme")) })
-                                        .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded })
+    auto resetButton = OsDeclButton(OsDeclHStack({ OsDeclText(optionsText("Reset Theme")) })
+                                        .frame(OsDeclView::FlexibleFrame { .maxWidth = editorUnboundedLength })
                                         .frame(std::nullopt, ReaderLayoutMetrics::readerTallRowHeight),
         [showingResetAlert] { showingResetAlert.set(true); }, "destructive")
                            .disabled(!theme.parentIdentifier.has_value())
                            .accessibilityIdentifier("Reset Theme");
-    resetButton = OsDeclAlert(resetButton, text("Reset theme options"), showingResetAlert.binding(),
+    resetButton = OsDeclAlert(resetButton, optionsText("Reset theme options"), showingResetAlert.binding(),
         {
-            OsDeclAlertButton { text("Cancel"), "cancel", {} },
-            OsDeclAlertButton { text("Reset"), "destructive", [handler] { handler->didTapReset(); } },
+            OsDeclAlertButton { optionsText("Cancel"), "cancel", {} },
+            OsDeclAlertButton { optionsText("Reset"), "destructive", [handler] { handler->didTapReset(); } },
         });
-    resetButton = onAlertPresentationChanged(resetButton, showingResetAlert.value(), chrome).background(cardColor).cornerRadius(cardCornerRadius).clipped();
+    resetButton = onAlertPresentationChanged(resetButton, showingResetAlert.value(), chrome).background(cardColor).cornerRadius(optionsCardCornerRadius).clipped();
 
     auto options = OsDeclScrollView(OsDeclVStack({ textSection, layoutSection, resetButton }, OsDeclHorizontalAlignment::Center, 10).padding())
                        .background(OsDeclMaterial::Regular)
-                       .frame(OsDeclView::FlexibleFrame { .maxWidth = unbounded, .maxHeight = unbounded });
+                       .frame(OsDeclView::FlexibleFrame { .maxWidth = editorUnboundedLength, .maxHeight = editorUnboundedLength });
 
     // While a reset runs the column is another branch under a busy layer, so
     // the sliders take their positions afresh from the theme.

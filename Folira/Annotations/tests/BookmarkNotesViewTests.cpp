@@ -144,6 +144,7 @@ TEST(BookmarkNotesView, ListsTheStoredAnnotationsAndSwitchesThroughTheOverlay)
     sheet.model->overlay = BookReaderOverlay::sheet(BookReaderOverlay::Sheet::bookmarkNotes(BookmarkNotesContentType::notes));
     graph->setRoot(sheet.view());
     driver.settle();
-    EXPECT_TRUE(driver.tap("Close Bookmarks & Notes"));
+    EXPECT_TRUE(driver.find("Close Bookmarks & Notes"));
+    EXPECT_TRUE(driver.performAccessibilityAction("Close", "default"));
     EXPECT_FALSE(sheet.model->overlay.value());
 }

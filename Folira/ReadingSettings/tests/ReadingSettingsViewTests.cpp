@@ -15,8 +15,11 @@
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
 #include "OsRenderer.h"
+#include "OsTestScreen.h"
 #include "OsTestSupport.h"
+#include <filesystem>
 #include "REActionMenuState.h"
+#include "RDImageColorAnalyzer.h"
 #include "ReadingSettingsLayout.h"
 #include "ReadingSettingsPresenter.h"
 #include "ReadingSettingsView.h"
@@ -68,13 +71,17 @@ struct RecordingHandler : ReadingSettingsEventHandling {
     bool called(std::string const& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
 
+// A theme with its stored record, as the module makes its cards.
 std::shared_ptr<BookThemeViewModel> themeNamed(std::string identifier, OsColor background)
 {
-    BookThemeEntity theme;
-    theme.identifier = identifier;
+    BookThemeMutableEntity::Values values;
+    values.identifier = identifier;
+    values.title = identifier;
+    values.backgroundColorLight = values.backgroundColorDark = background;
+    values.textColorLight = values.textColorDark = RDImageColorAnalyzer::isDarkColor(background) ? OsColor::whiteColor() : OsColor::blackColor();
+    values.linkColorLight = values.linkColorDark = OsColor::systemBlueColor();
+    BookThemeEntity theme(BookThemeMutableEntity::create(values), RelativeLuminanceAnalyzer());
     theme.title = identifier;
-    theme.backgroundColor = background;
-    theme.textColor = OsColor::blackColor();
     return BookThemeViewModel::create(theme, nullptr, identifier + " theme");
 }
 
@@ -360,4 +367,40 @@ TEST(ReadingSettingsView, NavigationServicesDisableThePageTurnMenu)
     sheet.model->layoutMode.set(BEBookLayoutMode::verticalScroll);
     driver.settle();
     EXPECT_FALSE(menuEnabled()) << "scrolling";
+}
+
+// Pictures of the sheet and of the editor over it, as the reader shows them
+// in a window. The dark theme's band heads the editor; the sheet's own
+// light grey lies behind the tiles.
+TEST(ReadingSettingsView, PicturesOfTheSheetAndTheOptionsEditor)
+{
+    SettingsSheet sheet(OsDeclSizeClass::Compact, { 400, 800 });
+    sheet.model->currentTheme.set(sheet.model->themes.value()[2]);
+    auto controller = OsDeclHostingController::create(sheet.root);
+    auto window = OsWindow::create(OsRect(0, 0, 400, 800));
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    controller->view()->layoutIfNeeded();
+    auto folder = std::getenv("FOLIRA_TEST_PICTURES") ? std::filesystem::path(std::getenv("FOLIRA_TEST_PICTURES")) : OsTestDeviceFolder();
+    auto sheetPicture = OsRenderer::imageOfWindow(*window, 1);
+    EXPECT_TRUE(sheetPicture.writePNGToFile((folder / "reading-settings-sheet.png").string()));
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(sheetPicture, { 3, 790 }), colorFromRGBAHex(0xF4F4F4FF), 0.03));
+
+    ASSERT_TRUE(OsUITestHooks::tap("Bold, Options").hasValue());
+    auto presented = [&] {
+        controller->view()->layoutIfNeeded();
+        auto shown = controller->presentedViewController();
+        if (shown)
+            shown->view()->layoutIfNeeded();
+        return shown && !shown->isBeingPresented() && OsUITestHooks::dumpKeyWindow().find("Theme preview") != std::string::npos;
+    };
+    ASSERT_EVENTUALLY(presented());
+    OsTestRunMainLoopUntil([] { return false; }, 0.3);
+    controller->presentedViewController()->view()->layoutIfNeeded();
+    auto editorPicture = OsRenderer::imageOfWindow(*window, 1);
+    EXPECT_TRUE(editorPicture.writePNGToFile((folder / "theme-options-editor.png").string()));
+    auto editorFrame = controller->presentedViewController()->view()->frame();
+    // The band behind the header takes the theme's own (black) page colour.
+    EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(editorPicture, { editorFrame.minX() + 4, editorFrame.minY() + 30 }), OsColor::blackColor(), 0.1))
+        ;
 }

@@ -8,6 +8,7 @@
 #include "OptionControls.h"
 #include "OsDeclDriver.h"
 #include "OsDeclGraph.h"
+#include "OsDeclNodes.h"
 #include "OsDeclHostingController.h"
 #include "OsAlertController.h"
 #include "OsAppearance.h"
@@ -111,6 +112,16 @@ bool chooseAlertButton(OsViewController& presenter, std::string const& title)
             return alert->chooseAction(action);
     }
     return false;
+}
+
+// The accessibility value the element named by the identifier carries.
+std::optional<std::string> accessibilityValueOf(OsDeclDriver& driver, std::string const& identifier)
+{
+    for (auto* e = driver.find(identifier); e; e = e->parent()) {
+        if (auto* a = dynamic_cast<OsDeclAccessibilityNode const*>(&e->node()); a && a->value)
+            return a->value;
+    }
+    return std::nullopt;
 }
 
 } // namespace ThemeOptionsViewTestsDetail
@@ -275,11 +286,12 @@ TEST(ThemeOptionsView, EveryChangeGoesToTheEventHandlerAndShowsWhenPublished)
     ASSERT_TRUE(fontRow);
     EXPECT_NE(driver.dump().find("Font, Original"), std::string::npos) << driver.dump();
     EXPECT_FALSE(driver.find("Font List"));
+    EXPECT_EQ(accessibilityValueOf(driver, "Font Row"), "Collapsed");
     editor.model->setFonts({ ThemeFontViewModel::create(std::make_shared<ThemesTestFont>("Charter", "Charter")) });
     EXPECT_TRUE(driver.tap("Font Row"));
     ASSERT_TRUE(driver.find("Font List"));
     EXPECT_TRUE(driver.find("chevron.down"));
-    EXPECT_NE(driver.dump().find("Expanded"), std::string::npos);
+    EXPECT_EQ(accessibilityValueOf(driver, "Font Row"), "Expanded");
     EXPECT_TRUE(driver.tap("Font Charter"));
     ASSERT_EQ(calls, std::vector<std::string> { "font Charter" });
     ASSERT_TRUE(editor.handler->selectedWhenTold);
