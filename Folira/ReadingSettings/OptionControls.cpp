@@ -84,7 +84,8 @@ OsDeclView OptionSlider::body(OsDeclContext& context) const
                 .lineLimit(2)
                 .font(OsDeclFont::style(OsDeclTextStyle::Callout))
                 .foregroundColor(OsColor::secondaryLabelColor())
-                .accessibilityHidden(true),
+                .accessibilityHidden(true)
+                .layoutPriority(1),
             OsDeclSpacer(0),
         };
     });

@@ -15,6 +15,7 @@
 #include "OsUITestHooks.h"
 #include "OsWindow.h"
 #include "OsRenderer.h"
+#include "OsScreenDriver.h"
 #include "OsTestScreen.h"
 #include "OsTestSupport.h"
 #include <filesystem>
@@ -395,11 +396,26 @@ TEST(ReadingSettingsView, PicturesOfTheSheetAndTheOptionsEditor)
         return shown && !shown->isBeingPresented() && OsUITestHooks::dumpKeyWindow().find("Theme preview") != std::string::npos;
     };
     ASSERT_EVENTUALLY(presented());
-    OsTestRunMainLoopUntil([] { return false; }, 0.3);
+    // The preview page loads in its web view; the picture takes its pixels.
+    OsTestRunMainLoopUntil([] { return false; }, 1.5);
     controller->presentedViewController()->view()->layoutIfNeeded();
-    auto editorPicture = OsRenderer::imageOfWindow(*window, 1);
+    bool snapshotsReady = false;
+    OsScreenDriver::updateContributedSnapshots([&] { snapshotsReady = true; });
+    ASSERT_EVENTUALLY(snapshotsReady);
+    auto screen = OsScreenDriver::screenshot(1);
+    ASSERT_TRUE(screen.hasValue());
+    auto editorPicture = *screen;
     EXPECT_TRUE(editorPicture.writePNGToFile((folder / "theme-options-editor.png").string()));
     auto editorFrame = controller->presentedViewController()->view()->frame();
+    // Customising shows the spacing sliders once the editor has applied it.
+    ASSERT_TRUE(OsUITestHooks::tap("Customize").hasValue());
+    ASSERT_EVENTUALLY((controller->presentedViewController()->view()->layoutIfNeeded(), OsUITestHooks::dumpKeyWindow().find("LINE SPACING") != std::string::npos));
+    OsTestRunMainLoopUntil([] { return false; }, 1.0);
+    bool customReady = false;
+    OsScreenDriver::updateContributedSnapshots([&] { customReady = true; });
+    ASSERT_EVENTUALLY(customReady);
+    if (auto custom = OsScreenDriver::screenshot(1))
+        EXPECT_TRUE(custom->writePNGToFile((folder / "theme-options-custom.png").string()));
     // The band behind the header takes the theme's own (black) page colour.
     EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(editorPicture, { editorFrame.minX() + 4, editorFrame.minY() + 30 }), OsColor::blackColor(), 0.1))
         ;
