@@ -41,12 +41,7 @@ OsDeclView BookmarkNotesView::body(OsDeclContext&) const
         auto book = books ? books->bookEntity() : nullptr;
         return book ? book->author() : std::string();
     };
-    BookNavigationHeaderView header;
-    header.presenter = presenter;
-    header.viewModel = viewModel;
-    header.details = author;
-    header.accessibleDetails = author;
-    header.isTOC = false;
+    BookNavigationHeaderView header(presenter, viewModel, author, author, false);
 
     auto binding = contentType;
     OsDeclBinding<std::string> selection {

@@ -16,7 +16,7 @@
 #include "ThemeFontList.h"
 #include "ThemeOptionsPresenter.h"
 #include "ThemeOptionsViewModel.h"
-#include "WebView.h"
+#include "ThemePreviewView.h"
 
 #include <cmath>
 #include <cstdio>

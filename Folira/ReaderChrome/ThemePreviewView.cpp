@@ -1,4 +1,4 @@
-#include "WebView.h"
+#include "ThemePreviewView.h"
 
 #include "OsLog.h"
 #include "OsView.h"
