@@ -420,3 +420,29 @@ TEST(ReadingSettingsView, PicturesOfTheSheetAndTheOptionsEditor)
     EXPECT_TRUE(OsTestColorsClose(OsTestColorAt(editorPicture, { editorFrame.minX() + 4, editorFrame.minY() + 30 }), OsColor::blackColor(), 0.1))
         ;
 }
+
+// The appearance button's face and spoken value follow the appearance also
+// when something else changes it.
+TEST(ReadingSettingsView, TheAppearanceButtonFollowsTheManager)
+{
+    SettingsSheet sheet;
+    auto& driver = *sheet.driver;
+    auto spokenValue = [&] {
+        std::optional<std::string> value;
+        for (auto* e = driver.find("Appearance Options"); e && !value; e = e->parent()) {
+            if (auto* a = dynamic_cast<OsDeclAccessibilityNode const*>(&e->node()); a && a->value)
+                value = a->value;
+        }
+        return value.value_or("");
+    };
+    sheet.appearance->setAppearance(ThemeAppearance::light);
+    driver.settle();
+    EXPECT_EQ(spokenValue(), DarkModeOptionsButton::title(ThemeAppearance::light));
+    sheet.appearance->setAppearance(ThemeAppearance::dark);
+    driver.settle();
+    EXPECT_EQ(spokenValue(), DarkModeOptionsButton::title(ThemeAppearance::dark));
+    std::vector<std::string> titles;
+    for (auto choice : DarkModeOptionsButton::choices())
+        titles.push_back(DarkModeOptionsButton::title(choice));
+    EXPECT_EQ(titles, (std::vector<std::string> { "Match Surroundings", "Match Device", "Dark", "Light" }));
+}
