@@ -7,20 +7,25 @@
 // record and its spine document. The kind tells the reader whether to look
 // for a bookmark or a highlight on the pages; the CFI serves when the
 // pagination cannot answer.
-struct AnnotationLocation {
-    enum class Kind { bookmark, highlight };
-    Kind kind { Kind::bookmark };
+struct AnnotationLocationFields {
     std::string cfiLocation;
     std::string annotationUUID;
     int64_t ordinal { 0 };
+    bool operator==(AnnotationLocationFields const&) const = default;
+};
+
+struct AnnotationLocation {
+    enum class Kind { bookmark, highlight };
+    Kind kind { Kind::bookmark };
+    AnnotationLocationFields fields;
 
     static AnnotationLocation bookmark(std::string cfiLocation, std::string annotationUUID, int64_t ordinal)
     {
-        return { Kind::bookmark, std::move(cfiLocation), std::move(annotationUUID), ordinal };
+        return { Kind::bookmark, { std::move(cfiLocation), std::move(annotationUUID), ordinal } };
     }
     static AnnotationLocation highlight(std::string cfiLocation, std::string annotationUUID, int64_t ordinal)
     {
-        return { Kind::highlight, std::move(cfiLocation), std::move(annotationUUID), ordinal };
+        return { Kind::highlight, { std::move(cfiLocation), std::move(annotationUUID), ordinal } };
     }
     bool operator==(AnnotationLocation const&) const = default;
 };

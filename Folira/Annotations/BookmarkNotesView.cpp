@@ -1,10 +1,15 @@
 #include "BookmarkNotesView.h"
 
+#include "BookEntity.h"
+#include "BookNavigationHeaderView.h"
+#include "BookProviding.h"
+#include "BookReaderPresenter.h"
 #include "OsBundle.h"
+#include "TOCLegacyView.h"
 
 namespace BookmarkNotesViewDetail {
 
-std::string sheetTitle(std::string const& key)
+std::string segmentTitle(std::string const& key)
 {
     return OsBundle::mainBundle()->localizedString(key, "", "");
 }
@@ -16,12 +21,28 @@ char const* tag(BookmarkNotesContentType type)
 
 }
 
+std::shared_ptr<BookmarkNotesView> BookmarkNotesView::create(std::shared_ptr<BookReaderPresenter> presenter,
+    std::shared_ptr<BookReaderViewModel> viewModel, OsDeclBinding<BookmarkNotesContentType> contentType)
+{
+    auto view = std::make_shared<BookmarkNotesView>();
+    view->presenter = std::move(presenter);
+    view->viewModel = std::move(viewModel);
+    view->contentType = std::move(contentType);
+    return view;
+}
+
 OsDeclView BookmarkNotesView::body(OsDeclContext&) const
 {
     using namespace BookmarkNotesViewDetail;
-    auto authorOf = author;
-    auto details = [authorOf] { return authorOf ? authorOf() : std::string(); };
-    auto headerView = header ? header(details, details) : OsDeclEmpty();
+    // The open book's author, read afresh each time the header asks.
+    auto readerPresenter = presenter;
+    auto author = [readerPresenter] {
+        auto books = readerPresenter ? readerPresenter->bookProviderService() : nullptr;
+        auto book = books ? books->bookEntity() : nullptr;
+        return book ? book->author() : std::string();
+    };
+    BookNavigationHeaderView header(presenter, viewModel, author, author, false);
+
     auto binding = contentType;
     OsDeclBinding<std::string> selection {
         [binding] { return std::string(tag(binding ? binding.value() : BookmarkNotesContentType::bookmarks)); },
@@ -30,14 +51,18 @@ OsDeclView BookmarkNotesView::body(OsDeclContext&) const
                 binding.set(value == "notes" ? BookmarkNotesContentType::notes : BookmarkNotesContentType::bookmarks);
         },
     };
-    auto picker = OsDeclPicker({}, selection, { { "bookmarks", sheetTitle("Bookmarks") }, { "notes", sheetTitle("Highlights") } })
+    auto picker = OsDeclPicker({}, selection, { { "bookmarks", segmentTitle("Bookmarks") }, { "notes", segmentTitle("Highlights") } })
                       .accessibilityIdentifier("Bookmarks and Highlights")
                       .padding(OsDeclEdgeHorizontal, 24)
                       .padding(OsDeclEdgeBottom, 4);
-    auto shown = binding && binding.value() == BookmarkNotesContentType::notes ? BookmarkNotesContentType::notes : BookmarkNotesContentType::bookmarks;
-    auto list = OsDeclHStack({ (contentsHost ? contentsHost(shown) : OsDeclEmpty()).clipped() }, OsDeclVerticalAlignment::Top)
-                    .padding(OsDeclEdgeBottom, 4);
-    return OsDeclVStack({ headerView.padding(OsDeclEdgeTop, 24).padding(OsDeclEdgeBottom, 12), picker, list }, OsDeclHorizontalAlignment::Leading)
+    bool notes = binding && binding.value() == BookmarkNotesContentType::notes;
+    TOCLegacyView host;
+    host.presenter = presenter;
+    host.viewModel = viewModel;
+    host.contentType = notes ? TOCLegacyView::ContentType::notes() : TOCLegacyView::ContentType::bookmarks();
+    auto list = OsDeclHStack({ OsDeclMake<TOCLegacyView>(std::move(host)).clipped() }, OsDeclVerticalAlignment::Top).padding(OsDeclEdgeBottom, 4);
+    return OsDeclVStack({ OsDeclMake<BookNavigationHeaderView>(std::move(header)).padding(OsDeclEdgeTop, 24).padding(OsDeclEdgeBottom, 12), picker, list },
+        OsDeclHorizontalAlignment::Leading)
         .background(OsDeclMaterial::Regular)
         .ignoresSafeArea();
 }

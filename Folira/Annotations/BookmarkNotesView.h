@@ -1,26 +1,25 @@
 #pragma once
 
+#include "BookReaderOverlay.h"
 #include "OsDeclView.h"
 
-#include <functional>
-#include <string>
+#include <memory>
 
-// Which list the bookmarks-and-notes sheet shows.
-enum class BookmarkNotesContentType { bookmarks, notes };
+class BookReaderPresenter;
+class BookReaderViewModel;
 
 // The reader's bookmarks-and-highlights sheet: the book's navigation
 // header, a two-segment choice between bookmarks and highlights, and the
 // contents host that lists the chosen kind. The chosen segment lives behind
 // the binding (the reader view's overlay), so switching it switches the
-// list without closing the sheet.
+// list without closing the sheet. The reader's ChromeStyle must be in the
+// environment.
 struct BookmarkNotesView : OsDeclComponentOf<BookmarkNotesView> {
-    // The book's navigation header for a details text and its accessible
-    // form (both the author); the contents host for a content type.
-    std::function<OsDeclView(std::function<std::string()> details, std::function<std::string()> accessibleDetails)> header;
-    std::function<OsDeclView(BookmarkNotesContentType)> contentsHost;
-    // The open book's author, read afresh each time the header asks.
-    std::function<std::string()> author;
+    std::shared_ptr<BookReaderPresenter> presenter;
+    std::shared_ptr<BookReaderViewModel> viewModel;
     OsDeclBinding<BookmarkNotesContentType> contentType;
 
+    static std::shared_ptr<BookmarkNotesView> create(std::shared_ptr<BookReaderPresenter> presenter,
+        std::shared_ptr<BookReaderViewModel> viewModel, OsDeclBinding<BookmarkNotesContentType> contentType);
     OsDeclView body(OsDeclContext&) const override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnnotationLocation.h"
 #include "Location.h"
 #include "LocationMovement.h"
 #include "OsAnyCancellable.h"
@@ -39,22 +40,6 @@ class PLAssetViewControllerDelegate;
 class RDLocation;
 class RDPageLocation;
 class ReadingSettingsManaging;
-
-// Where the contents screen asks the reader to go for one annotation.
-struct AnnotationLocationFields {
-    std::string cfiLocation;
-    std::string annotationUUID;
-    int64_t ordinal { 0 };
-    bool operator==(AnnotationLocationFields const&) const = default;
-};
-struct AnnotationLocation {
-    enum class Kind { bookmark, highlight };
-    Kind kind { Kind::bookmark };
-    AnnotationLocationFields fields;
-    static AnnotationLocation bookmark(std::string cfi, std::string uuid, int64_t ordinal) { return { Kind::bookmark, { std::move(cfi), std::move(uuid), ordinal } }; }
-    static AnnotationLocation highlight(std::string cfi, std::string uuid, int64_t ordinal) { return { Kind::highlight, { std::move(cfi), std::move(uuid), ordinal } }; }
-    bool operator==(AnnotationLocation const&) const = default;
-};
 
 // What the interactor tells the reader presenter.
 class BookReaderInteractorDelegate {

@@ -84,6 +84,7 @@ public:
     std::shared_ptr<BookReaderLayoutController> const& bookReaderLayoutController() const { return m_bookReaderLayoutController; }
     std::shared_ptr<BookReaderSnapshotThrottler> const& snapshotThrottler() const { return m_snapshotThrottler; }
     std::shared_ptr<BookProviding> const& bookProviderService() const { return m_bookProviderService; }
+    std::shared_ptr<AnnotationProviding> annotationProviderService() const { return m_annotationProviderService.lock(); }
     std::shared_ptr<ChromeStyle> const& chromeStyle() const { return m_chromeStyle; }
     std::shared_ptr<EngagementManager> const& engagementManager() const { return m_engagementManager; }
     std::shared_ptr<OsPassthroughSubject<std::string>> const& searchTextPublisher() const { return m_searchTextPublisher; }

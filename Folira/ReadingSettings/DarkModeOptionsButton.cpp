@@ -1,6 +1,8 @@
 #include "DarkModeOptionsButton.h"
 
 #include "ChromeStyle.h"
+#include "OsAnyCancellable.h"
+#include "OsDeclGraph.h"
 #include "OsBundle.h"
 #include "ReaderLayoutMetrics.h"
 #include "ReadingSettingsLayout.h"
@@ -54,9 +56,16 @@ OsDeclView DarkModeOptionsButton::body(OsDeclContext& context) const
 {
     auto chrome = context.environmentObject<ChromeStyle>();
     context.observe(*chrome);
-    // The face follows the manager's choice, which the menu writes here.
+    // The face follows the manager's choice, whoever changes it.
     auto shown = context.state<int64_t>(-1);
     auto manager = themeAppearanceManager;
+    auto& subscription = context.element().storage<std::shared_ptr<OsAnyCancellable>>();
+    if (!subscription && manager) {
+        subscription = std::make_shared<OsAnyCancellable>(manager->appearanceChanges().dropFirst().sink([shown](ThemeAppearance appearance) {
+            if (shown.value() != int64_t(appearance))
+                shown.set(int64_t(appearance));
+        }));
+    }
     auto appearance = manager ? manager->appearance() : ThemeAppearance::light;
     std::vector<OsDeclMenuItem> items;
     for (auto choice : choices()) {

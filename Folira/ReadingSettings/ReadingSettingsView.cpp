@@ -15,6 +15,9 @@
 #include "ReadingSettingsViewModel.h"
 #include "ThemeAppearanceManager.h"
 #include "ThemeButton.h"
+#include "ThemeOptionsPresenter.h"
+#include "ThemeOptionsView.h"
+#include "HXAccessibilityFlags.h"
 
 #include <limits>
 
@@ -61,6 +64,12 @@ struct SheetState {
     OsDeclState<bool> shouldFocusTitle;
 };
 
+// The editor shown by the theme options sheet, made once per presentation
+// so that its module (and its edit) lives as long as the sheet.
+struct OptionsEditorCache {
+    std::optional<OsDeclView> editor;
+};
+
 }
 
 using namespace ReadingSettingsViewDetail;
@@ -94,7 +103,7 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
     auto handler = eventHandler;
     auto dismissAction = dismiss;
     auto appearance = appearanceManager ? appearanceManager : themeAppearanceManager();
-    auto optionsContent = themeOptionsContent;
+    auto editorCache = context.state(std::make_shared<OptionsEditorCache>()).value();
 
     bool wide = isWideLayout(OsDevice::userInterfaceIdiom(), lockHint->isOrientationLocked.value(), horizontal, vertical,
         OsDeviceOrientation(s.orientation.value()), OsDeviceOrientation(s.previousOrientation.value()));
@@ -238,7 +247,8 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
                                 .tint(chrome->accentColor());
         auto pageTurnMenu = OsDeclMenu(pageTurnFace, std::move(styles))
                                 .frame(w, controlHeight)
-                                .disabled(scrolling)
+                                // Navigation services drive the pages themselves.
+                                .disabled(scrolling || accessibilityNavigationServicesEnabled())
                                 .accessibilityLabel(sheetText("Page Turn Style"))
                                 .accessibilityValue(PageTurnStyles::accessibilityName(style))
                                 .accessibilityHint(sheetText("Animations disabled while accessibility services are enabled"))
@@ -276,9 +286,15 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
             tile.currentTheme = binding;
             tile.width = 80;
             tile.height = s.themeButtonHeight.value();
-            tiles.push_back(OsDeclMake<ThemeButton>(std::move(tile)).id(std::to_string(i)));
+            tiles.push_back(OsDeclMake<ThemeButton>(std::move(tile)));
         }
-        auto grid = OsDeclLazyVGridAdaptive(std::move(tiles), minimumTileWidth(W, columns), std::nullopt, gridSpacing)
+        Grid themeGrid;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            themeGrid.items.push_back(int(i));
+        themeGrid.minimumColumnWidth = minimumTileWidth(W, columns);
+        themeGrid.columnSpacing = gridSpacing;
+        themeGrid.content = [tiles](int i) { return tiles[size_t(i)]; };
+        auto grid = OsDeclMake<Grid>(std::move(themeGrid))
                         .padding(OsDeclEdgeBottom, 16)
                         .onPreferenceChange<OsFloat>(HeightPreferenceKey, [s](OsFloat height) {
                             if (height > 0 && height != s.themeButtonHeight.value())
@@ -305,22 +321,36 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
             .onAppear([handler] { handler->reloadThemes(); });
     };
 
-    auto sheetContent = [model, chrome, colorScheme, optionsContent]() -> OsDeclView {
-        auto theme = model->currentTheme.value();
-        if (!theme || !optionsContent)
-            return OsDeclEmpty();
-        return optionsContent(theme).environmentObject(chrome).environment(OsDeclEnvColorScheme, colorScheme);
-    };
     auto onDismissOptions = [handler, s] {
         if (handler->hasUnsavedThemeChanges())
             OsDispatchQueue::main()->async([s] { s.showingAlert.set(true); });
+    };
+    // Closing from inside the editor ("Cancel", "Done") is a dismissal too.
+    auto closeOptions = std::make_shared<std::function<void()> const>([s, onDismissOptions] {
+        if (!s.isPresenting.value())
+            return;
+        s.isPresenting.set(false);
+        onDismissOptions();
+    });
+    auto sheetContent = [model, chrome, colorScheme, handler, editorCache, closeOptions]() -> OsDeclView {
+        if (!editorCache->editor) {
+            auto theme = model->currentTheme.value();
+            auto module = theme ? handler->editTheme(theme) : nullptr;
+            if (!module)
+                return OsDeclEmpty();
+            editorCache->editor = OsDeclMake<ThemeOptionsView>(*module->create<ThemeOptionsView>());
+        }
+        return editorCache->editor->environmentObject(chrome)
+            .environment(OsDeclEnvColorScheme, colorScheme)
+            .environment(ThemeOptionsDismissKey, ThemeOptionsDismissAction(closeOptions));
     };
     auto view = OsDeclSheet(OsDeclGeometryReader(content), s.isPresenting.binding(), { OsDeclDetent::large() }, sheetContent, onDismissOptions);
     view = OsDeclAlert(view, sheetText("Discard theme unsaved changes?"), s.showingAlert.binding(),
         {
             OsDeclAlertButton { sheetText("Discard Changes"), "destructive",
-                [handler, s] {
+                [handler, s, editorCache] {
                     handler->cancelThemeEditing();
+                    editorCache->editor.reset();
                     s.showingAlert.set(false);
                     OsDispatchQueue::main()->async([s] {
                         s.shouldRefetchThemes.set(true);
@@ -333,13 +363,19 @@ OsDeclView ReadingSettingsView::body(OsDeclContext& context) const
                     OsDispatchQueue::main()->async([s] { s.isPresenting.set(true); });
                 } },
         });
-    std::function<void(bool const&, bool const&)> presentingChanged = [handler, s, actionMenu](bool const&, bool const& presenting) {
-        if (!presenting && !handler->hasUnsavedThemeChanges()) {
-            handler->themeOptionsDidDismiss(s.shouldRefetchThemes.value());
-            s.shouldFocusTitle.set(true);
-            s.shouldRefetchThemes.set(false);
+    std::function<void(bool const&, bool const&)> presentingChanged = [handler, s, actionMenu, editorCache](bool const&, bool const& presenting) {
+        if (!presenting) {
+            // Unsaved edits stay with the editor until they are kept or
+            // discarded; after a clean close the next presentation edits afresh.
+            if (!handler->hasUnsavedThemeChanges()) {
+                editorCache->editor.reset();
+                handler->themeOptionsDidDismiss(s.shouldRefetchThemes.value());
+                s.shouldFocusTitle.set(true);
+                s.shouldRefetchThemes.set(false);
+            }
         }
-        (void)actionMenu;
+        // The chrome knows a further sheet is open over the reader.
+        actionMenu->isModalPresentationOpen = presenting;
     };
     std::function<void(bool const&, bool const&)> alertChanged = [chrome](bool const&, bool const& showing) {
         applyTintAndInterfaceStyle(showing, *chrome);

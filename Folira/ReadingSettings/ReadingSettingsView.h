@@ -25,9 +25,6 @@ struct ReadingSettingsView : OsDeclComponentOf<ReadingSettingsView> {
     // The appearance manager the appearance button edits (the shared one
     // when none is given).
     std::shared_ptr<ThemeAppearanceManager> appearanceManager;
-    // What the theme options sheet shows for the current theme; empty when
-    // none is given.
-    std::function<OsDeclView(std::shared_ptr<BookThemeViewModel> const&)> themeOptionsContent;
 
     static std::shared_ptr<ReadingSettingsView> create(std::shared_ptr<ReadingSettingsEventHandling> eventHandler,
         std::shared_ptr<ReadingSettingsViewModel> viewModel, std::function<void()> dismiss);

@@ -38,7 +38,7 @@ void ThemeButton::select() const
         currentTheme.set(theme);
 }
 
-OsDeclView ThemeButton::body(OsDeclContext&) const
+OsDeclView ThemeButton::body(OsDeclContext& context) const
 {
     if (!theme)
         return OsDeclEmpty();
@@ -60,7 +60,10 @@ OsDeclView ThemeButton::body(OsDeclContext&) const
                            return OsDeclColor(OsColor::clearColor()).preference(HeightPreferenceKey, proxy.size.height);
                        }));
     auto border = selected ? OsColor::labelColor() : OsColor::quaternaryLabelColor();
-    OsFloat borderWidth = selected ? selectedBorderWidth : 1;
+    // Unselected tiles are outlined by one display pixel.
+    auto displayScale = context.environment(OsDeclEnvDisplayScale);
+    OsFloat pixelLength = displayScale > 0 ? 1 / displayScale : 1;
+    OsFloat borderWidth = selected ? selectedBorderWidth : pixelLength;
     auto resetTitle = ThemeButtonDetail::tileText("Reset Theme");
     auto tile = content.padding(OsDeclEdgeInsets { 12, 8, 18, 8 })
                     .frame(OsDeclView::FlexibleFrame { .maxWidth = std::numeric_limits<OsFloat>::infinity() })
@@ -87,4 +90,29 @@ OsDeclView ThemeButton::body(OsDeclContext&) const
         .accessibilityAction(resetTitle, [self] { if (self.didTapReset) self.didTapReset(self.theme); })
         .accessibilityAction(ThemeButtonDetail::tileText("Open theme options menu"), [self] { if (self.didTapOptions) self.didTapOptions(self.theme); })
         .onTapGesture([self] { self.select(); });
+}
+
+OsFloat ThemeCheckmarkView::scaledValue(OsFloat base, OsContentSizeCategory category)
+{
+    auto body = OsDeclFont::style(OsDeclTextStyle::Body);
+    return base * body.resolvedPointSize(category) / body.resolvedPointSize(OsContentSizeCategory::Large);
+}
+
+OsDeclView ThemeCheckmarkView::body(OsDeclContext& context) const
+{
+    auto value = scaledValue(scale, context.environment(OsDeclEnvContentSizeCategory));
+    auto font = OsDeclFont::style(OsDeclTextStyle::Body).weighted(OsDeclFontWeight::Semibold);
+    // The image scale is a step of the symbol's size against its font.
+    if (usesSmallImageScale(value))
+        font.pointSize = font.resolvedPointSize(context.environment(OsDeclEnvContentSizeCategory)) * 0.8, font.textStyle.reset();
+    return OsDeclImage("checkmark").foregroundColor(OsColor::labelColor()).font(font).accessibilityIdentifier(usesSmallImageScale(value) ? "checkmark small" : "checkmark large");
+}
+
+OsDeclView Grid::body(OsDeclContext&) const
+{
+    OsDeclViews cells;
+    for (int item : items)
+        cells.push_back((content ? content(item) : OsDeclEmpty()).id(std::to_string(item)));
+    // Rows stand 16 points apart; each cell is centred in its column.
+    return OsDeclLazyVGridAdaptive(std::move(cells), minimumColumnWidth, std::nullopt, columnSpacing);
 }

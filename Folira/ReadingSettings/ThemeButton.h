@@ -34,3 +34,27 @@ struct ThemeButton : OsDeclComponentOf<ThemeButton> {
 
 // The theme's font at a size: its own family, bold when the theme says so.
 OsDeclFont themeFont(BookThemeViewModel const&, OsFloat size);
+
+// The checkmark beside the chosen font: small once the scaled value of its
+// metric (which grows with the user's text size) exceeds 2, else large.
+struct ThemeCheckmarkView : OsDeclComponentOf<ThemeCheckmarkView> {
+    // Base value of the metric, scaled relative to the body text style.
+    OsFloat scale { 1 };
+
+    static OsFloat scaledValue(OsFloat base, OsContentSizeCategory);
+    static bool usesSmallImageScale(OsFloat scaledValue) { return scaledValue > 2; }
+    bool operator==(ThemeCheckmarkView const&) const = default;
+    OsDeclView body(OsDeclContext&) const override;
+};
+
+// A lazy vertical grid of one cell per integer item, the item also being
+// the cell's identity; 16 points between rows.
+struct Grid : OsDeclComponentOf<Grid> {
+    std::vector<int> items;
+    // Cells of at least this width share the row, this far apart.
+    OsFloat minimumColumnWidth { 0 };
+    std::optional<OsFloat> columnSpacing;
+    std::function<OsDeclView(int)> content;
+
+    OsDeclView body(OsDeclContext&) const override;
+};
