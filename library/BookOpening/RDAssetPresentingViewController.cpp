@@ -1,5 +1,6 @@
 #include "RDAssetPresentingViewController.h"
 
+#include "RDAssetPresentationController.h"
 #include "RDLastOpenBookManager.h"
 
 #include "OsLog.h"
@@ -18,6 +19,7 @@ std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController
 {
     auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
     controller->setUpWithAssetViewController(std::move(assetID), std::move(assetViewController), std::move(helper), provider);
+    controller->registerActions();
     return controller;
 }
 
@@ -27,6 +29,7 @@ std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController
 {
     auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
     controller->setUpWithPlaceholder(std::move(assetID), std::move(placeholderViewController), holdAnimationAssertion, provider);
+    controller->registerActions();
     return controller;
 }
 
@@ -46,6 +49,33 @@ std::shared_ptr<RDAssetLookup> RDAssetPresentingViewController::futureViewContro
             completion(nullptr, error);
         },
         std::move(environment));
+}
+
+void RDAssetPresentingViewController::registerActions()
+{
+    registerAction(performCloseAction, [weak = weakAs<RDAssetPresentingViewController>()](std::shared_ptr<OsObject> const&) {
+        if (auto self = weak.lock())
+            self->performClose();
+    });
+}
+
+bool RDAssetPresentingViewController::canPerformActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const&) const
+{
+    if (isHostedForSnapshotting())
+        return false;
+    // The presenter's own Escape command closes through the reader, as its
+    // close control does.
+    return action == performCloseAction || action == closeBookKeyAction;
+}
+
+void RDAssetPresentingViewController::performClose()
+{
+    dismissAnimatedImmediate(true, false);
+}
+
+std::shared_ptr<OsPresentationController> RDAssetPresentingViewController::makePresentationController()
+{
+    return RDAssetPresentationController::create(sharedAs<RDBasePresentingViewController>());
 }
 
 void RDAssetPresentingViewController::registerDefaultsIfNeeded()

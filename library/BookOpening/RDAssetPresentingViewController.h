@@ -58,8 +58,16 @@ public:
 
     std::string className() const override { return "RDAssetPresentingViewController"; }
 
+    // Only closing the book is offered, and nothing while the book is
+    // hosted for pictures.
+    static constexpr char const* performCloseAction = "performClose:";
+    bool canPerformActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender) const override;
+    void performClose();
+    std::shared_ptr<OsPresentationController> makePresentationController() override;
+
 private:
     RDAssetPresentingViewController() = default;
+    void registerActions();
     static std::string lastOpenedBookWithKey(char const* key);
     static std::string successfullyOpenedBookWithKey(char const* key, char const* successKey, bool deleteOnFailure);
 };

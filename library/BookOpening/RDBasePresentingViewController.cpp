@@ -8,6 +8,15 @@
 #include "HXCoverAnimatingHost.h"
 #include "HXCoverAnimatingSource.h"
 #include "RDAssetPresentingFilePresenter.h"
+#include "RDAudiobookOpenAnimator.h"
+#include "RDAudiobookSlideOpenAnimator.h"
+#include "RDBookBloomOpenAnimator.h"
+#include "RDBookCacheController.h"
+#include "RDCurrentBookOpenAnimator.h"
+#include "RDBookReloadAnimator.h"
+#include "RDSnapshotViewController.h"
+#include "RDImportInPlaceMonitor.h"
+#include "RDUserActivityManager.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDAssetPresentingViewControllerHoldAnimationAssertion.h"
 #include "RDTransitioningViewController.h"
@@ -24,6 +33,9 @@
 #include "OsUUID.h"
 #include "OsDispatch.h"
 #include "OsEvent.h"
+#include "OsFileAccessIntent.h"
+#include "OsFileCoordinator.h"
+#include "OsOperationQueue.h"
 #include "OsLog.h"
 #include "OsMenu.h"
 #include "OsNotificationCenter.h"
@@ -31,6 +43,8 @@
 #include "OsViewControllerTransitionCoordinator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 
 namespace RDBasePresentingDetail {
 OsLog const& currentBookLog()
@@ -51,7 +65,7 @@ OsLog const& presentingLog()
     return log;
 }
 
-constexpr char const* closeBookAction = "rdCloseBook:";
+constexpr char const* closeBookAction = RDBasePresentingViewController::closeBookKeyAction;
 }
 
 double RDBasePresentingViewController::timeThresholdForOpenEvent()
@@ -62,6 +76,294 @@ double RDBasePresentingViewController::timeThresholdForOpenEvent()
 void RDBasePresentingViewController::setTimeThresholdForOpenEvent(double seconds)
 {
     RDBasePresentingDetail::openEventThreshold() = seconds;
+}
+
+std::shared_ptr<RDContentOpenAnimating> RDBasePresentingViewController::animatorForAsset(std::string const& assetType, bool isCurrentBook,
+    bool opening, bool largeCover, bool skipZoom, bool)
+{
+    std::shared_ptr<RDContentOpenAnimating> animator;
+    auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    if (isCurrentBook)
+        animator = RDCurrentBookOpenAnimator::initOpening(opening);
+    else if (lowered(assetType) != audiobookAssetType) {
+        auto bloom = RDBookBloomOpenAnimator::initOpening(opening);
+        bloom->setUseShadowEffects(true);
+        animator = bloom;
+    } else if (opening && largeCover)
+        animator = RDAudiobookSlideOpenAnimator::initOpening(opening);
+    else {
+        auto audiobook = RDAudiobookOpenAnimator::initOpening(opening);
+        audiobook->setUseLegacyTiming(false);
+        animator = audiobook;
+    }
+    if (auto zooming = std::dynamic_pointer_cast<RDBookZoomRevealOpenAnimator>(animator))
+        zooming->setSkipZoomPhase(skipZoom);
+    return animator;
+}
+
+std::shared_ptr<RDContentOpenAnimating> RDBasePresentingViewController::defaultAnimatorForOpening(bool opening, bool skipReveal)
+{
+    auto bloom = RDBookBloomOpenAnimator::initOpening(opening);
+    bloom->setSkipReveal(skipReveal);
+    bloom->setUseShadowEffects(true);
+    return bloom;
+}
+
+std::string RDBasePresentingViewController::assetPresenterPermanentOrTemporaryAssetID() const
+{
+    if (!m_assetID.empty() || !m_libraryAssetProvider)
+        return m_assetID;
+    return m_assetID;
+}
+
+bool RDBasePresentingViewController::assetPresenterIsAudiobook() const
+{
+    if (m_assetViewController) {
+        auto type = m_assetViewController->assetViewControllerAssetType();
+        std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!type.empty())
+            return type == audiobookAssetType;
+    }
+    if (!OsDispatchQueue::isMainThread() || m_assetID.empty() || !m_libraryAssetProvider)
+        return false;
+    auto asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID);
+    return asset && asset->isAudiobook();
+}
+
+void RDBasePresentingViewController::assetPresenterOpenToLocation(std::shared_ptr<RDLocation> const& location, bool animated)
+{
+    if (m_assetViewController)
+        m_assetViewController->openToLocation(location, animated);
+}
+
+void RDBasePresentingViewController::assetPresenterJumpToBeginningAnimated(bool animated)
+{
+    if (m_assetViewController)
+        m_assetViewController->jumpToBeginningAnimated(animated);
+}
+
+void RDBasePresentingViewController::assetPresenterUpdateToolbars()
+{
+    if (m_assetViewController)
+        m_assetViewController->assetViewControllerUpdateToolbars();
+}
+
+void RDBasePresentingViewController::assetPresenterUpdateCloseTypeState()
+{
+    if (m_assetViewController)
+        m_assetViewController->assetViewControllerUpdateCloseStateTypeIfNeeded();
+}
+
+bool RDBasePresentingViewController::contentControllerIsHostedForSnapshotting(OsViewController const& controller)
+{
+    auto host = std::dynamic_pointer_cast<RDAssetSnapshotHosting>(controller.parentViewController());
+    return host && host->isHosting();
+}
+
+bool RDBasePresentingViewController::isHostedForSnapshotting() const
+{
+    return contentControllerIsHostedForSnapshotting(*this);
+}
+
+std::shared_ptr<RDScenePresenting> RDBasePresentingViewController::scenePresenter() const
+{
+    // The nearest flow controller above the presenter, through parents and
+    // the view controllers that present them.
+    for (auto controller = presentingViewController(); controller;) {
+        for (auto candidate = controller; candidate; candidate = candidate->parentViewController()) {
+            if (auto presenting = std::dynamic_pointer_cast<RDScenePresenting>(candidate))
+                return presenting;
+        }
+        auto next = controller->presentingViewController();
+        if (next == controller)
+            break;
+        controller = next;
+    }
+    for (auto candidate = parentViewController(); candidate; candidate = candidate->parentViewController()) {
+        if (auto presenting = std::dynamic_pointer_cast<RDScenePresenting>(candidate))
+            return presenting;
+    }
+    return nullptr;
+}
+
+void RDBasePresentingViewController::updateLibraryAssetFromMetadataWithURL(std::optional<OsURL> const& url, std::function<void()> completion)
+{
+    auto pageCount = m_assetViewController ? m_assetViewController->assetViewControllerPageCountIncludingUpsell().value_or(std::numeric_limits<int64_t>::max())
+                                           : std::numeric_limits<int64_t>::max();
+    if (!url || url->absoluteString().empty()) {
+        RDBasePresentingDetail::presentingLog().notice(
+            "RDAssetPresentingViewController _updateLibraryAssetFromMetadataWithURL: Cannot update library asset, url is nil");
+        return completion();
+    }
+    auto intent = OsFileAccessIntent::readingIntentWithURL(*url, 1);
+    auto coordinator = OsFileCoordinator::create();
+    auto queue = OsOperationQueue::create();
+    auto weak = weakAs<RDBasePresentingViewController>();
+    auto assetID = m_assetID;
+    auto helper = m_assetHelper;
+    auto reader = m_assetViewController;
+    auto cache = m_bookCacheController ? m_bookCacheController : RDBookCacheController::sharedInstance();
+    coordinator->coordinateAccessWithIntents({ intent }, queue,
+        [weak, intent, assetID, helper, reader, cache, pageCount, completion, coordinator, queue](std::optional<OsError> error) {
+            if (!weak.lock())
+                return;
+            if (error) {
+                RDBasePresentingDetail::presentingLog().error(
+                    "RDAssetPresentingViewController coordinateReadingItemAtURL Error taking coordinate read for {};  Error: {}",
+                    OsPrivate(intent->URL().absoluteString()), OsPublic(error->description()));
+                OsDispatchQueue::main()->async([weak] {
+                    if (auto self = weak.lock())
+                        self->dismissAnimatedImmediate(false, true);
+                });
+                return;
+            }
+            RDBasePresentingDetail::presentingLog().notice("RDAssetPresentingViewController coordinateReadingItemAtURL Successful coordinated read [URL: {}]",
+                OsPrivate(intent->URL().absoluteString()));
+            cache->setMetadataForAssetID(assetID, helper, pageCount);
+            if (reader)
+                reader->loadMetadata();
+            OsDispatchQueue::main()->async([weak, completion] {
+                if (weak.lock())
+                    completion();
+            });
+        });
+}
+
+void RDBasePresentingViewController::waitForOngoingMigrationAttemptToFinish(RDLibraryAsset const& asset, std::function<void()> completion)
+{
+    bool storeAsset = asset.isStoreAsset && !(asset.isSupplementalContent && asset.contentType == 3);
+    if (storeAsset || !m_migrationWaiter)
+        return completion();
+    m_migrationWaiter(asset.assetID, asset.temporaryAssetID, [completion] {
+        if (OsDispatchQueue::isMainThread())
+            completion();
+        else
+            OsDispatchQueue::main()->async(completion);
+    });
+}
+
+void RDBasePresentingViewController::startLibraryMonitorsForAsset(RDLibraryAsset const& asset)
+{
+    if (asset.dataSourceIdentifier != "com.kestrane.folira.RDLibraryDataSourceOpenInPlace" || m_importInPlaceMonitor)
+        return;
+    // Once the book opened in place is imported, the reader is made again
+    // from the library's copy.
+    m_importInPlaceMonitor = RDImportInPlaceMonitor::create(asset.assetID, [weak = weakAs<RDBasePresentingViewController>()](RDLibraryAsset const&) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_importInPlaceMonitor.reset();
+        if (self->m_assetState == RDAssetPresentingStateOpen)
+            self->reloadAssetCloseViewController(false);
+    });
+}
+
+void RDBasePresentingViewController::reloadAssetCloseViewController(bool closeReader)
+{
+    if (!m_assetViewController)
+        return;
+    auto snapshot = RDSnapshotViewController::initWithViewController(m_assetViewController->assetViewControllerViewController());
+    m_assetViewController->assetViewControllerPrepareForReload();
+    if (closeReader) {
+        m_assetViewController->close();
+        m_assetViewController->assetViewControllerDidCloseAnimated(false);
+    }
+    m_transitioningViewController->setContentViewController(snapshot);
+    m_assetViewController->setAssetViewControllerDelegate({});
+    m_assetViewController.reset();
+    m_assetHelper.reset();
+    auto weak = weakAs<RDBasePresentingViewController>();
+    m_assetLookup = RDAssetLookup::assetLookupWithID(m_assetID, OsDictionary {},
+        [weak](std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper, std::optional<OsError> error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_assetLookup.reset();
+            if (!reader || !helper) {
+                // Nothing can show the book any more: it closes rather than
+                // leaving the still picture on the screen.
+                RDBasePresentingDetail::presentingLog().error("[{}] Reload found no reader: {}", OsPrivate(self->m_assetID),
+                    OsPublic(error ? error->description() : std::string("none")));
+                self->dismissAnimatedImmediate(true, false);
+                return;
+            }
+            self->m_assetViewController = reader;
+            self->m_assetHelper = helper;
+            reader->setAssetViewControllerDelegate(weak);
+            OsNotificationCenter::defaultCenter()->postNotificationName(RDPresentedAssetVCDidChangeNotificationName, self);
+            if (auto minified = self->minifiedPresenter())
+                minified->minifiedPresenterDidReloadAssetViewController(reader);
+            self->updateLibraryAssetFromMetadataWithURL(reader->assetViewControllerURL(), [weak] {
+                auto self = weak.lock();
+                if (!self || !self->m_assetViewController)
+                    return;
+                self->willOpenBookAnimated(false);
+                self->m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+                auto scene = self->scenePresenter();
+                if (scene)
+                    scene->presenterVisibleViewControllerWillChangeAnimated(false);
+                auto animator = RDBookReloadAnimator::init();
+                self->m_assetPresenterAnimator = animator;
+                self->m_transitioningViewController->transitionToContentViewController(
+                    self->m_assetViewController->assetViewControllerViewController(), animator, [weak, scene](bool) {
+                        auto self = weak.lock();
+                        if (!self)
+                            return;
+                        self->setMinifiedBarHidden(false);
+                        if (scene)
+                            scene->presenterVisibleViewControllerDidChangeAnimated(false);
+                        self->didOpenBookAnimated(false);
+                        if (self->isViewLoaded())
+                            self->view()->setOpaque(true);
+                        self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoOpening | RDAssetPresentingFlagOpenTransition);
+                        if (!self->m_sessionID) {
+                            auto application = OsApplication::sharedApplication();
+                            if (application && application->applicationState() == OsApplicationState::Background) {
+                                RDBasePresentingDetail::currentBookLog().error("Attempted to start session while in the background for assetID: {}",
+                                    OsPrivate(self->m_assetID));
+                            } else {
+                                RDBasePresentingDetail::currentBookLog().notice("Book reloaded with no active tracking session so start tracking.");
+                                self->beginReadingSessionForEventType(0);
+                            }
+                        }
+                        if (self->m_stateFlags & RDAssetPresentingFlagCloseAfterOpen) {
+                            self->dismissAnimatedImmediate(true, false);
+                            if (auto block = std::exchange(self->m_errorCloseBlock, nullptr))
+                                block();
+                        }
+                    });
+            });
+        },
+        m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard()));
+}
+
+void RDBasePresentingViewController::assetPresenterPrepareForDismissal()
+{
+    m_stateShouldClose = true;
+    cancelInteractionTimerIfNeeded();
+    cancelSuccessfullyOpenedTimerIfNeeded();
+}
+
+void RDBasePresentingViewController::assetPresenterDismissalDidEnd()
+{
+    m_stateShouldClose = false;
+    // A reader that never disappeared is closed here.
+    if (m_assetState == RDAssetPresentingStateOpen || m_assetState == RDAssetPresentingStateOpening)
+        closeBook();
+    m_importInPlaceMonitor.reset();
+}
+
+void RDBasePresentingViewController::setUpAccessibilityForPresentedBook()
+{
+    for (auto candidate = viewIfLoaded(); candidate; candidate = candidate->superview()) {
+        if (candidate->className() == "OsTransitionView") {
+            candidate->setAccessibilityIdentifier("Presented Book Transition View");
+            return;
+        }
+    }
 }
 
 RDBasePresentingViewController::~RDBasePresentingViewController()
@@ -167,7 +469,15 @@ void RDBasePresentingViewController::viewWillAppear(bool animated)
 {
     if (m_stateShouldOpen && m_assetViewController) {
         startBookSuccessfullyOpenedTimer();
-        willOpenBookAnimated(animated);
+        updateLibraryAssetFromMetadataWithURL(m_assetViewController->assetViewControllerURL(), [weak = weakAs<RDBasePresentingViewController>(), animated] {
+            auto self = weak.lock();
+            if (!self || self->m_assetState != RDAssetPresentingStateNone)
+                return;
+            self->willOpenBookAnimated(animated);
+            // The view came on screen while the file was read.
+            if (std::exchange(self->m_didOpenWhenWillOpenEnds, false))
+                self->didOpenBookAnimated(animated);
+        });
     }
 }
 
@@ -185,6 +495,8 @@ void RDBasePresentingViewController::viewDidAppear(bool animated)
     if (m_assetViewController) {
         if (m_assetState == RDAssetPresentingStateOpening)
             didOpenBookAnimated(animated);
+        else if (m_assetState == RDAssetPresentingStateNone)
+            m_didOpenWhenWillOpenEnds = true;
         return;
     }
     if (m_autoOpen && asset && (asset->isLocal() || asset->streamable)) {
@@ -262,7 +574,10 @@ void RDBasePresentingViewController::openAsset(RDLibraryAsset const& asset)
         RDBasePresentingDetail::presentingLog().notice("Expecting an assetID, but it is empty for libraryAsset: {}", OsPrivate(asset.title));
     else
         m_assetID = asset.assetID;
-    loadAssetVC();
+    waitForOngoingMigrationAttemptToFinish(asset, [weak = weakAs<RDBasePresentingViewController>()] {
+        if (auto self = weak.lock())
+            self->loadAssetVC();
+    });
 }
 
 void RDBasePresentingViewController::loadAssetVC()
@@ -307,13 +622,16 @@ void RDBasePresentingViewController::loadWithAssetViewController(std::shared_ptr
         return;
     }
     std::vector<std::shared_ptr<OsView>> topViews;
+    std::shared_ptr<HXCoverAnimatingSource> source;
     auto host = std::dynamic_pointer_cast<HXCoverAnimatingHost>(m_placeholderViewController);
-    if (host)
+    if (host) {
         topViews = host->coverAnimationHostTopViewsToFadeOut();
+        source = host->coverAnimationHostSourceForItem(assetPresenterPermanentOrTemporaryAssetID());
+    }
     auto weak = weakAs<RDBasePresentingViewController>();
-    auto install = [weak, reader, helper] {
+    auto install = [weak, reader, helper, source] {
         if (auto self = weak.lock())
-            self->installAssetViewController(reader, helper);
+            self->installAssetViewController(reader, helper, source);
     };
     auto gate = [weak, install] {
         auto self = weak.lock();
@@ -338,22 +656,49 @@ void RDBasePresentingViewController::loadWithAssetViewController(std::shared_ptr
         fade();
 }
 
-void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper)
+void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper,
+    std::shared_ptr<HXCoverAnimatingSource> const& source)
 {
     m_assetViewController = std::move(reader);
     m_assetHelper = std::move(helper);
     startBookSuccessfullyOpenedTimer();
+    m_openInPlace = m_assetViewController->assetOpenedInPlace().value_or(false);
+    auto animator = animatorForAsset(m_assetViewController->assetViewControllerAssetType(), false, true,
+        source && source->coverAnimationSourceUseLargeCover(), true, m_openInPlace);
+    animator->setCoverImage(source ? source->coverAnimationSourceImage() : std::nullopt);
+    animator->setCoverShadowImage(m_coverShadowImage);
+    std::weak_ptr<HXCoverAnimatingSource> weakSource = source;
+    animator->setClosedCoverFrameBlock([weakSource] {
+        auto source = weakSource.lock();
+        return source ? source->coverAnimationSourceFrame() : OsRectZero;
+    });
+    animator->setPreTransitionBlock([weakSource] {
+        if (auto source = weakSource.lock())
+            source->coverAnimationSourcePrepare();
+    });
+    animator->setAssertions({});
     m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
-    willOpenBookAnimated(true);
-    m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+    m_assetPresenterAnimator = animator;
     auto weak = weakAs<RDBasePresentingViewController>();
-    m_transitioningViewController->transitionToContentViewController(m_assetViewController->assetViewControllerViewController(), nullptr,
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->m_placeholderViewController.reset();
-            self->didOpenBookAnimated(true);
+    updateLibraryAssetFromMetadataWithURL(m_assetViewController->assetViewControllerURL(), [weak, animator] {
+        auto self = weak.lock();
+        if (!self || !self->m_assetViewController)
+            return;
+        self->willOpenBookAnimated(true);
+        auto scene = self->scenePresenter();
+        self->m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+        if (scene)
+            scene->presenterVisibleViewControllerWillChangeAnimated(true);
+        self->m_transitioningViewController->transitionToContentViewController(self->m_assetViewController->assetViewControllerViewController(),
+            animator, [weak, scene](bool) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->m_placeholderViewController.reset();
+                self->setMinifiedBarHidden(false);
+                if (scene)
+                    scene->presenterVisibleViewControllerDidChangeAnimated(true);
+                self->didOpenBookAnimated(true);
             if (self->isViewLoaded())
                 self->view()->setOpaque(true);
             self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoOpening | RDAssetPresentingFlagOpenTransition);
@@ -363,6 +708,7 @@ void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<
                     block();
             }
         });
+    });
 }
 
 void RDBasePresentingViewController::startInteractionTimer()
@@ -394,14 +740,37 @@ void RDBasePresentingViewController::viewDidDisappear(bool)
 
 void RDBasePresentingViewController::willOpenBookAnimated(bool animated)
 {
-    m_deferredURLOpenRequests.emplace();
+    if (!m_deferredURLOpenRequests)
+        m_deferredURLOpenRequests.emplace();
+    std::optional<RDLibraryAsset> asset;
+    if (m_libraryAssetProvider)
+        asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(assetPresenterPermanentOrTemporaryAssetID());
+    bool snapshotting = isHostedForSnapshotting();
+    if (!snapshotting && asset) {
+        if (auto manager = RDUserActivityManager::sharedInstance())
+            manager->startReadingAsset(*asset);
+    }
     setAssetState(RDAssetPresentingStateOpening);
-    if (m_libraryAssetProvider) {
-        if (auto asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID))
-            m_isSupplementalContent = asset->isSupplementalContent;
+    if (asset) {
+        m_isSupplementalContent = asset->isSupplementalContent;
+        m_openInPlace = asset->dataSourceIdentifier == "com.kestrane.folira.RDLibraryDataSourceOpenInPlace";
     }
     m_filePresenter = RDAssetPresentingFilePresenter::initWithViewController(sharedAs<RDBasePresentingViewController>());
+    if (!assetPresenterPermanentOrTemporaryAssetID().empty() && !snapshotting && asset)
+        trackProgressForLibraryAsset(*asset);
+    if (!m_assetViewController->assetViewControllerDelegate())
+        m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
+    if (auto const* preorder = m_openOptions.find(PLHelperNumberIsPreorderKey))
+        m_assetViewController->setAssetIsPreordered(preorder->isBool() ? int64_t(preorder->boolValue()) : preorder->integerValue());
+    else
+        m_assetViewController->setAssetIsPreordered(std::nullopt);
+    if (m_openInPlace && m_assetViewController->assetOpenedInPlace())
+        m_assetViewController->setAssetOpenedInPlace(true);
     m_assetViewController->assetViewControllerWillOpen(animated);
+    if (m_openLocation)
+        m_assetViewController->openToLocation(m_openLocation, animated);
+    else
+        m_assetViewController->open(animated);
 }
 
 std::shared_ptr<RDMinifiedPresenting> RDBasePresentingViewController::minifiedPresenter() const
@@ -462,12 +831,29 @@ void RDBasePresentingViewController::endReadingSessionForEventType(int64_t event
 
 void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
 {
+    if (!isHostedForSnapshotting() && !m_assetID.empty()) {
+        auto library = m_libraryWasSet ? m_library.lock() : RDLibrary::defaultLibrary();
+        if (library)
+            library->updateLibraryAssetWithID(m_assetID, OsDate::now());
+    }
     setAssetState(RDAssetPresentingStateOpen);
     m_assetViewController->assetViewControllerDidOpenAnimated(animated);
     if (auto minified = minifiedPresenter())
         minified->minifiedPresenterDidOpenAssetID(m_assetID);
+    auto asset = m_libraryAssetProvider ? m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID) : std::nullopt;
+    if (asset)
+        startLibraryMonitorsForAsset(*asset);
     sendDeferredURLOpenRequests();
+    if (std::exchange(m_needToForcePagination, false)) {
+        OsDispatchQueue::main()->async([weak = weakAs<RDBasePresentingViewController>()] {
+            if (auto self = weak.lock(); self && self->m_assetViewController)
+                self->m_assetViewController->forceRepagination();
+        });
+    }
+    if (m_upSellData)
+        m_assetViewController->setUpSellData(m_upSellData);
     OsNotificationCenter::defaultCenter()->postNotificationName(RDAssetPresentingBookOpenCompleteNotification);
+    setUpAccessibilityForPresentedBook();
 }
 
 void RDBasePresentingViewController::closeBook()

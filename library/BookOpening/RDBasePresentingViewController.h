@@ -5,6 +5,7 @@
 #include "RDAssetPresenting.h"
 #include "RDLibraryAssetProvider.h"
 
+#include "OsImage.h"
 #include "OsRunLoop.h"
 #include "OsValue.h"
 #include "OsViewController.h"
@@ -18,6 +19,11 @@
 
 class GZAssertion;
 class HXCoverAnimatingHost;
+class HXCoverAnimatingSource;
+class RDBookCacheController;
+class RDContentOpenAnimating;
+class RDImportInPlaceMonitor;
+class RDLocation;
 class PLHelper;
 class RDAssetPresentingViewControllerHoldAnimationAssertion;
 class RDTransitioningViewController;
@@ -52,6 +58,22 @@ enum RDAssetPresentingFlag : uint64_t {
     RDAssetPresentingFlagStateSavedForClose = 0x100,
 };
 
+// The scene's flow controller that presents books: told before and after
+// the view controller a person sees changes to or from a book.
+class RDScenePresenting {
+public:
+    virtual ~RDScenePresenting() = default;
+    virtual void presenterVisibleViewControllerWillChangeAnimated(bool animated) = 0;
+    virtual void presenterVisibleViewControllerDidChangeAnimated(bool animated) = 0;
+};
+
+// A view controller that hosts readers only to take pictures of them.
+class RDAssetSnapshotHosting {
+public:
+    virtual ~RDAssetSnapshotHosting() = default;
+    virtual bool isHosting() const = 0;
+};
+
 // Who closes an open book when its reader asks: the scene's book flow.
 class RDAssetPresentingCloseHandling {
 public:
@@ -67,7 +89,66 @@ class RDBasePresentingViewController : public OsViewController,
                                        public PLAssetViewControllerDelegate {
 public:
     std::string assetPresenterAssetID() const override { return m_assetID; }
+    std::string assetPresenterPermanentOrTemporaryAssetID() const override;
     std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const override { return m_assetViewController; }
+    bool assetPresenterIsAudiobook() const override;
+    void assetPresenterOpenToLocation(std::shared_ptr<RDLocation> const& location, bool animated) override;
+    void assetPresenterJumpToBeginningAnimated(bool animated);
+    void assetPresenterUpdateToolbars() override;
+    void assetPresenterUpdateCloseTypeState();
+
+    // The open animator for a book: the current book's, a book's bloom, or
+    // an audiobook's (a slide over a large cover).
+    static std::shared_ptr<RDContentOpenAnimating> animatorForAsset(std::string const& assetType, bool isCurrentBook, bool opening,
+        bool largeCover, bool skipZoom, bool openInPlace);
+    static std::shared_ptr<RDContentOpenAnimating> defaultAnimatorForOpening(bool opening, bool skipReveal);
+    // The asset type of audiobooks, as their plug-in names it.
+    static constexpr char const* audiobookAssetType = "audiobook";
+    std::shared_ptr<RDContentOpenAnimating> assetPresenterAnimator() const { return m_assetPresenterAnimator.lock(); }
+
+    // The open options that are objects rather than values: where to open,
+    // the cover the open animation starts from and its shadow, and the
+    // shelf's cover the book grows from.
+    void setOpenLocation(std::shared_ptr<RDLocation> location) { m_openLocation = std::move(location); }
+    std::optional<OsImage> const& assetPresenterCoverImage() const { return m_coverImage; }
+    void setAssetPresenterCoverImage(std::optional<OsImage> image) { m_coverImage = std::move(image); }
+    std::optional<OsImage> const& assetPresenterCoverShadowImage() const { return m_coverShadowImage; }
+    void setAssetPresenterCoverShadowImage(std::optional<OsImage> image) { m_coverShadowImage = std::move(image); }
+    std::shared_ptr<HXCoverAnimatingSource> assetPresenterCoverAnimationSource() const { return m_coverAnimationSource; }
+    void setAssetPresenterCoverAnimationSource(std::shared_ptr<HXCoverAnimatingSource> source) { m_coverAnimationSource = std::move(source); }
+    double assetPresenterCoverAspect() const { return m_assetPresenterCoverAspect; }
+    void setAssetPresenterCoverAspect(double aspect) { m_assetPresenterCoverAspect = aspect; }
+
+    bool isSupplementalContent() const { return m_isSupplementalContent; }
+    bool isOpenInPlace() const { return m_openInPlace; }
+    // Hidden from the end of the open transition on.
+    bool minifiedBarVisibilityStyleIsHidden() const { return m_minifiedBarHidden; }
+    void setMinifiedBarHidden(bool hidden) { m_minifiedBarHidden = hidden; }
+    bool needToForcePagination() const { return m_needToForcePagination; }
+    void setNeedToForcePagination(bool value) { m_needToForcePagination = value; }
+    void setUpSellData(std::optional<OsValue> data) { m_upSellData = std::move(data); }
+    std::optional<OsValue> const& upSellData() const { return m_upSellData; }
+
+    // Whether the parent hosts this presenter only to take pictures of its
+    // book: such a presenter starts no user activity, records no open and
+    // tracks no reading.
+    bool isHostedForSnapshotting() const override;
+    static bool contentControllerIsHostedForSnapshotting(OsViewController const&);
+
+    // Where the file's metadata goes when the book opens (the shared cache
+    // controller unless set).
+    void setBookCacheController(std::shared_ptr<RDBookCacheController> controller) { m_bookCacheController = std::move(controller); }
+    // Waits for a cloud book's move into or out of the cloud to end before
+    // it opens (nothing to wait for unless set): asset ID, temporary asset
+    // ID, then the completion, on any queue.
+    using MigrationWaiter = std::function<void(std::string const&, std::string const&, std::function<void()>)>;
+    void setMigrationWaiter(MigrationWaiter waiter) { m_migrationWaiter = std::move(waiter); }
+    // Makes the reader again from the library (after a purchase of the
+    // sample it shows, or an import of the book opened in place), showing a
+    // still picture of the old one meanwhile.
+    void reloadAssetCloseViewController(bool closeReader);
+    // The monitor of a book opened in place, once it is open.
+    std::shared_ptr<RDImportInPlaceMonitor> importInPlaceMonitor() const { return m_importInPlaceMonitor; }
     std::shared_ptr<PLHelper> assetHelper() const { return m_assetHelper; }
 
     OsDictionary const& openOptions() const { return m_openOptions; }
@@ -124,6 +205,12 @@ public:
     }
     uint64_t stateFlags() const { return m_stateFlags; }
     bool stateShouldOpen() const { return m_stateShouldOpen; }
+    void setStateShouldOpen(bool value) { m_stateShouldOpen = value; }
+    bool stateShouldClose() const { return m_stateShouldClose; }
+    // The presentation controller brackets a dismissal with these: timers
+    // stop when it begins, and a reader still open is closed once it ended.
+    void assetPresenterPrepareForDismissal();
+    void assetPresenterDismissalDidEnd();
     bool successfullyOpened() const { return m_successfullyOpened; }
     // Every asset state the presenter went through, in order.
     std::vector<int64_t> const& assetStateHistory() const { return m_stateHistory; }
@@ -158,6 +245,8 @@ public:
     void setFinishedForAssetID(std::string const& assetID) override { setFinishedForAssetID(assetID, {}); }
     void assetViewControllerSetFinishedAndClose(PLAssetViewController&, std::string const& assetID) override;
 
+    // The action of the Escape key command.
+    static constexpr char const* closeBookKeyAction = "rdCloseBook:";
     // Asks the reader's own close path, as its close control does.
     void requestClose(bool animated);
     // Takes the book off the screen now, without asking the reader.
@@ -199,6 +288,9 @@ public:
 
 protected:
     RDBasePresentingViewController() = default;
+    // Reports a book about to open to reading progress (the concrete
+    // presenter does; nothing here).
+    virtual void trackProgressForLibraryAsset(RDLibraryAsset const&) { }
     void setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>,
         RDLibraryAssetProvider const*);
     void setAssetState(int64_t);
@@ -211,9 +303,14 @@ private:
     void openAsset(RDLibraryAsset const&);
     void loadAssetVC();
     void loadWithAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
-    void installAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
+    void installAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>, std::shared_ptr<HXCoverAnimatingSource> const&);
     void willOpenBookAnimated(bool animated);
     void didOpenBookAnimated(bool animated);
+    void updateLibraryAssetFromMetadataWithURL(std::optional<OsURL> const&, std::function<void()> completion);
+    void waitForOngoingMigrationAttemptToFinish(RDLibraryAsset const&, std::function<void()> completion);
+    std::shared_ptr<RDScenePresenting> scenePresenter() const;
+    void setUpAccessibilityForPresentedBook();
+    void startLibraryMonitorsForAsset(RDLibraryAsset const&);
     void closeBook();
     void sendDeferredURLOpenRequests();
     void startBookSuccessfullyOpenedTimer();
@@ -262,4 +359,19 @@ private:
     LocalResolver m_localResolver;
     Resolver m_resolver;
     std::shared_ptr<OsTimer> m_confirmActiveTimer;
+    std::weak_ptr<RDContentOpenAnimating> m_assetPresenterAnimator;
+    std::shared_ptr<RDLocation> m_openLocation;
+    std::optional<OsImage> m_coverImage;
+    std::optional<OsImage> m_coverShadowImage;
+    std::shared_ptr<HXCoverAnimatingSource> m_coverAnimationSource;
+    double m_assetPresenterCoverAspect { 0 };
+    bool m_openInPlace { false };
+    bool m_minifiedBarHidden { false };
+    bool m_needToForcePagination { false };
+    bool m_didOpenWhenWillOpenEnds { false };
+    bool m_stateShouldClose { false };
+    std::optional<OsValue> m_upSellData;
+    std::shared_ptr<RDBookCacheController> m_bookCacheController;
+    MigrationWaiter m_migrationWaiter;
+    std::shared_ptr<RDImportInPlaceMonitor> m_importInPlaceMonitor;
 };
