@@ -24,6 +24,7 @@
 #include "RDLastOpenBookManager.h"
 #include "RDLibrary.h"
 #include "RDLibraryManagedObjectContext.h"
+#include "RDLibraryDataSourcePlistImporting.h"
 #include "ReadingActivityService.h"
 #include "ServiceCenter.h"
 #include "YTEventReporter.h"
@@ -356,6 +357,130 @@ void RDBasePresentingViewController::assetPresenterDismissalDidEnd()
     m_importInPlaceMonitor.reset();
 }
 
+RDBasePresentingViewController::ReaderDownloadState RDBasePresentingViewController::readerDownloadStateForStatus(
+    RDLibraryDownloadStatus const& status, int64_t libraryAssetState)
+{
+    switch (status.state) {
+    case 4:
+        return { 1, 2, status.progressValue };
+    case 5:
+        return { 3, libraryAssetState, status.progressValue };
+    case 6:
+        return { 2, libraryAssetState, 0 };
+    default:
+        return { 0, libraryAssetState, 0 };
+    }
+}
+
+void RDBasePresentingViewController::setProgressStatus(std::optional<RDLibraryDownloadStatus> status)
+{
+    if (status == m_progressStatus)
+        return;
+    m_progressStatus = std::move(status);
+    updateBuyButtonProgressIfNeeded();
+}
+
+void RDBasePresentingViewController::progressStatusChanged(RDLibraryDownloadStatus const& previous)
+{
+    if (!m_progressStatus)
+        return;
+    auto const& status = *m_progressStatus;
+    if (status.progressValue != previous.progressValue) {
+        if (m_autoDownload && status.state == 4 && m_downloadProgressBlock)
+            m_downloadProgressBlock(status.progressValue, false);
+        updateBuyButtonProgressIfNeeded();
+    }
+    if (status.state != previous.state && status.assetID == m_assetID) {
+        updateBuyButtonProgressIfNeeded();
+        updateAssetStateAndDownloadStatus(status);
+    }
+}
+
+void RDBasePresentingViewController::downloadStatusNotification(OsNotification const& notification)
+{
+    auto const* statuses = notification.userInfo.find(RDLibraryDownloadStatusKey);
+    if (!statuses || statuses->kind() != OsValue::Kind::Array)
+        return;
+    auto ours = assetPresenterPermanentOrTemporaryAssetID();
+    for (auto const& entry : statuses->arrayValue()) {
+        if (entry.kind() != OsValue::Kind::Dictionary)
+            continue;
+        auto status = RDLibraryDownloadStatus::fromDictionary(entry.dictionaryValue());
+        if (!status || status->assetID != ours)
+            continue;
+        auto apply = [weak = weakAs<RDBasePresentingViewController>(), status = *status] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (!self->m_progressStatus) {
+                self->setProgressStatus(status);
+            } else {
+                auto previous = *self->m_progressStatus;
+                self->m_progressStatus = status;
+                self->progressStatusChanged(previous);
+            }
+            self->updateAssetStateAndDownloadStatus(status);
+        };
+        if (OsDispatchQueue::isMainThread())
+            apply();
+        else
+            OsDispatchQueue::main()->async(apply);
+    }
+}
+
+void RDBasePresentingViewController::libraryOwnershipNotification(OsNotification const& notification)
+{
+    auto const* assets = notification.userInfo.find(RDLibraryOwnershipAssetsKey);
+    if (!assets || assets->kind() != OsValue::Kind::Array)
+        return;
+    for (auto const& entry : assets->arrayValue()) {
+        if (entry.kind() != OsValue::Kind::Dictionary)
+            continue;
+        auto const* assetID = entry.dictionaryValue().find(RDLibraryOwnershipAssetIDKey);
+        if (!assetID || !assetID->isString() || assetID->stringValue() != m_assetID)
+            continue;
+        if (m_progressStatus)
+            updateAssetStateAndDownloadStatus(*m_progressStatus);
+        // A finished download has nothing more to report.
+        if (m_progressStatus && m_progressStatus->state == 5 && m_progressStatus->progressValue >= 1)
+            setProgressStatus(std::nullopt);
+    }
+}
+
+void RDBasePresentingViewController::updateAssetStateAndDownloadStatus(RDLibraryDownloadStatus const& status)
+{
+    if (!m_assetViewController || !m_assetViewController->respondsToSetDownloadState())
+        return;
+    OsDispatchQueue::main()->async([weak = weakAs<RDBasePresentingViewController>(), status] {
+        auto self = weak.lock();
+        if (!self || !self->m_assetViewController)
+            return;
+        auto asset = self->m_libraryAssetProvider ? self->m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(self->m_assetID) : std::nullopt;
+        auto given = readerDownloadStateForStatus(status, asset ? int64_t(asset->state) : 0);
+        RDBasePresentingDetail::presentingLog().notice("_updateAssetStateAndDownloadStatus: {}, assetID: {}", OsPublic(status.state),
+            OsPrivate(status.assetID));
+        self->m_assetViewController->setDownloadStateAssetStateProgressValue(given.downloadState, given.assetState, given.progress);
+    });
+}
+
+void RDBasePresentingViewController::updateBuyButtonProgressIfNeeded()
+{
+    if (!m_progressStatus || m_progressStatus->state != 4)
+        return;
+    auto update = [weak = weakAs<RDBasePresentingViewController>(), progress = m_progressStatus->progressValue] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_buyButtonProgress = progress;
+        if (self->m_assetViewController)
+            self->m_assetViewController->setBuyButtonProgress(float(progress));
+    };
+    if (OsDispatchQueue::isMainThread())
+        update();
+    else
+        OsDispatchQueue::main()->async(update);
+}
+
 void RDBasePresentingViewController::setUpAccessibilityForPresentedBook()
 {
     for (auto candidate = viewIfLoaded(); candidate; candidate = candidate->superview()) {
@@ -368,6 +493,8 @@ void RDBasePresentingViewController::setUpAccessibilityForPresentedBook()
 
 RDBasePresentingViewController::~RDBasePresentingViewController()
 {
+    for (auto const& observer : m_libraryObservers)
+        OsNotificationCenter::defaultCenter()->removeObserver(observer);
     if (m_successfullyOpenedTimer)
         m_successfullyOpenedTimer->invalidate();
     if (m_confirmActiveTimer)
@@ -383,6 +510,16 @@ void RDBasePresentingViewController::commonInit()
     m_stateShouldOpen = true;
     setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
     setDefinesPresentationContext(true);
+    auto weak = weakAs<RDBasePresentingViewController>();
+    auto center = OsNotificationCenter::defaultCenter();
+    m_libraryObservers.push_back(center->addObserverForName(RDLibraryDownloadStatusNotification, nullptr, nullptr, [weak](OsNotification const& notification) {
+        if (auto self = weak.lock())
+            self->downloadStatusNotification(notification);
+    }));
+    m_libraryObservers.push_back(center->addObserverForName(RDLibraryOwnershipDidChangeNotification, nullptr, nullptr, [weak](OsNotification const& notification) {
+        if (auto self = weak.lock())
+            self->libraryOwnershipNotification(notification);
+    }));
     registerAction(RDBasePresentingDetail::closeBookAction, [weak = weakAs<RDBasePresentingViewController>()](std::shared_ptr<OsObject> const&) {
         if (auto self = weak.lock())
             self->requestClose(true);

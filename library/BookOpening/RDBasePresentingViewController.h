@@ -4,6 +4,9 @@
 #include "RDAssetLookup.h"
 #include "RDAssetPresenting.h"
 #include "RDLibraryAssetProvider.h"
+#include "RDLibraryDownloadStatus.h"
+
+#include "OsNotificationCenter.h"
 
 #include "OsImage.h"
 #include "OsRunLoop.h"
@@ -147,6 +150,22 @@ public:
     // sample it shows, or an import of the book opened in place), showing a
     // still picture of the old one meanwhile.
     void reloadAssetCloseViewController(bool closeReader);
+    // The download of the open book, followed for the reader and the buy
+    // button from the first status that reaches the presenter until one
+    // reports it done after an ownership change.
+    std::optional<RDLibraryDownloadStatus> const& progressStatus() const { return m_progressStatus; }
+    void setProgressStatus(std::optional<RDLibraryDownloadStatus> status);
+    // What the reader is told of a status: download state (0 none, 1
+    // downloading, 2 failed, 3 done), asset state and progress.
+    struct ReaderDownloadState {
+        int64_t downloadState { 0 };
+        int64_t assetState { 0 };
+        double progress { 0 };
+        bool operator==(ReaderDownloadState const&) const = default;
+    };
+    static ReaderDownloadState readerDownloadStateForStatus(RDLibraryDownloadStatus const&, int64_t libraryAssetState);
+    // The progress the buy button shows while the book downloads.
+    double buyButtonProgress() const { return m_buyButtonProgress; }
     // The monitor of a book opened in place, once it is open.
     std::shared_ptr<RDImportInPlaceMonitor> importInPlaceMonitor() const { return m_importInPlaceMonitor; }
     std::shared_ptr<PLHelper> assetHelper() const { return m_assetHelper; }
@@ -311,6 +330,11 @@ private:
     std::shared_ptr<RDScenePresenting> scenePresenter() const;
     void setUpAccessibilityForPresentedBook();
     void startLibraryMonitorsForAsset(RDLibraryAsset const&);
+    void downloadStatusNotification(OsNotification const&);
+    void libraryOwnershipNotification(OsNotification const&);
+    void progressStatusChanged(RDLibraryDownloadStatus const& previous);
+    void updateAssetStateAndDownloadStatus(RDLibraryDownloadStatus const&);
+    void updateBuyButtonProgressIfNeeded();
     void closeBook();
     void sendDeferredURLOpenRequests();
     void startBookSuccessfullyOpenedTimer();
@@ -370,6 +394,9 @@ private:
     bool m_needToForcePagination { false };
     bool m_didOpenWhenWillOpenEnds { false };
     bool m_stateShouldClose { false };
+    std::optional<RDLibraryDownloadStatus> m_progressStatus;
+    double m_buyButtonProgress { 0 };
+    std::vector<OsNotificationObserverRef> m_libraryObservers;
     std::optional<OsValue> m_upSellData;
     std::shared_ptr<RDBookCacheController> m_bookCacheController;
     MigrationWaiter m_migrationWaiter;
