@@ -29,7 +29,11 @@
 #include "ServiceCenter.h"
 #include "YTEventReporter.h"
 
+#include "GZAccountsProvider.h"
+#include "GZRestrictionsProvider.h"
+
 #include "OsApplication.h"
+#include "OsBarButtonItem.h"
 #include "OsColor.h"
 #include "OsUUID.h"
 #include "OsDispatch.h"
@@ -481,6 +485,128 @@ void RDBasePresentingViewController::updateBuyButtonProgressIfNeeded()
         OsDispatchQueue::main()->async(update);
 }
 
+RDBasePresentingViewController::BuyButtonLayout RDBasePresentingViewController::buyButtonLayout(double w, double p, bool compactWidth)
+{
+    double h = p * 0.5;
+    double c = w + p;
+    double i = p + c;
+    double m = compactWidth ? 100 : 140;
+    double o = i - m;
+    if (o <= 0)
+        return { i, OsRect(h, 0, c, 26), c };
+    if (o <= h)
+        return { i - o, OsRect(h, 0, c, 26), c };
+    // The padding around the button gives up what the item is over by, so
+    // the item ends at the cap.
+    double narrowed = p - (o - h);
+    if (narrowed > 0)
+        return { i - h - (p - narrowed), OsRect(narrowed * 0.5, 0, w + narrowed, 26), c };
+    return { m, OsRect(0, 0, m - h, 26), m - h };
+}
+
+int64_t RDBasePresentingViewController::buyButtonModeStateForProfile(PLUserPublishingProductProfile const& profile, bool managedAccount,
+    bool bookStoreAllowed)
+{
+    if (!profile.buyParameters)
+        return 0;
+    if (managedAccount)
+        return 3;
+    return bookStoreAllowed ? 1 : 3;
+}
+
+std::shared_ptr<OsBarButtonItem> RDBasePresentingViewController::assetViewControllerBuyButtonItem(PLAssetViewController&, bool isSample, bool isPreorder,
+    std::string const& storeID)
+{
+    if (!isSample || isPreorder || storeID.empty())
+        return nullptr;
+    if (!m_buyButtonItem) {
+        m_buyButtonItem = OsBarButtonItem::create(std::string(), [weak = weakAs<RDBasePresentingViewController>()] {
+            if (auto self = weak.lock())
+                self->requestToBuy();
+        });
+        m_buyButtonItem->accessibilityIdentifier = "RDBuyButton";
+        m_buyButtonModeState = 0;
+        m_storeID = storeID;
+        m_sampleProfileFuture->get([weak = weakAs<RDBasePresentingViewController>()](std::optional<PLUserPublishingProductProfile> const& profile,
+                                       std::optional<OsError> const&) {
+            OsDispatchQueue::main()->async([weak, profile] {
+                auto self = weak.lock();
+                if (self && profile)
+                    self->configureBuyButtonForProfile(*profile);
+            });
+        });
+        fetchSampleProfileFuture();
+    }
+    return m_buyButtonItem;
+}
+
+std::shared_ptr<RDBasePresentingViewController::ProfileFuture> RDBasePresentingViewController::fetchSampleProfileFuture()
+{
+    HX_CHECK_MAIN_THREAD();
+    if (std::exchange(m_didFetchProfile, true))
+        return m_sampleProfileFuture;
+    auto storeID = m_storeID.empty() ? m_assetID : m_storeID;
+    auto future = m_sampleProfileFuture;
+    auto answer = [future, storeID](std::map<std::string, PLUserPublishingProductProfile> profiles, std::optional<OsError> error) {
+        std::optional<PLUserPublishingProductProfile> profile;
+        if (!profiles.empty())
+            profile = profiles.rbegin()->second;
+        OsDispatchQueue::main()->async([future, storeID, profile, error] {
+            if (profile && profile->buyParameters)
+                return future->set(profile, std::nullopt);
+            future->set(std::nullopt, error ? *error
+                                             : OsError("RDAssetPresentingViewControllerErrorDomain", 1001, OsDictionary { { "storeID", storeID } }));
+        });
+    };
+    if (m_profileFetcher)
+        m_profileFetcher({ storeID }, answer);
+    else
+        answer({}, std::nullopt);
+    return m_sampleProfileFuture;
+}
+
+void RDBasePresentingViewController::configureBuyButtonForProfile(PLUserPublishingProductProfile const& profile)
+{
+    HX_CHECK_MAIN_THREAD();
+    if (!m_buyButtonItem)
+        return;
+    m_buyButtonItem->title = profile.actionTextWithType(0).value_or(std::string());
+    auto accounts = GZAccountsProvider::sharedProvider();
+    auto restrictions = GZRestrictionsProvider::sharedProvider();
+    m_buyButtonModeState = buyButtonModeStateForProfile(profile, accounts && accounts->isStoreAccountManagedKestraneID(),
+        !restrictions || restrictions->isBookStoreAllowed());
+    m_buyButtonItem->isEnabled = m_buyButtonModeState == 1;
+}
+
+void RDBasePresentingViewController::requestToBuy()
+{
+    if (!m_assetViewController)
+        return;
+    m_buyButtonEnabled = false;
+    m_buyButtonModeState = 2;
+    assetViewControllerRequestToBuy(*m_assetViewController, [weak = weakAs<RDBasePresentingViewController>()](bool success, std::optional<OsError>) {
+        OsDispatchQueue::main()->async([weak, success] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (!success) {
+                self->m_buyButtonModeState = 1;
+                self->m_buyButtonEnabled = true;
+                return;
+            }
+            self->m_sampleProfileFuture->get([weak](std::optional<PLUserPublishingProductProfile> const& profile, std::optional<OsError> const&) {
+                auto self = weak.lock();
+                // A preorder has nothing more to buy; a bought book is
+                // reloaded by the purchase monitor instead.
+                if (self && profile && profile->isPreorder) {
+                    self->m_buyButtonItem.reset();
+                    self->assetPresenterUpdateToolbars();
+                }
+            });
+        });
+    });
+}
+
 void RDBasePresentingViewController::setUpAccessibilityForPresentedBook()
 {
     for (auto candidate = viewIfLoaded(); candidate; candidate = candidate->superview()) {
@@ -501,6 +627,7 @@ RDBasePresentingViewController::~RDBasePresentingViewController()
         m_confirmActiveTimer->invalidate();
     if (m_assetLookup)
         m_assetLookup->cancel();
+    m_sampleProfileFuture->cancel();
 }
 
 void RDBasePresentingViewController::commonInit()

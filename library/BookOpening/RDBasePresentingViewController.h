@@ -5,6 +5,8 @@
 #include "RDAssetPresenting.h"
 #include "RDLibraryAssetProvider.h"
 #include "RDLibraryDownloadStatus.h"
+#include "HXMutableFutureValue.h"
+#include "PLUserPublishingProductProfile.h"
 
 #include "OsNotificationCenter.h"
 
@@ -15,12 +17,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class GZAssertion;
+class OsBarButtonItem;
 class HXCoverAnimatingHost;
 class HXCoverAnimatingSource;
 class RDBookCacheController;
@@ -164,6 +168,40 @@ public:
         bool operator==(ReaderDownloadState const&) const = default;
     };
     static ReaderDownloadState readerDownloadStateForStatus(RDLibraryDownloadStatus const&, int64_t libraryAssetState);
+    // The buy button a sample shows in its reader's toolbar: how wide its
+    // item is and where the button lies in it, for the button's fitted
+    // width, the bar's padding and the width class (an item never grows
+    // past 100 points in a compact width and 140 otherwise).
+    struct BuyButtonLayout {
+        double itemWidth { 0 };
+        OsRect buttonFrame;
+        double containerWidth { 0 };
+        bool operator==(BuyButtonLayout const&) const = default;
+    };
+    static BuyButtonLayout buyButtonLayout(double fittedWidth, double padding, bool compactWidth);
+    // 0 no buy parameters, 1 ready, 2 buying, 3 buying is not possible.
+    static int64_t buyButtonModeStateForProfile(PLUserPublishingProductProfile const&, bool managedAccount, bool bookStoreAllowed);
+    // The item for a sample that is not a preorder and has a store ID;
+    // nothing otherwise. Made once; it fetches the product profile.
+    std::shared_ptr<OsBarButtonItem> assetViewControllerBuyButtonItem(PLAssetViewController&, bool isSample, bool isPreorder, std::string const& storeID);
+    std::shared_ptr<OsBarButtonItem> const& buyButtonItem() const { return m_buyButtonItem; }
+    int64_t buyButtonModeState() const { return m_buyButtonModeState; }
+    bool buyButtonEnabled() const { return m_buyButtonEnabled; }
+    // The store's profile of the sample's book, fetched once.
+    using ProfileFuture = HXMutableFutureValue<PLUserPublishingProductProfile>;
+    std::shared_ptr<ProfileFuture> fetchSampleProfileFuture();
+    // Who answers product profiles (store IDs → profile per ID, or an error).
+    using ProfileFetcher = std::function<void(std::vector<std::string> const&,
+        std::function<void(std::map<std::string, PLUserPublishingProductProfile>, std::optional<OsError>)>)>;
+    void setProfileFetcher(ProfileFetcher fetcher) { m_profileFetcher = std::move(fetcher); }
+    // The button's action: buys the full book through the reader's request.
+    void requestToBuy();
+    // Buys the book the reader's sample belongs to (the concrete presenter
+    // does; nothing is bought here). The completion runs once.
+    virtual void assetViewControllerRequestToBuy(PLAssetViewController&, std::function<void(bool, std::optional<OsError>)> completion)
+    {
+        completion(false, std::nullopt);
+    }
     // The progress the buy button shows while the book downloads.
     double buyButtonProgress() const { return m_buyButtonProgress; }
     // The monitor of a book opened in place, once it is open.
@@ -397,6 +435,14 @@ private:
     std::optional<RDLibraryDownloadStatus> m_progressStatus;
     double m_buyButtonProgress { 0 };
     std::vector<OsNotificationObserverRef> m_libraryObservers;
+    void configureBuyButtonForProfile(PLUserPublishingProductProfile const&);
+    std::shared_ptr<OsBarButtonItem> m_buyButtonItem;
+    int64_t m_buyButtonModeState { 0 };
+    bool m_buyButtonEnabled { true };
+    std::string m_storeID;
+    bool m_didFetchProfile { false };
+    std::shared_ptr<ProfileFuture> m_sampleProfileFuture = ProfileFuture::create();
+    ProfileFetcher m_profileFetcher;
     std::optional<OsValue> m_upSellData;
     std::shared_ptr<RDBookCacheController> m_bookCacheController;
     MigrationWaiter m_migrationWaiter;
