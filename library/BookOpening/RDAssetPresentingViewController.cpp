@@ -2,7 +2,10 @@
 
 #include "RDAssetPresentationController.h"
 #include "RDLastOpenBookManager.h"
+#include "YTTracker.h"
+#include "YTViewControllerAnalytics.h"
 
+#include "OsDispatch.h"
 #include "OsLog.h"
 #include "OsUserDefaults.h"
 
@@ -180,4 +183,50 @@ void RDAssetPresentingViewController::maybeUpdateSuccessfullyOpenedCurrentBook(s
     RDAssetPresentingDetail::currentBookLog().notice("Current book successfully opened {}.", OsPrivate(assetID));
     defaults->setBool(true, successfullyOpenedCurrentBookKey);
     defaults->synchronize();
+}
+
+void RDAssetPresentingViewController::assetViewControllerRequestToBuy(PLAssetViewController&,
+    std::function<void(bool, std::optional<OsError>)> completion)
+{
+    auto storeID = storeIDForPurchase();
+    if (storeID.empty())
+        return completion(false, std::nullopt);
+    // The tracker in effect now, before the book's screen changes; values
+    // carry it by name.
+    auto tracker = yt_effectiveAnalyticsTracker(*this);
+    auto trackerName = tracker ? tracker->name() : std::string();
+    auto weak = weakAs<RDAssetPresentingViewController>();
+    fetchSampleProfileFuture()->get([weak, storeID, completion, trackerName](std::optional<PLUserPublishingProductProfile> const& profile, std::optional<OsError> const&) {
+        OsDispatchQueue::main()->async([weak, storeID, completion, profile, trackerName] {
+            auto self = weak.lock();
+            if (!self)
+                return completion(false, std::nullopt);
+            auto buyParameters = profile ? profile->buyParameters : std::nullopt;
+            OsDictionary analyticsInfo { { "YTTracker", trackerName } };
+            if (self->upSellData())
+                analyticsInfo = OsDictionary { { "upSellData", *self->upSellData() }, { "YTTracker", trackerName } };
+            auto const* provider = self->libraryAssetProvider();
+            if (!provider)
+                return completion(false, std::nullopt);
+            auto asset = provider->libraryAssetOnMainQueueWithStoreID(storeID);
+            if (!asset)
+                return completion(false, std::nullopt);
+            std::string offerType = "buy";
+            if (profile && profile->offerType)
+                offerType = std::to_string(*profile->offerType);
+            OsDictionary event {
+                { "SCARecordKeyEventType", std::string("SCARecordEventTypeClick") },
+                { "SCARecordKeyActionType", std::string("SCARecordActionTypeBuy") },
+                { "SCARecordKeyActionDetails", OsDictionary { { "buyParams", buyParameters.value_or(std::string()) }, { "type", std::string("sampleUpsell") } } },
+                { "SCARecordKeyOfferType", offerType },
+                { "SCARecordKeyTargetId", storeID },
+                { "SCARecordKeyTargetType", std::string("SCARecordTargetTypeButton") },
+            };
+            if (self->m_eventRecorder)
+                self->m_eventRecorder(event, OsDictionary { { "tracker", trackerName } });
+            if (!self->m_purchaser)
+                return completion(false, std::nullopt);
+            self->m_purchaser(*asset, buyParameters, false, asset->isAudiobook(), analyticsInfo, completion);
+        });
+    });
 }

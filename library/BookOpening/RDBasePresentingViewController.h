@@ -202,6 +202,9 @@ public:
     {
         completion(false, std::nullopt);
     }
+    // The store ID a purchase is for: the buy button's, else the asset's.
+    std::string storeIDForPurchase() const { return m_storeID.empty() ? m_assetID : m_storeID; }
+    RDLibraryAssetProvider const* libraryAssetProvider() const { return m_libraryAssetProvider; }
     // The progress the buy button shows while the book downloads.
     double buyButtonProgress() const { return m_buyButtonProgress; }
     // The monitor of a book opened in place, once it is open.
