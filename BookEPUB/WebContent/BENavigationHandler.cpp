@@ -164,7 +164,13 @@ bool BENavigationHandler::decideLinkPolicy(OsWebView& webView, OsWebNavigationAc
         }
         if (topFrame) {
             bool allow = true;
-            if (delegate) {
+            // The page the engine itself is loading into this view is never a
+            // link to follow elsewhere, whoever the view's loader is showing.
+            auto& state = be_state(webView);
+            bool ownLoad = action.navigationType != OsWebNavigationType::LinkActivated
+                && state.contentViewState == int32_t(BEWebViewContentViewState::ContentLoading) && state.attemptedLoadURL
+                && be_isEquivalentToURL(url, *state.attemptedLoadURL, true);
+            if (delegate && !ownLoad) {
                 if (auto answer = delegate->navigationHandlerHandleInternalLoadRequest(*this, url))
                     allow = *answer;
                 else if (auto expected = delegate->urlForNavigationHandler(*this))

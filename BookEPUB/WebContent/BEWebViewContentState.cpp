@@ -138,6 +138,7 @@ void be_willAttemptLoad(OsWebView& webView, std::string const& url)
         BookEPUBLog().info("#webViewState webView:{} attempting load of:{}", OsPublic(state.identifier), OsPublic(url));
     else
         beReportInvalidTransition(webView, "be_willAttemptLoad:");
+    state.attemptedLoadURL = url;
     be_setContentViewState(webView, BEState::ContentLoading);
 }
 

@@ -52,6 +52,8 @@ public:
     bool isHorizontalScroll { false };
     BEContentBlockingRule appliedContentBlockingRule { BEContentBlockingRuleNone };
     std::optional<std::string> configurationKey;
+    // The page the engine itself asked the view to load, while it loads.
+    std::optional<std::string> attemptedLoadURL;
     std::optional<OsSize> estimatedContentSizeValue;
     std::optional<OsPoint> requestedContentOffset;
     std::optional<bool> requestedContentOffsetShouldBypassJS;

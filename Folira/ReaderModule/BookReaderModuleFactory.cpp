@@ -82,12 +82,23 @@ public:
 };
 
 // The reader's fonts: the book's own and the reading system's default
-// family, at the engine's body size for every text-size category.
+// family. A size is the page's text zoom at a text-size category: the
+// platform's default category ("large") reads at the book's own size and each
+// step of the ladder scales it; a category off the ladder reads at 1.
 class ReaderStyleManager : public BEStyleManaging {
 public:
     std::string font() const override { return m_font; }
     void setFont(std::string const& family) override { m_font = family; }
-    float fontSizeForFont(std::string const&, std::string const&) const override { return 17; }
+    float fontSizeForFont(std::string const&, std::string const& category) const override
+    {
+        static constexpr float scales[] = { 0.8f, 0.88f, 0.94f, 1.0f, 1.12f, 1.25f, 1.4f, 1.6f, 1.8f, 2.0f, 2.25f, 2.5f,
+            2.8f, 3.1f, 3.5f };
+        auto const& ladder = ContentSizeCategoryManager::ladder();
+        auto found = std::find(ladder.begin(), ladder.end(), category);
+        if (found == ladder.end() || size_t(found - ladder.begin()) >= std::size(scales))
+            return 1;
+        return scales[found - ladder.begin()];
+    }
     std::vector<std::shared_ptr<BEFont>> fonts() const override { return {}; }
     std::shared_ptr<BEFont> fontForFontFamily(std::string const&) const override { return nullptr; }
 

@@ -3,7 +3,7 @@
 #include "PLHelper.h"
 #include "RDLibrary.h"
 #include "REEpubPlugin.h"
-#include "BookReaderPlaceholderViewController.h"
+#include "BookReaderModuleFactory.h"
 #include "REBookReaderHostLayoutController.h"
 
 #include "OsDispatch.h"
@@ -55,7 +55,7 @@ std::shared_ptr<REBookReaderModuleHost> makeHost(REBookDescription const& book)
     auto presenting = window ? window->rootViewController() : nullptr;
     auto environment = presenting ? REBookReaderHostLayoutController::initWithViewController(presenting)
                                   : REBookReaderHostLayoutController::initWithView(nullptr);
-    return REBookReaderModuleHost::create(environment, book, BookReaderPlaceholderViewController::moduleFactory());
+    return REBookReaderModuleHost::create(environment, book, BookReaderModuleFactory::moduleFactory());
 }
 
 std::string lowercasedExtension(OsURL const& url)

@@ -88,6 +88,11 @@ void OsView::setFrame(OsRect frame)
     OsRenderer::noteDisplayChanged();
     if (OsViewAnimator::isRecording())
         recordAnimatedRect("frame", m_frame, frame);
+    // Layout passes set every frame again; an unchanged one must not schedule
+    // another pass, or the main queue never idles and lower-priority work
+    // (the web engine's replies among it) starves.
+    if (m_frame == frame)
+        return;
     OsSize oldSize = m_bounds.size;
     OsRect oldBounds = m_bounds;
     m_frame = frame;

@@ -11,6 +11,7 @@
 #include "OsWebProcessPool.h"
 #include "OsWebViewPlatform.h"
 #include "OsRenderer.h"
+#include "OsApplicationHost.h"
 
 #include <algorithm>
 #include <atomic>
@@ -185,6 +186,21 @@ std::string osWebViewFormat(double value)
 } // namespace OsWebViewDetail
 using namespace OsWebViewDetail;
 
+namespace {
+
+// Page loads under way in any view: a run that ends once everything is done
+// waits for them, so a picture taken at the end shows the loaded pages.
+std::atomic<int64_t> osWebLoadsInFlight { 0 };
+
+void osWebNoteLoadBegan()
+{
+    static uint64_t const probe = OsApplicationHost::addQuiescenceProbe("web page loads", [] { return osWebLoadsInFlight.load(); });
+    (void)probe;
+    ++osWebLoadsInFlight;
+}
+
+} // namespace
+
 struct OsWebView::Impl {
     OsWebView* owner { nullptr };
     std::weak_ptr<OsWebView> weakSelf;
@@ -198,6 +214,23 @@ struct OsWebView::Impl {
 
     WebKitWebView* view { nullptr };
     GtkWidget* offscreen { nullptr };
+    bool loadInFlight { false };
+
+    void beginLoad()
+    {
+        if (loadInFlight)
+            return;
+        loadInFlight = true;
+        osWebNoteLoadBegan();
+    }
+
+    void endLoad()
+    {
+        if (!loadInFlight)
+            return;
+        loadInFlight = false;
+        --osWebLoadsInFlight;
+    }
     WebKitUserContentManager* manager { nullptr };
     WebKitSettings* settings { nullptr };
     GCancellable* cancellable { nullptr };
@@ -564,6 +597,7 @@ struct OsWebView::Impl {
             if (self->loadFailed)
                 break;
             if (self->paginationMode == OsWebPaginationMode::Unpaginated) {
+                self->endLoad();
                 // Nothing to count: report at once and refresh the geometry behind.
                 if (delegate)
                     delegate->didFinishNavigation(*self->owner);
@@ -575,6 +609,7 @@ struct OsWebView::Impl {
             // hears of the finish, so what it asks next is current.
             self->owner->updatePageCount([weak = self->weakSelf](OsResult<int64_t>) {
                 if (auto view = weak.lock()) {
+                    view->impl().endLoad();
                     if (auto delegate = view->impl().navDelegate())
                         delegate->didFinishNavigation(*view);
                 }
@@ -591,6 +626,9 @@ struct OsWebView::Impl {
             return TRUE;
         self->loadFailed = true;
         bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        // A load cancelled by a newer one leaves that one under way.
+        if (!cancelled || !webkit_web_view_is_loading(self->view))
+            self->endLoad();
         OsError failure = OsWebMakeError(cancelled ? OsWebError::NavigationCancelled : OsWebError::NavigationFailed,
             error && error->message ? error->message : "load failed");
         failure.userInfo().set("OsWebFailingURL", std::string(uri ? uri : ""));
@@ -612,6 +650,7 @@ struct OsWebView::Impl {
         if (!keep)
             return;
         self->webProcessRunning = false;
+        self->endLoad();
         OsWebProcessTerminationReason ours = OsWebProcessTerminationReason::Crash;
         switch (reason) {
         case WEBKIT_WEB_PROCESS_CRASHED: ours = OsWebProcessTerminationReason::Crash; break;
@@ -1030,6 +1069,7 @@ OsWebView::~OsWebView()
         g_cancellable_cancel(impl.cancellable);
     impl.failAllPending(OsWebMakeError(OsWebError::WebViewInvalidated, "the web view went away"));
     impl.cancelSchemeTasks();
+    impl.endLoad();
     if (impl.view) {
         g_signal_handlers_disconnect_by_data(impl.view, &impl);
         g_object_set_data(G_OBJECT(impl.view), "os-web-view-impl", nullptr);
@@ -1177,6 +1217,7 @@ void OsWebView::loadURL(std::string const& url)
 {
     OS_ASSERT_MAIN_THREAD();
     m_impl->cancelSchemeTasks();
+    m_impl->beginLoad();
     webkit_web_view_load_uri(m_impl->view, url.c_str());
 }
 
@@ -1184,6 +1225,7 @@ void OsWebView::loadHTMLString(std::string const& html, std::string const& baseU
 {
     OS_ASSERT_MAIN_THREAD();
     m_impl->cancelSchemeTasks();
+    m_impl->beginLoad();
     webkit_web_view_load_html(m_impl->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
@@ -1191,6 +1233,7 @@ void OsWebView::loadData(OsData const& data, std::string const& mimeType, std::s
 {
     OS_ASSERT_MAIN_THREAD();
     m_impl->cancelSchemeTasks();
+    m_impl->beginLoad();
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     webkit_web_view_load_bytes(m_impl->view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
         encoding.empty() ? nullptr : encoding.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
@@ -1210,6 +1253,7 @@ OsStatus OsWebView::loadFileURL(std::string const& fileURL, std::string const& r
     if (std::find(m_impl->fileReadAccessFolders.begin(), m_impl->fileReadAccessFolders.end(), folder) == m_impl->fileReadAccessFolders.end())
         m_impl->fileReadAccessFolders.push_back(folder);
     m_impl->cancelSchemeTasks();
+    m_impl->beginLoad();
     webkit_web_view_load_uri(m_impl->view, fileURL.c_str());
     return {};
 }
