@@ -159,6 +159,11 @@ void BookContentHostView::setContentView(std::shared_ptr<OsView> const& view)
     sendSubviewToBack(view);
     m_contentTopConstraint = view->topAnchor().constraintEqualToAnchor(topAnchor(), m_contentTopInset);
     m_contentBottomConstraint = view->bottomAnchor().constraintEqualToAnchor(bottomAnchor(), -m_contentBottomInset);
+    // The host may still be smaller than its insets when the content arrives;
+    // just below required, the insets hold as soon as the host has room
+    // instead of being dropped for good.
+    m_contentTopConstraint->setPriority(999);
+    m_contentBottomConstraint->setPriority(999);
     OsLayoutConstraint::activateConstraints({ m_contentTopConstraint, m_contentBottomConstraint,
         view->leadingAnchor().constraintEqualToAnchor(leadingAnchor()), view->trailingAnchor().constraintEqualToAnchor(trailingAnchor()) });
 }

@@ -463,6 +463,22 @@ void OsLayoutEngine::itemDestroyed(OsLayoutItem const* key)
     m_dirty = true;
 }
 
+// A view placed while it had no superview was fixed at its frame, whatever
+// its own setting; in a superview it is placed by its setting again.
+void OsLayoutEngine::attachedToSuperview(OsView& view)
+{
+    auto it = m_items.find(&view);
+    if (it == m_items.end())
+        return;
+    clearPlacement(it->second);
+    if (auto superview = view.superview())
+        ++ensure(*superview).dependents;
+    it = m_items.find(&view);
+    placeItem(it->second);
+    m_dirty = true;
+    scheduleLayout(&view);
+}
+
 void OsLayoutEngine::detachSubtree(OsView& view)
 {
     std::vector<std::shared_ptr<OsLayoutConstraint>> crossing;

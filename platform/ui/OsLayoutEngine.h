@@ -27,6 +27,7 @@ public:
     // A view's own frame (autoresizing), intrinsic size, margins or
     // translation flag changed.
     void viewGeometryChanged(OsView&);
+    void attachedToSuperview(OsView&);
     void intrinsicSizeChanged(OsView&);
     void itemDestroyed(OsLayoutItem const*);
     // Deactivates constraints between the subtree of the view and views

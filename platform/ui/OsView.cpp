@@ -316,6 +316,7 @@ void OsView::moveSubview(std::shared_ptr<OsView> const& view, size_t index)
     }
     m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), view);
     view->m_superview = this;
+    OsLayoutEngine::shared().attachedToSuperview(*view);
     view->didMoveToSuperview();
     didAddSubview(*view);
     if (oldWindow != newWindow)
