@@ -33,6 +33,19 @@ void RDUserActivityManager::setCurrentActivity(std::shared_ptr<OsUserActivity> a
         m_currentActivity->becomeCurrent();
 }
 
+void RDUserActivityManager::startReadingAsset(RDLibraryAsset const& asset)
+{
+    if (asset.assetID.empty())
+        return;
+    auto activity = OsUserActivity::create(RDUserActivityTypeAssetReading);
+    activity->setTitle(asset.title);
+    activity->setUserInfo(OsDictionary { { "assetID", asset.assetID } });
+    activity->setPersistentIdentifier(persistentIdentifierForOpenBookActivityAsset(asset.assetID));
+    activity->setEligibleForHandoff(true);
+    activity->setEligibleForPrediction(true);
+    setCurrentActivity(activity);
+}
+
 void RDUserActivityManager::willEnterForeground()
 {
     if (m_currentActivity)

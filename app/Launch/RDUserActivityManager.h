@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OsObject.h"
+#include "RDLibraryAsset.h"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ public:
     std::shared_ptr<OsUserActivity> currentActivity() const { return m_currentActivity; }
     // The old activity resigns; the new one becomes current.
     void setCurrentActivity(std::shared_ptr<OsUserActivity>);
+
+    // The person is reading this book: it becomes the current activity,
+    // so that another device (or the system's suggestions) can continue it.
+    void startReadingAsset(RDLibraryAsset const&);
 
     void willEnterForeground();
     void didEnterBackground();

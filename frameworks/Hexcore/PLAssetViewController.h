@@ -15,6 +15,7 @@
 
 class OsViewController;
 class PLAssetViewController;
+class RDLocation;
 
 // The asset property under which a reader reports its reading progress (a
 // number from 0 to 1).
@@ -85,6 +86,39 @@ public:
     virtual void assetViewControllerDidOpenAnimated(bool /*animated*/) { }
     virtual void saveStateClosing(bool /*closing*/) { }
     virtual void close() { }
+
+    // The type of the book's asset, as its plug-in names it.
+    virtual std::string assetViewControllerAssetType() const { return {}; }
+    // Opens the book where it was left, or at a location.
+    virtual void open(bool /*animated*/) { }
+    virtual void openToLocation(std::shared_ptr<RDLocation> /*location*/, bool /*animated*/) { }
+    virtual void jumpToBeginningAnimated(bool /*animated*/) { }
+    virtual void assetViewControllerUpdateToolbars() { }
+    virtual void assetViewControllerUpdateCloseStateTypeIfNeeded() { }
+    // Optional: the number of pages including an upsell page (nothing: the
+    // reader cannot tell).
+    virtual std::optional<int64_t> assetViewControllerPageCountIncludingUpsell() const { return std::nullopt; }
+    // Reads the book file's metadata again; called off the main thread
+    // inside a coordinated read of the file.
+    virtual void loadMetadata() { }
+    // Optional: whether the reader shows a book opened in place (nothing:
+    // the reader does not say).
+    virtual std::optional<bool> assetOpenedInPlace() const { return std::nullopt; }
+    virtual void setAssetOpenedInPlace(bool /*openedInPlace*/) { }
+    // Readers that show a preorder differently take the flag (1: preordered).
+    virtual void setAssetIsPreordered(std::optional<int64_t>) { }
+    // Readers of books that came from the store.
+    virtual void forceRepagination() { }
+    virtual void setUpSellData(std::optional<OsValue>) { }
+    virtual void setBuyButtonProgress(double) { }
+    // Optional: the download of a book not yet all on the device (download
+    // state 0 none, 1 downloading, 2 failed, 3 done; the library's asset
+    // state; progress 0 to 1).
+    virtual bool respondsToSetDownloadState() const { return false; }
+    virtual void setDownloadStateAssetStateProgressValue(int64_t /*downloadState*/, int64_t /*assetState*/, double /*progress*/) { }
+    // Readers that reload after a purchase or an import.
+    virtual void assetViewControllerPrepareForReload() { }
+    virtual void assetViewControllerDidCloseAnimated(bool) { }
 
 private:
     std::weak_ptr<PLAssetViewControllerDelegate> m_assetDelegate;

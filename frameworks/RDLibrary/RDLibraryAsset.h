@@ -65,6 +65,8 @@ struct RDLibraryAsset {
     std::optional<OsDate> dateFinished;
     std::optional<OsDate> lastEngagedDate;
     std::string pageProgressionDirection;
+    // The writing mode of the cover's title ("vertical-rl" and the like).
+    std::string coverWritingMode;
     // The furthest reading progress reached, from the book's reading position.
     std::optional<double> bookHighWaterMarkProgress;
     // Marks the book that follows a finished book of a series the user owns.

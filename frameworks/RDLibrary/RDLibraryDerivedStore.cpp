@@ -8,7 +8,28 @@
 namespace RDLibraryDerivedStoreDetail {
 constexpr char const* schema = "CREATE TABLE IF NOT EXISTS derived(key TEXT PRIMARY KEY NOT NULL, isNew INTEGER, readingProgress REAL,"
                                " highWaterMark REAL, seriesNextFlag INTEGER, epubID TEXT, isFinished INTEGER, dateFinished REAL,"
-                               " sortAuthor TEXT, isTrackedAsRecent INTEGER)";
+                               " sortAuthor TEXT, isTrackedAsRecent INTEGER, author TEXT, title TEXT, genre TEXT, language TEXT,"
+                               " pageProgressionDirection TEXT, coverWritingMode TEXT, pageCount INTEGER)";
+
+// Columns that stores written by older versions lack, added when they open.
+constexpr std::pair<char const*, char const*> addedColumns[] = {
+    { "isTrackedAsRecent", "INTEGER" },
+    { "author", "TEXT" },
+    { "title", "TEXT" },
+    { "genre", "TEXT" },
+    { "language", "TEXT" },
+    { "pageProgressionDirection", "TEXT" },
+    { "coverWritingMode", "TEXT" },
+    { "pageCount", "INTEGER" },
+};
+constexpr std::optional<std::string> RDLibraryAssetDerivedAttributes::*metadataColumns[] = {
+    &RDLibraryAssetDerivedAttributes::author,
+    &RDLibraryAssetDerivedAttributes::title,
+    &RDLibraryAssetDerivedAttributes::genre,
+    &RDLibraryAssetDerivedAttributes::language,
+    &RDLibraryAssetDerivedAttributes::pageProgressionDirection,
+    &RDLibraryAssetDerivedAttributes::coverWritingMode,
+};
 
 template<class T> OsValue optionalValue(std::optional<T> const& value)
 {
@@ -25,9 +46,10 @@ OsResult<std::unique_ptr<RDLibraryDerivedStore>> RDLibraryDerivedStore::open(std
         return database.error();
     if (auto created = (*database)->execute(RDLibraryDerivedStoreDetail::schema); !created)
         return created.error();
-    // Stores written before books could leave the recent list lack its column.
-    if (!(*database)->prepare("SELECT isTrackedAsRecent FROM derived LIMIT 0")) {
-        if (auto added = (*database)->execute("ALTER TABLE derived ADD COLUMN isTrackedAsRecent INTEGER"); !added)
+    for (auto const& [column, type] : RDLibraryDerivedStoreDetail::addedColumns) {
+        if ((*database)->prepare(std::string("SELECT ") + column + " FROM derived LIMIT 0"))
+            continue;
+        if (auto added = (*database)->execute(std::string("ALTER TABLE derived ADD COLUMN ") + column + " " + type); !added)
             return added.error();
     }
     auto store = std::unique_ptr<RDLibraryDerivedStore>(new RDLibraryDerivedStore);
@@ -43,7 +65,8 @@ std::map<std::string, RDLibraryAssetDerivedAttributes> RDLibraryDerivedStore::lo
     std::map<std::string, RDLibraryAssetDerivedAttributes> rows;
     std::lock_guard lock(m_lock);
     auto statement = m_database->prepare(
-        "SELECT key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID, isFinished, dateFinished, sortAuthor, isTrackedAsRecent FROM derived");
+        "SELECT key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID, isFinished, dateFinished, sortAuthor, isTrackedAsRecent,"
+        " author, title, genre, language, pageProgressionDirection, coverWritingMode, pageCount FROM derived");
     if (!statement)
         return rows;
     auto* query = *statement;
@@ -70,6 +93,14 @@ std::map<std::string, RDLibraryAssetDerivedAttributes> RDLibraryDerivedStore::lo
             attributes.sortAuthor = query->text(8);
         if (!query->isNull(9))
             attributes.isTrackedAsRecent = query->integer(9) != 0;
+        int column = 10;
+        for (auto field : RDLibraryDerivedStoreDetail::metadataColumns) {
+            if (!query->isNull(column))
+                attributes.*field = query->text(column);
+            ++column;
+        }
+        if (!query->isNull(column))
+            attributes.pageCount = query->integer(column);
         rows[query->text(0)] = std::move(attributes);
     }
     query->reset();
@@ -86,7 +117,8 @@ OsStatus RDLibraryDerivedStore::write(std::vector<std::pair<std::string, RDLibra
         return began;
     for (auto const& [key, attributes] : rows) {
         auto statement = m_database->prepare("INSERT OR REPLACE INTO derived(key, isNew, readingProgress, highWaterMark, seriesNextFlag, epubID,"
-                                             " isFinished, dateFinished, sortAuthor, isTrackedAsRecent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                             " isFinished, dateFinished, sortAuthor, isTrackedAsRecent, author, title, genre, language, pageProgressionDirection,"
+                                             " coverWritingMode, pageCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         if (!statement) {
             m_database->rollback();
             return statement.error();
@@ -102,6 +134,10 @@ OsStatus RDLibraryDerivedStore::write(std::vector<std::pair<std::string, RDLibra
         insert->bind(8, attributes.dateFinished ? OsValue(attributes.dateFinished->secondsSinceReferenceDate) : OsValue());
         insert->bind(9, optionalValue(attributes.sortAuthor));
         insert->bind(10, optionalValue(attributes.isTrackedAsRecent));
+        int column = 11;
+        for (auto field : RDLibraryDerivedStoreDetail::metadataColumns)
+            insert->bind(column++, optionalValue(attributes.*field));
+        insert->bind(column, optionalValue(attributes.pageCount));
         if (auto ran = insert->run(); !ran) {
             m_database->rollback();
             return ran;

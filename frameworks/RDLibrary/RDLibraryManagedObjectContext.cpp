@@ -24,6 +24,20 @@ void RDLibraryAssetDerivedAttributes::applyTo(RDLibraryAsset& asset) const
         asset.dateFinished = *dateFinished;
     if (isTrackedAsRecent)
         asset.isTrackedAsRecent = *isTrackedAsRecent;
+    if (author)
+        asset.author = *author;
+    if (title)
+        asset.title = *title;
+    if (genre)
+        asset.genre = *genre;
+    if (language)
+        asset.language = *language;
+    if (pageProgressionDirection)
+        asset.pageProgressionDirection = *pageProgressionDirection;
+    if (coverWritingMode)
+        asset.coverWritingMode = *coverWritingMode;
+    if (pageCount)
+        asset.pageCount = *pageCount;
 }
 
 void RDLibraryAssetDerivedAttributes::mergeFrom(RDLibraryAssetDerivedAttributes const& newer)
@@ -46,6 +60,14 @@ void RDLibraryAssetDerivedAttributes::mergeFrom(RDLibraryAssetDerivedAttributes 
         dateFinished = newer.dateFinished;
     if (newer.isTrackedAsRecent)
         isTrackedAsRecent = newer.isTrackedAsRecent;
+    for (auto field : { &RDLibraryAssetDerivedAttributes::author, &RDLibraryAssetDerivedAttributes::title, &RDLibraryAssetDerivedAttributes::genre,
+             &RDLibraryAssetDerivedAttributes::language, &RDLibraryAssetDerivedAttributes::pageProgressionDirection,
+             &RDLibraryAssetDerivedAttributes::coverWritingMode }) {
+        if (newer.*field)
+            this->*field = newer.*field;
+    }
+    if (newer.pageCount)
+        pageCount = newer.pageCount;
 }
 
 void RDLibraryManagedObjectContext::loadSnapshot() const
@@ -182,4 +204,29 @@ void RDLibraryManagedObjectContext::touchSeriesParentsOfAssetWithID(std::string 
     for (auto const& candidate : *m_snapshot)
         if (candidate.isContainer() && candidate.seriesID == asset->seriesID)
             changeFor(candidate.assetID).touched = true;
+}
+
+bool RDLibraryManagedObjectContext::setDifferentMetadata(std::string const& assetID,
+    std::optional<std::string> RDLibraryAssetDerivedAttributes::*field, std::string const& value)
+{
+    auto asset = existingAssetWithID(assetID);
+    if (!asset)
+        return false;
+    RDLibraryAssetDerivedAttributes probe;
+    probe.*field = value;
+    auto updated = *asset;
+    probe.applyTo(updated);
+    if (updated == *asset)
+        return false;
+    changeFor(assetID).*field = value;
+    return true;
+}
+
+bool RDLibraryManagedObjectContext::setDifferentPageCount(std::string const& assetID, int64_t pageCount)
+{
+    auto asset = existingAssetWithID(assetID);
+    if (!asset || asset->pageCount == pageCount)
+        return false;
+    changeFor(assetID).pageCount = pageCount;
+    return true;
 }

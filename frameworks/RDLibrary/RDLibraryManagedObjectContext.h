@@ -35,6 +35,15 @@ struct RDLibraryAssetDerivedAttributes {
     std::optional<OsDate> dateFinished;
     std::optional<std::string> sortAuthor;
     std::optional<bool> isTrackedAsRecent;
+    // Metadata read from the book file by its reader, kept where the data
+    // source had none.
+    std::optional<std::string> author;
+    std::optional<std::string> title;
+    std::optional<std::string> genre;
+    std::optional<std::string> language;
+    std::optional<std::string> pageProgressionDirection;
+    std::optional<std::string> coverWritingMode;
+    std::optional<int64_t> pageCount;
     // Marks a series container as changed without changing a value.
     bool touched { false };
 
@@ -68,6 +77,9 @@ public:
     bool setDifferentEpubID(std::string const& assetID, std::string const& epubID);
     bool setDifferentSortAuthor(std::string const& assetID, std::string const& sortAuthor);
     bool setDifferentIsTrackedAsRecent(std::string const& assetID, bool tracked);
+    // Metadata of the book file (a field of RDLibraryAssetDerivedAttributes).
+    bool setDifferentMetadata(std::string const& assetID, std::optional<std::string> RDLibraryAssetDerivedAttributes::*field, std::string const& value);
+    bool setDifferentPageCount(std::string const& assetID, int64_t pageCount);
     void setFinishedStateUserSetsFinished(std::string const& assetID, OsDate date);
     // Re-assigns the book's series parents so that they count as changed.
     void touchSeriesParentsOfAssetWithID(std::string const& assetID);

@@ -4,6 +4,7 @@
 #include <string>
 
 class PLAssetViewController;
+class RDLocation;
 
 // A view controller that shows one open book.
 class RDAssetPresenting {
@@ -13,8 +14,8 @@ public:
     virtual std::string assetPresenterPermanentOrTemporaryAssetID() const { return assetPresenterAssetID(); }
     virtual bool assetPresenterIsAudiobook() const { return false; }
     virtual std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const { return nullptr; }
-    // Moves the open book to a location (none: where it is).
-    virtual void assetPresenterOpenToLocation(bool /*animated*/) { }
+    // Moves the open book to a location.
+    virtual void assetPresenterOpenToLocation(std::shared_ptr<RDLocation> const& /*location*/, bool /*animated*/) { }
     // The mini bar came or went: toolbars that make room for it update.
     virtual void assetPresenterUpdateToolbars() { }
 };

@@ -1,7 +1,11 @@
 #include "RDAssetPresentingViewController.h"
 
+#include "RDAssetPresentationController.h"
 #include "RDLastOpenBookManager.h"
+#include "YTTracker.h"
+#include "YTViewControllerAnalytics.h"
 
+#include "OsDispatch.h"
 #include "OsLog.h"
 #include "OsUserDefaults.h"
 
@@ -18,6 +22,7 @@ std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController
 {
     auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
     controller->setUpWithAssetViewController(std::move(assetID), std::move(assetViewController), std::move(helper), provider);
+    controller->registerActions();
     return controller;
 }
 
@@ -27,6 +32,7 @@ std::shared_ptr<RDAssetPresentingViewController> RDAssetPresentingViewController
 {
     auto controller = std::shared_ptr<RDAssetPresentingViewController>(new RDAssetPresentingViewController);
     controller->setUpWithPlaceholder(std::move(assetID), std::move(placeholderViewController), holdAnimationAssertion, provider);
+    controller->registerActions();
     return controller;
 }
 
@@ -46,6 +52,33 @@ std::shared_ptr<RDAssetLookup> RDAssetPresentingViewController::futureViewContro
             completion(nullptr, error);
         },
         std::move(environment));
+}
+
+void RDAssetPresentingViewController::registerActions()
+{
+    registerAction(performCloseAction, [weak = weakAs<RDAssetPresentingViewController>()](std::shared_ptr<OsObject> const&) {
+        if (auto self = weak.lock())
+            self->performClose();
+    });
+}
+
+bool RDAssetPresentingViewController::canPerformActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const&) const
+{
+    if (isHostedForSnapshotting())
+        return false;
+    // The presenter's own Escape command closes through the reader, as its
+    // close control does.
+    return action == performCloseAction || action == closeBookKeyAction;
+}
+
+void RDAssetPresentingViewController::performClose()
+{
+    dismissAnimatedImmediate(true, false);
+}
+
+std::shared_ptr<OsPresentationController> RDAssetPresentingViewController::makePresentationController()
+{
+    return RDAssetPresentationController::create(sharedAs<RDBasePresentingViewController>());
 }
 
 void RDAssetPresentingViewController::registerDefaultsIfNeeded()
@@ -150,4 +183,50 @@ void RDAssetPresentingViewController::maybeUpdateSuccessfullyOpenedCurrentBook(s
     RDAssetPresentingDetail::currentBookLog().notice("Current book successfully opened {}.", OsPrivate(assetID));
     defaults->setBool(true, successfullyOpenedCurrentBookKey);
     defaults->synchronize();
+}
+
+void RDAssetPresentingViewController::assetViewControllerRequestToBuy(PLAssetViewController&,
+    std::function<void(bool, std::optional<OsError>)> completion)
+{
+    auto storeID = storeIDForPurchase();
+    if (storeID.empty())
+        return completion(false, std::nullopt);
+    // The tracker in effect now, before the book's screen changes; values
+    // carry it by name.
+    auto tracker = yt_effectiveAnalyticsTracker(*this);
+    auto trackerName = tracker ? tracker->name() : std::string();
+    auto weak = weakAs<RDAssetPresentingViewController>();
+    fetchSampleProfileFuture()->get([weak, storeID, completion, trackerName](std::optional<PLUserPublishingProductProfile> const& profile, std::optional<OsError> const&) {
+        OsDispatchQueue::main()->async([weak, storeID, completion, profile, trackerName] {
+            auto self = weak.lock();
+            if (!self)
+                return completion(false, std::nullopt);
+            auto buyParameters = profile ? profile->buyParameters : std::nullopt;
+            OsDictionary analyticsInfo { { "YTTracker", trackerName } };
+            if (self->upSellData())
+                analyticsInfo = OsDictionary { { "upSellData", *self->upSellData() }, { "YTTracker", trackerName } };
+            auto const* provider = self->libraryAssetProvider();
+            if (!provider)
+                return completion(false, std::nullopt);
+            auto asset = provider->libraryAssetOnMainQueueWithStoreID(storeID);
+            if (!asset)
+                return completion(false, std::nullopt);
+            std::string offerType = "buy";
+            if (profile && profile->offerType)
+                offerType = std::to_string(*profile->offerType);
+            OsDictionary event {
+                { "SCARecordKeyEventType", std::string("SCARecordEventTypeClick") },
+                { "SCARecordKeyActionType", std::string("SCARecordActionTypeBuy") },
+                { "SCARecordKeyActionDetails", OsDictionary { { "buyParams", buyParameters.value_or(std::string()) }, { "type", std::string("sampleUpsell") } } },
+                { "SCARecordKeyOfferType", offerType },
+                { "SCARecordKeyTargetId", storeID },
+                { "SCARecordKeyTargetType", std::string("SCARecordTargetTypeButton") },
+            };
+            if (self->m_eventRecorder)
+                self->m_eventRecorder(event, OsDictionary { { "tracker", trackerName } });
+            if (!self->m_purchaser)
+                return completion(false, std::nullopt);
+            self->m_purchaser(*asset, buyParameters, false, asset->isAudiobook(), analyticsInfo, completion);
+        });
+    });
 }

@@ -58,8 +58,33 @@ public:
 
     std::string className() const override { return "RDAssetPresentingViewController"; }
 
+    // Only closing the book is offered, and nothing while the book is
+    // hosted for pictures.
+    static constexpr char const* performCloseAction = "performClose:";
+    bool canPerformActionWithSender(OsSelector const& action, std::shared_ptr<OsObject> const& sender) const override;
+    void performClose();
+    std::shared_ptr<OsPresentationController> makePresentationController() override;
+
+    // Buys the full book of the sample being read: the store's profile
+    // gives the buy parameters, the library the book's record; the store
+    // event is recorded and the purchase started. The completion runs once.
+    void assetViewControllerRequestToBuy(PLAssetViewController&, std::function<void(bool, std::optional<OsError>)> completion) override;
+    // Who buys (the store's purchase action): the book, its buy parameters,
+    // whether a non-sample button may buy, whether network dialogs are
+    // suppressed, and the analytics information.
+    using Purchaser = std::function<void(RDLibraryAsset const&, std::optional<std::string> const&, bool, bool, OsDictionary const&,
+        std::function<void(bool, std::optional<OsError>)>)>;
+    void setPurchaser(Purchaser purchaser) { m_purchaser = std::move(purchaser); }
+    // Where store events go (the store scripts' event recorder): the event
+    // and its additional information.
+    using EventRecorder = std::function<void(OsDictionary const&, OsDictionary const&)>;
+    void setEventRecorder(EventRecorder recorder) { m_eventRecorder = std::move(recorder); }
+
 private:
     RDAssetPresentingViewController() = default;
+    void registerActions();
+    Purchaser m_purchaser;
+    EventRecorder m_eventRecorder;
     static std::string lastOpenedBookWithKey(char const* key);
     static std::string successfullyOpenedBookWithKey(char const* key, char const* successKey, bool deleteOnFailure);
 };

@@ -8,6 +8,15 @@
 #include "HXCoverAnimatingHost.h"
 #include "HXCoverAnimatingSource.h"
 #include "RDAssetPresentingFilePresenter.h"
+#include "RDAudiobookOpenAnimator.h"
+#include "RDAudiobookSlideOpenAnimator.h"
+#include "RDBookBloomOpenAnimator.h"
+#include "RDBookCacheController.h"
+#include "RDCurrentBookOpenAnimator.h"
+#include "RDBookReloadAnimator.h"
+#include "RDSnapshotViewController.h"
+#include "RDImportInPlaceMonitor.h"
+#include "RDUserActivityManager.h"
 #include "RDAssetPresentingViewController.h"
 #include "RDAssetPresentingViewControllerHoldAnimationAssertion.h"
 #include "RDTransitioningViewController.h"
@@ -15,15 +24,23 @@
 #include "RDLastOpenBookManager.h"
 #include "RDLibrary.h"
 #include "RDLibraryManagedObjectContext.h"
+#include "RDLibraryDataSourcePlistImporting.h"
 #include "ReadingActivityService.h"
 #include "ServiceCenter.h"
 #include "YTEventReporter.h"
 
+#include "GZAccountsProvider.h"
+#include "GZRestrictionsProvider.h"
+
 #include "OsApplication.h"
+#include "OsBarButtonItem.h"
 #include "OsColor.h"
 #include "OsUUID.h"
 #include "OsDispatch.h"
 #include "OsEvent.h"
+#include "OsFileAccessIntent.h"
+#include "OsFileCoordinator.h"
+#include "OsOperationQueue.h"
 #include "OsLog.h"
 #include "OsMenu.h"
 #include "OsNotificationCenter.h"
@@ -31,6 +48,8 @@
 #include "OsViewControllerTransitionCoordinator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 
 namespace RDBasePresentingDetail {
 OsLog const& currentBookLog()
@@ -51,7 +70,7 @@ OsLog const& presentingLog()
     return log;
 }
 
-constexpr char const* closeBookAction = "rdCloseBook:";
+constexpr char const* closeBookAction = RDBasePresentingViewController::closeBookKeyAction;
 }
 
 double RDBasePresentingViewController::timeThresholdForOpenEvent()
@@ -64,14 +83,551 @@ void RDBasePresentingViewController::setTimeThresholdForOpenEvent(double seconds
     RDBasePresentingDetail::openEventThreshold() = seconds;
 }
 
+std::shared_ptr<RDContentOpenAnimating> RDBasePresentingViewController::animatorForAsset(std::string const& assetType, bool isCurrentBook,
+    bool opening, bool largeCover, bool skipZoom, bool)
+{
+    std::shared_ptr<RDContentOpenAnimating> animator;
+    auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    if (isCurrentBook)
+        animator = RDCurrentBookOpenAnimator::initOpening(opening);
+    else if (lowered(assetType) != audiobookAssetType) {
+        auto bloom = RDBookBloomOpenAnimator::initOpening(opening);
+        bloom->setUseShadowEffects(true);
+        animator = bloom;
+    } else if (opening && largeCover)
+        animator = RDAudiobookSlideOpenAnimator::initOpening(opening);
+    else {
+        auto audiobook = RDAudiobookOpenAnimator::initOpening(opening);
+        audiobook->setUseLegacyTiming(false);
+        animator = audiobook;
+    }
+    if (auto zooming = std::dynamic_pointer_cast<RDBookZoomRevealOpenAnimator>(animator))
+        zooming->setSkipZoomPhase(skipZoom);
+    return animator;
+}
+
+std::shared_ptr<RDContentOpenAnimating> RDBasePresentingViewController::defaultAnimatorForOpening(bool opening, bool skipReveal)
+{
+    auto bloom = RDBookBloomOpenAnimator::initOpening(opening);
+    bloom->setSkipReveal(skipReveal);
+    bloom->setUseShadowEffects(true);
+    return bloom;
+}
+
+std::string RDBasePresentingViewController::assetPresenterPermanentOrTemporaryAssetID() const
+{
+    if (!m_assetID.empty() || !m_libraryAssetProvider)
+        return m_assetID;
+    return m_assetID;
+}
+
+bool RDBasePresentingViewController::assetPresenterIsAudiobook() const
+{
+    if (m_assetViewController) {
+        auto type = m_assetViewController->assetViewControllerAssetType();
+        std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!type.empty())
+            return type == audiobookAssetType;
+    }
+    if (!OsDispatchQueue::isMainThread() || m_assetID.empty() || !m_libraryAssetProvider)
+        return false;
+    auto asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID);
+    return asset && asset->isAudiobook();
+}
+
+void RDBasePresentingViewController::assetPresenterOpenToLocation(std::shared_ptr<RDLocation> const& location, bool animated)
+{
+    if (m_assetViewController)
+        m_assetViewController->openToLocation(location, animated);
+}
+
+void RDBasePresentingViewController::assetPresenterJumpToBeginningAnimated(bool animated)
+{
+    if (m_assetViewController)
+        m_assetViewController->jumpToBeginningAnimated(animated);
+}
+
+void RDBasePresentingViewController::assetPresenterUpdateToolbars()
+{
+    if (m_assetViewController)
+        m_assetViewController->assetViewControllerUpdateToolbars();
+}
+
+void RDBasePresentingViewController::assetPresenterUpdateCloseTypeState()
+{
+    if (m_assetViewController)
+        m_assetViewController->assetViewControllerUpdateCloseStateTypeIfNeeded();
+}
+
+bool RDBasePresentingViewController::contentControllerIsHostedForSnapshotting(OsViewController const& controller)
+{
+    auto host = std::dynamic_pointer_cast<RDAssetSnapshotHosting>(controller.parentViewController());
+    return host && host->isHosting();
+}
+
+bool RDBasePresentingViewController::isHostedForSnapshotting() const
+{
+    return contentControllerIsHostedForSnapshotting(*this);
+}
+
+std::shared_ptr<RDScenePresenting> RDBasePresentingViewController::scenePresenter() const
+{
+    // The nearest flow controller above the presenter, through parents and
+    // the view controllers that present them.
+    for (auto controller = presentingViewController(); controller;) {
+        for (auto candidate = controller; candidate; candidate = candidate->parentViewController()) {
+            if (auto presenting = std::dynamic_pointer_cast<RDScenePresenting>(candidate))
+                return presenting;
+        }
+        auto next = controller->presentingViewController();
+        if (next == controller)
+            break;
+        controller = next;
+    }
+    for (auto candidate = parentViewController(); candidate; candidate = candidate->parentViewController()) {
+        if (auto presenting = std::dynamic_pointer_cast<RDScenePresenting>(candidate))
+            return presenting;
+    }
+    return nullptr;
+}
+
+void RDBasePresentingViewController::updateLibraryAssetFromMetadataWithURL(std::optional<OsURL> const& url, std::function<void()> completion)
+{
+    auto pageCount = m_assetViewController ? m_assetViewController->assetViewControllerPageCountIncludingUpsell().value_or(std::numeric_limits<int64_t>::max())
+                                           : std::numeric_limits<int64_t>::max();
+    if (!url || url->absoluteString().empty()) {
+        RDBasePresentingDetail::presentingLog().notice(
+            "RDAssetPresentingViewController _updateLibraryAssetFromMetadataWithURL: Cannot update library asset, url is nil");
+        return completion();
+    }
+    auto intent = OsFileAccessIntent::readingIntentWithURL(*url, 1);
+    auto coordinator = OsFileCoordinator::create();
+    auto queue = OsOperationQueue::create();
+    auto weak = weakAs<RDBasePresentingViewController>();
+    auto assetID = m_assetID;
+    auto helper = m_assetHelper;
+    auto reader = m_assetViewController;
+    auto cache = m_bookCacheController ? m_bookCacheController : RDBookCacheController::sharedInstance();
+    coordinator->coordinateAccessWithIntents({ intent }, queue,
+        [weak, intent, assetID, helper, reader, cache, pageCount, completion, coordinator, queue](std::optional<OsError> error) {
+            if (!weak.lock())
+                return;
+            if (error) {
+                RDBasePresentingDetail::presentingLog().error(
+                    "RDAssetPresentingViewController coordinateReadingItemAtURL Error taking coordinate read for {};  Error: {}",
+                    OsPrivate(intent->URL().absoluteString()), OsPublic(error->description()));
+                OsDispatchQueue::main()->async([weak] {
+                    if (auto self = weak.lock())
+                        self->dismissAnimatedImmediate(false, true);
+                });
+                return;
+            }
+            RDBasePresentingDetail::presentingLog().notice("RDAssetPresentingViewController coordinateReadingItemAtURL Successful coordinated read [URL: {}]",
+                OsPrivate(intent->URL().absoluteString()));
+            cache->setMetadataForAssetID(assetID, helper, pageCount);
+            if (reader)
+                reader->loadMetadata();
+            OsDispatchQueue::main()->async([weak, completion] {
+                if (weak.lock())
+                    completion();
+            });
+        });
+}
+
+void RDBasePresentingViewController::waitForOngoingMigrationAttemptToFinish(RDLibraryAsset const& asset, std::function<void()> completion)
+{
+    bool storeAsset = asset.isStoreAsset && !(asset.isSupplementalContent && asset.contentType == 3);
+    if (storeAsset || !m_migrationWaiter)
+        return completion();
+    m_migrationWaiter(asset.assetID, asset.temporaryAssetID, [completion] {
+        if (OsDispatchQueue::isMainThread())
+            completion();
+        else
+            OsDispatchQueue::main()->async(completion);
+    });
+}
+
+void RDBasePresentingViewController::startLibraryMonitorsForAsset(RDLibraryAsset const& asset)
+{
+    if (asset.dataSourceIdentifier != "com.kestrane.folira.RDLibraryDataSourceOpenInPlace" || m_importInPlaceMonitor)
+        return;
+    // Once the book opened in place is imported, the reader is made again
+    // from the library's copy.
+    m_importInPlaceMonitor = RDImportInPlaceMonitor::create(asset.assetID, [weak = weakAs<RDBasePresentingViewController>()](RDLibraryAsset const&) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_importInPlaceMonitor.reset();
+        if (self->m_assetState == RDAssetPresentingStateOpen)
+            self->reloadAssetCloseViewController(false);
+    });
+}
+
+void RDBasePresentingViewController::reloadAssetCloseViewController(bool closeReader)
+{
+    if (!m_assetViewController)
+        return;
+    auto snapshot = RDSnapshotViewController::initWithViewController(m_assetViewController->assetViewControllerViewController());
+    m_assetViewController->assetViewControllerPrepareForReload();
+    if (closeReader) {
+        m_assetViewController->close();
+        m_assetViewController->assetViewControllerDidCloseAnimated(false);
+    }
+    m_transitioningViewController->setContentViewController(snapshot);
+    m_assetViewController->setAssetViewControllerDelegate({});
+    m_assetViewController.reset();
+    m_assetHelper.reset();
+    auto weak = weakAs<RDBasePresentingViewController>();
+    m_assetLookup = RDAssetLookup::assetLookupWithID(m_assetID, OsDictionary {},
+        [weak](std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper, std::optional<OsError> error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->m_assetLookup.reset();
+            if (!reader || !helper) {
+                // Nothing can show the book any more: it closes rather than
+                // leaving the still picture on the screen.
+                RDBasePresentingDetail::presentingLog().error("[{}] Reload found no reader: {}", OsPrivate(self->m_assetID),
+                    OsPublic(error ? error->description() : std::string("none")));
+                self->dismissAnimatedImmediate(true, false);
+                return;
+            }
+            self->m_assetViewController = reader;
+            self->m_assetHelper = helper;
+            reader->setAssetViewControllerDelegate(weak);
+            OsNotificationCenter::defaultCenter()->postNotificationName(RDPresentedAssetVCDidChangeNotificationName, self);
+            if (auto minified = self->minifiedPresenter())
+                minified->minifiedPresenterDidReloadAssetViewController(reader);
+            self->updateLibraryAssetFromMetadataWithURL(reader->assetViewControllerURL(), [weak] {
+                auto self = weak.lock();
+                if (!self || !self->m_assetViewController)
+                    return;
+                self->willOpenBookAnimated(false);
+                self->m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+                auto scene = self->scenePresenter();
+                if (scene)
+                    scene->presenterVisibleViewControllerWillChangeAnimated(false);
+                auto animator = RDBookReloadAnimator::init();
+                self->m_assetPresenterAnimator = animator;
+                self->m_transitioningViewController->transitionToContentViewController(
+                    self->m_assetViewController->assetViewControllerViewController(), animator, [weak, scene](bool) {
+                        auto self = weak.lock();
+                        if (!self)
+                            return;
+                        self->setMinifiedBarHidden(false);
+                        if (scene)
+                            scene->presenterVisibleViewControllerDidChangeAnimated(false);
+                        self->didOpenBookAnimated(false);
+                        if (self->isViewLoaded())
+                            self->view()->setOpaque(true);
+                        self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoOpening | RDAssetPresentingFlagOpenTransition);
+                        if (!self->m_sessionID) {
+                            auto application = OsApplication::sharedApplication();
+                            if (application && application->applicationState() == OsApplicationState::Background) {
+                                RDBasePresentingDetail::currentBookLog().error("Attempted to start session while in the background for assetID: {}",
+                                    OsPrivate(self->m_assetID));
+                            } else {
+                                RDBasePresentingDetail::currentBookLog().notice("Book reloaded with no active tracking session so start tracking.");
+                                self->beginReadingSessionForEventType(0);
+                            }
+                        }
+                        if (self->m_stateFlags & RDAssetPresentingFlagCloseAfterOpen) {
+                            self->dismissAnimatedImmediate(true, false);
+                            if (auto block = std::exchange(self->m_errorCloseBlock, nullptr))
+                                block();
+                        }
+                    });
+            });
+        },
+        m_lookupEnvironment.value_or(RDAssetLookupEnvironment::standard()));
+}
+
+void RDBasePresentingViewController::assetPresenterPrepareForDismissal()
+{
+    m_stateShouldClose = true;
+    cancelInteractionTimerIfNeeded();
+    cancelSuccessfullyOpenedTimerIfNeeded();
+}
+
+void RDBasePresentingViewController::assetPresenterDismissalDidEnd()
+{
+    m_stateShouldClose = false;
+    // A reader that never disappeared is closed here.
+    if (m_assetState == RDAssetPresentingStateOpen || m_assetState == RDAssetPresentingStateOpening)
+        closeBook();
+    m_importInPlaceMonitor.reset();
+}
+
+RDBasePresentingViewController::ReaderDownloadState RDBasePresentingViewController::readerDownloadStateForStatus(
+    RDLibraryDownloadStatus const& status, int64_t libraryAssetState)
+{
+    switch (status.state) {
+    case 4:
+        return { 1, 2, status.progressValue };
+    case 5:
+        return { 3, libraryAssetState, status.progressValue };
+    case 6:
+        return { 2, libraryAssetState, 0 };
+    default:
+        return { 0, libraryAssetState, 0 };
+    }
+}
+
+void RDBasePresentingViewController::setProgressStatus(std::optional<RDLibraryDownloadStatus> status)
+{
+    if (status == m_progressStatus)
+        return;
+    m_progressStatus = std::move(status);
+    updateBuyButtonProgressIfNeeded();
+}
+
+void RDBasePresentingViewController::progressStatusChanged(RDLibraryDownloadStatus const& previous)
+{
+    if (!m_progressStatus)
+        return;
+    auto const& status = *m_progressStatus;
+    if (status.progressValue != previous.progressValue) {
+        if (m_autoDownload && status.state == 4 && m_downloadProgressBlock)
+            m_downloadProgressBlock(status.progressValue, false);
+        updateBuyButtonProgressIfNeeded();
+    }
+    if (status.state != previous.state && status.assetID == m_assetID) {
+        updateBuyButtonProgressIfNeeded();
+        updateAssetStateAndDownloadStatus(status);
+    }
+}
+
+void RDBasePresentingViewController::downloadStatusNotification(OsNotification const& notification)
+{
+    auto const* statuses = notification.userInfo.find(RDLibraryDownloadStatusKey);
+    if (!statuses || statuses->kind() != OsValue::Kind::Array)
+        return;
+    auto ours = assetPresenterPermanentOrTemporaryAssetID();
+    for (auto const& entry : statuses->arrayValue()) {
+        if (entry.kind() != OsValue::Kind::Dictionary)
+            continue;
+        auto status = RDLibraryDownloadStatus::fromDictionary(entry.dictionaryValue());
+        if (!status || status->assetID != ours)
+            continue;
+        auto apply = [weak = weakAs<RDBasePresentingViewController>(), status = *status] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (!self->m_progressStatus) {
+                self->setProgressStatus(status);
+            } else {
+                auto previous = *self->m_progressStatus;
+                self->m_progressStatus = status;
+                self->progressStatusChanged(previous);
+            }
+            self->updateAssetStateAndDownloadStatus(status);
+        };
+        if (OsDispatchQueue::isMainThread())
+            apply();
+        else
+            OsDispatchQueue::main()->async(apply);
+    }
+}
+
+void RDBasePresentingViewController::libraryOwnershipNotification(OsNotification const& notification)
+{
+    auto const* assets = notification.userInfo.find(RDLibraryOwnershipAssetsKey);
+    if (!assets || assets->kind() != OsValue::Kind::Array)
+        return;
+    for (auto const& entry : assets->arrayValue()) {
+        if (entry.kind() != OsValue::Kind::Dictionary)
+            continue;
+        auto const* assetID = entry.dictionaryValue().find(RDLibraryOwnershipAssetIDKey);
+        if (!assetID || !assetID->isString() || assetID->stringValue() != m_assetID)
+            continue;
+        if (m_progressStatus)
+            updateAssetStateAndDownloadStatus(*m_progressStatus);
+        // A finished download has nothing more to report.
+        if (m_progressStatus && m_progressStatus->state == 5 && m_progressStatus->progressValue >= 1)
+            setProgressStatus(std::nullopt);
+    }
+}
+
+void RDBasePresentingViewController::updateAssetStateAndDownloadStatus(RDLibraryDownloadStatus const& status)
+{
+    if (!m_assetViewController || !m_assetViewController->respondsToSetDownloadState())
+        return;
+    OsDispatchQueue::main()->async([weak = weakAs<RDBasePresentingViewController>(), status] {
+        auto self = weak.lock();
+        if (!self || !self->m_assetViewController)
+            return;
+        auto asset = self->m_libraryAssetProvider ? self->m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(self->m_assetID) : std::nullopt;
+        auto given = readerDownloadStateForStatus(status, asset ? int64_t(asset->state) : 0);
+        RDBasePresentingDetail::presentingLog().notice("_updateAssetStateAndDownloadStatus: {}, assetID: {}", OsPublic(status.state),
+            OsPrivate(status.assetID));
+        self->m_assetViewController->setDownloadStateAssetStateProgressValue(given.downloadState, given.assetState, given.progress);
+    });
+}
+
+void RDBasePresentingViewController::updateBuyButtonProgressIfNeeded()
+{
+    if (!m_progressStatus || m_progressStatus->state != 4)
+        return;
+    auto update = [weak = weakAs<RDBasePresentingViewController>(), progress = m_progressStatus->progressValue] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_buyButtonProgress = progress;
+        if (self->m_assetViewController)
+            self->m_assetViewController->setBuyButtonProgress(float(progress));
+    };
+    if (OsDispatchQueue::isMainThread())
+        update();
+    else
+        OsDispatchQueue::main()->async(update);
+}
+
+RDBasePresentingViewController::BuyButtonLayout RDBasePresentingViewController::buyButtonLayout(double w, double p, bool compactWidth)
+{
+    double h = p * 0.5;
+    double c = w + p;
+    double i = p + c;
+    double m = compactWidth ? 100 : 140;
+    double o = i - m;
+    if (o <= 0)
+        return { i, OsRect(h, 0, c, 26), c };
+    if (o <= h)
+        return { i - o, OsRect(h, 0, c, 26), c };
+    // The padding around the button gives up what the item is over by, so
+    // the item ends at the cap.
+    double narrowed = p - (o - h);
+    if (narrowed > 0)
+        return { i - h - (p - narrowed), OsRect(narrowed * 0.5, 0, w + narrowed, 26), c };
+    return { m, OsRect(0, 0, m - h, 26), m - h };
+}
+
+int64_t RDBasePresentingViewController::buyButtonModeStateForProfile(PLUserPublishingProductProfile const& profile, bool managedAccount,
+    bool bookStoreAllowed)
+{
+    if (!profile.buyParameters)
+        return 0;
+    if (managedAccount)
+        return 3;
+    return bookStoreAllowed ? 1 : 3;
+}
+
+std::shared_ptr<OsBarButtonItem> RDBasePresentingViewController::assetViewControllerBuyButtonItem(PLAssetViewController&, bool isSample, bool isPreorder,
+    std::string const& storeID)
+{
+    if (!isSample || isPreorder || storeID.empty())
+        return nullptr;
+    if (!m_buyButtonItem) {
+        m_buyButtonItem = OsBarButtonItem::create(std::string(), [weak = weakAs<RDBasePresentingViewController>()] {
+            if (auto self = weak.lock())
+                self->requestToBuy();
+        });
+        m_buyButtonItem->accessibilityIdentifier = "RDBuyButton";
+        m_buyButtonModeState = 0;
+        m_storeID = storeID;
+        m_sampleProfileFuture->get([weak = weakAs<RDBasePresentingViewController>()](std::optional<PLUserPublishingProductProfile> const& profile,
+                                       std::optional<OsError> const&) {
+            OsDispatchQueue::main()->async([weak, profile] {
+                auto self = weak.lock();
+                if (self && profile)
+                    self->configureBuyButtonForProfile(*profile);
+            });
+        });
+        fetchSampleProfileFuture();
+    }
+    return m_buyButtonItem;
+}
+
+std::shared_ptr<RDBasePresentingViewController::ProfileFuture> RDBasePresentingViewController::fetchSampleProfileFuture()
+{
+    HX_CHECK_MAIN_THREAD();
+    if (std::exchange(m_didFetchProfile, true))
+        return m_sampleProfileFuture;
+    auto storeID = m_storeID.empty() ? m_assetID : m_storeID;
+    auto future = m_sampleProfileFuture;
+    auto answer = [future, storeID](std::map<std::string, PLUserPublishingProductProfile> profiles, std::optional<OsError> error) {
+        std::optional<PLUserPublishingProductProfile> profile;
+        if (!profiles.empty())
+            profile = profiles.rbegin()->second;
+        OsDispatchQueue::main()->async([future, storeID, profile, error] {
+            if (profile && profile->buyParameters)
+                return future->set(profile, std::nullopt);
+            future->set(std::nullopt, error ? *error
+                                             : OsError("RDAssetPresentingViewControllerErrorDomain", 1001, OsDictionary { { "storeID", storeID } }));
+        });
+    };
+    if (m_profileFetcher)
+        m_profileFetcher({ storeID }, answer);
+    else
+        answer({}, std::nullopt);
+    return m_sampleProfileFuture;
+}
+
+void RDBasePresentingViewController::configureBuyButtonForProfile(PLUserPublishingProductProfile const& profile)
+{
+    HX_CHECK_MAIN_THREAD();
+    if (!m_buyButtonItem)
+        return;
+    m_buyButtonItem->title = profile.actionTextWithType(0).value_or(std::string());
+    auto accounts = GZAccountsProvider::sharedProvider();
+    auto restrictions = GZRestrictionsProvider::sharedProvider();
+    m_buyButtonModeState = buyButtonModeStateForProfile(profile, accounts && accounts->isStoreAccountManagedKestraneID(),
+        !restrictions || restrictions->isBookStoreAllowed());
+    m_buyButtonItem->isEnabled = m_buyButtonModeState == 1;
+}
+
+void RDBasePresentingViewController::requestToBuy()
+{
+    if (!m_assetViewController)
+        return;
+    m_buyButtonEnabled = false;
+    m_buyButtonModeState = 2;
+    assetViewControllerRequestToBuy(*m_assetViewController, [weak = weakAs<RDBasePresentingViewController>()](bool success, std::optional<OsError>) {
+        OsDispatchQueue::main()->async([weak, success] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (!success) {
+                self->m_buyButtonModeState = 1;
+                self->m_buyButtonEnabled = true;
+                return;
+            }
+            self->m_sampleProfileFuture->get([weak](std::optional<PLUserPublishingProductProfile> const& profile, std::optional<OsError> const&) {
+                auto self = weak.lock();
+                // A preorder has nothing more to buy; a bought book is
+                // reloaded by the purchase monitor instead.
+                if (self && profile && profile->isPreorder) {
+                    self->m_buyButtonItem.reset();
+                    self->assetPresenterUpdateToolbars();
+                }
+            });
+        });
+    });
+}
+
+void RDBasePresentingViewController::setUpAccessibilityForPresentedBook()
+{
+    for (auto candidate = viewIfLoaded(); candidate; candidate = candidate->superview()) {
+        if (candidate->className() == "OsTransitionView") {
+            candidate->setAccessibilityIdentifier("Presented Book Transition View");
+            return;
+        }
+    }
+}
+
 RDBasePresentingViewController::~RDBasePresentingViewController()
 {
+    for (auto const& observer : m_libraryObservers)
+        OsNotificationCenter::defaultCenter()->removeObserver(observer);
     if (m_successfullyOpenedTimer)
         m_successfullyOpenedTimer->invalidate();
     if (m_confirmActiveTimer)
         m_confirmActiveTimer->invalidate();
     if (m_assetLookup)
         m_assetLookup->cancel();
+    m_sampleProfileFuture->cancel();
 }
 
 void RDBasePresentingViewController::commonInit()
@@ -81,6 +637,16 @@ void RDBasePresentingViewController::commonInit()
     m_stateShouldOpen = true;
     setModalPresentationStyle(OsModalPresentationStyle::FullScreen);
     setDefinesPresentationContext(true);
+    auto weak = weakAs<RDBasePresentingViewController>();
+    auto center = OsNotificationCenter::defaultCenter();
+    m_libraryObservers.push_back(center->addObserverForName(RDLibraryDownloadStatusNotification, nullptr, nullptr, [weak](OsNotification const& notification) {
+        if (auto self = weak.lock())
+            self->downloadStatusNotification(notification);
+    }));
+    m_libraryObservers.push_back(center->addObserverForName(RDLibraryOwnershipDidChangeNotification, nullptr, nullptr, [weak](OsNotification const& notification) {
+        if (auto self = weak.lock())
+            self->libraryOwnershipNotification(notification);
+    }));
     registerAction(RDBasePresentingDetail::closeBookAction, [weak = weakAs<RDBasePresentingViewController>()](std::shared_ptr<OsObject> const&) {
         if (auto self = weak.lock())
             self->requestClose(true);
@@ -167,7 +733,15 @@ void RDBasePresentingViewController::viewWillAppear(bool animated)
 {
     if (m_stateShouldOpen && m_assetViewController) {
         startBookSuccessfullyOpenedTimer();
-        willOpenBookAnimated(animated);
+        updateLibraryAssetFromMetadataWithURL(m_assetViewController->assetViewControllerURL(), [weak = weakAs<RDBasePresentingViewController>(), animated] {
+            auto self = weak.lock();
+            if (!self || self->m_assetState != RDAssetPresentingStateNone)
+                return;
+            self->willOpenBookAnimated(animated);
+            // The view came on screen while the file was read.
+            if (std::exchange(self->m_didOpenWhenWillOpenEnds, false))
+                self->didOpenBookAnimated(animated);
+        });
     }
 }
 
@@ -185,6 +759,8 @@ void RDBasePresentingViewController::viewDidAppear(bool animated)
     if (m_assetViewController) {
         if (m_assetState == RDAssetPresentingStateOpening)
             didOpenBookAnimated(animated);
+        else if (m_assetState == RDAssetPresentingStateNone)
+            m_didOpenWhenWillOpenEnds = true;
         return;
     }
     if (m_autoOpen && asset && (asset->isLocal() || asset->streamable)) {
@@ -262,7 +838,10 @@ void RDBasePresentingViewController::openAsset(RDLibraryAsset const& asset)
         RDBasePresentingDetail::presentingLog().notice("Expecting an assetID, but it is empty for libraryAsset: {}", OsPrivate(asset.title));
     else
         m_assetID = asset.assetID;
-    loadAssetVC();
+    waitForOngoingMigrationAttemptToFinish(asset, [weak = weakAs<RDBasePresentingViewController>()] {
+        if (auto self = weak.lock())
+            self->loadAssetVC();
+    });
 }
 
 void RDBasePresentingViewController::loadAssetVC()
@@ -307,13 +886,16 @@ void RDBasePresentingViewController::loadWithAssetViewController(std::shared_ptr
         return;
     }
     std::vector<std::shared_ptr<OsView>> topViews;
+    std::shared_ptr<HXCoverAnimatingSource> source;
     auto host = std::dynamic_pointer_cast<HXCoverAnimatingHost>(m_placeholderViewController);
-    if (host)
+    if (host) {
         topViews = host->coverAnimationHostTopViewsToFadeOut();
+        source = host->coverAnimationHostSourceForItem(assetPresenterPermanentOrTemporaryAssetID());
+    }
     auto weak = weakAs<RDBasePresentingViewController>();
-    auto install = [weak, reader, helper] {
+    auto install = [weak, reader, helper, source] {
         if (auto self = weak.lock())
-            self->installAssetViewController(reader, helper);
+            self->installAssetViewController(reader, helper, source);
     };
     auto gate = [weak, install] {
         auto self = weak.lock();
@@ -338,22 +920,49 @@ void RDBasePresentingViewController::loadWithAssetViewController(std::shared_ptr
         fade();
 }
 
-void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper)
+void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<PLAssetViewController> reader, std::shared_ptr<PLHelper> helper,
+    std::shared_ptr<HXCoverAnimatingSource> const& source)
 {
     m_assetViewController = std::move(reader);
     m_assetHelper = std::move(helper);
     startBookSuccessfullyOpenedTimer();
+    m_openInPlace = m_assetViewController->assetOpenedInPlace().value_or(false);
+    auto animator = animatorForAsset(m_assetViewController->assetViewControllerAssetType(), false, true,
+        source && source->coverAnimationSourceUseLargeCover(), true, m_openInPlace);
+    animator->setCoverImage(source ? source->coverAnimationSourceImage() : std::nullopt);
+    animator->setCoverShadowImage(m_coverShadowImage);
+    std::weak_ptr<HXCoverAnimatingSource> weakSource = source;
+    animator->setClosedCoverFrameBlock([weakSource] {
+        auto source = weakSource.lock();
+        return source ? source->coverAnimationSourceFrame() : OsRectZero;
+    });
+    animator->setPreTransitionBlock([weakSource] {
+        if (auto source = weakSource.lock())
+            source->coverAnimationSourcePrepare();
+    });
+    animator->setAssertions({});
     m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
-    willOpenBookAnimated(true);
-    m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+    m_assetPresenterAnimator = animator;
     auto weak = weakAs<RDBasePresentingViewController>();
-    m_transitioningViewController->transitionToContentViewController(m_assetViewController->assetViewControllerViewController(), nullptr,
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->m_placeholderViewController.reset();
-            self->didOpenBookAnimated(true);
+    updateLibraryAssetFromMetadataWithURL(m_assetViewController->assetViewControllerURL(), [weak, animator] {
+        auto self = weak.lock();
+        if (!self || !self->m_assetViewController)
+            return;
+        self->willOpenBookAnimated(true);
+        auto scene = self->scenePresenter();
+        self->m_stateFlags |= RDAssetPresentingFlagOpenTransition;
+        if (scene)
+            scene->presenterVisibleViewControllerWillChangeAnimated(true);
+        self->m_transitioningViewController->transitionToContentViewController(self->m_assetViewController->assetViewControllerViewController(),
+            animator, [weak, scene](bool) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->m_placeholderViewController.reset();
+                self->setMinifiedBarHidden(false);
+                if (scene)
+                    scene->presenterVisibleViewControllerDidChangeAnimated(true);
+                self->didOpenBookAnimated(true);
             if (self->isViewLoaded())
                 self->view()->setOpaque(true);
             self->m_stateFlags &= ~uint64_t(RDAssetPresentingFlagAutoOpening | RDAssetPresentingFlagOpenTransition);
@@ -363,6 +972,7 @@ void RDBasePresentingViewController::installAssetViewController(std::shared_ptr<
                     block();
             }
         });
+    });
 }
 
 void RDBasePresentingViewController::startInteractionTimer()
@@ -394,14 +1004,37 @@ void RDBasePresentingViewController::viewDidDisappear(bool)
 
 void RDBasePresentingViewController::willOpenBookAnimated(bool animated)
 {
-    m_deferredURLOpenRequests.emplace();
+    if (!m_deferredURLOpenRequests)
+        m_deferredURLOpenRequests.emplace();
+    std::optional<RDLibraryAsset> asset;
+    if (m_libraryAssetProvider)
+        asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(assetPresenterPermanentOrTemporaryAssetID());
+    bool snapshotting = isHostedForSnapshotting();
+    if (!snapshotting && asset) {
+        if (auto manager = RDUserActivityManager::sharedInstance())
+            manager->startReadingAsset(*asset);
+    }
     setAssetState(RDAssetPresentingStateOpening);
-    if (m_libraryAssetProvider) {
-        if (auto asset = m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID))
-            m_isSupplementalContent = asset->isSupplementalContent;
+    if (asset) {
+        m_isSupplementalContent = asset->isSupplementalContent;
+        m_openInPlace = asset->dataSourceIdentifier == "com.kestrane.folira.RDLibraryDataSourceOpenInPlace";
     }
     m_filePresenter = RDAssetPresentingFilePresenter::initWithViewController(sharedAs<RDBasePresentingViewController>());
+    if (!assetPresenterPermanentOrTemporaryAssetID().empty() && !snapshotting && asset)
+        trackProgressForLibraryAsset(*asset);
+    if (!m_assetViewController->assetViewControllerDelegate())
+        m_assetViewController->setAssetViewControllerDelegate(weakAs<RDBasePresentingViewController>());
+    if (auto const* preorder = m_openOptions.find(PLHelperNumberIsPreorderKey))
+        m_assetViewController->setAssetIsPreordered(preorder->isBool() ? int64_t(preorder->boolValue()) : preorder->integerValue());
+    else
+        m_assetViewController->setAssetIsPreordered(std::nullopt);
+    if (m_openInPlace && m_assetViewController->assetOpenedInPlace())
+        m_assetViewController->setAssetOpenedInPlace(true);
     m_assetViewController->assetViewControllerWillOpen(animated);
+    if (m_openLocation)
+        m_assetViewController->openToLocation(m_openLocation, animated);
+    else
+        m_assetViewController->open(animated);
 }
 
 std::shared_ptr<RDMinifiedPresenting> RDBasePresentingViewController::minifiedPresenter() const
@@ -462,12 +1095,29 @@ void RDBasePresentingViewController::endReadingSessionForEventType(int64_t event
 
 void RDBasePresentingViewController::didOpenBookAnimated(bool animated)
 {
+    if (!isHostedForSnapshotting() && !m_assetID.empty()) {
+        auto library = m_libraryWasSet ? m_library.lock() : RDLibrary::defaultLibrary();
+        if (library)
+            library->updateLibraryAssetWithID(m_assetID, OsDate::now());
+    }
     setAssetState(RDAssetPresentingStateOpen);
     m_assetViewController->assetViewControllerDidOpenAnimated(animated);
     if (auto minified = minifiedPresenter())
         minified->minifiedPresenterDidOpenAssetID(m_assetID);
+    auto asset = m_libraryAssetProvider ? m_libraryAssetProvider->libraryAssetOnMainQueueWithAssetID(m_assetID) : std::nullopt;
+    if (asset)
+        startLibraryMonitorsForAsset(*asset);
     sendDeferredURLOpenRequests();
+    if (std::exchange(m_needToForcePagination, false)) {
+        OsDispatchQueue::main()->async([weak = weakAs<RDBasePresentingViewController>()] {
+            if (auto self = weak.lock(); self && self->m_assetViewController)
+                self->m_assetViewController->forceRepagination();
+        });
+    }
+    if (m_upSellData)
+        m_assetViewController->setUpSellData(m_upSellData);
     OsNotificationCenter::defaultCenter()->postNotificationName(RDAssetPresentingBookOpenCompleteNotification);
+    setUpAccessibilityForPresentedBook();
 }
 
 void RDBasePresentingViewController::closeBook()

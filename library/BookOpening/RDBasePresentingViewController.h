@@ -4,20 +4,33 @@
 #include "RDAssetLookup.h"
 #include "RDAssetPresenting.h"
 #include "RDLibraryAssetProvider.h"
+#include "RDLibraryDownloadStatus.h"
+#include "HXMutableFutureValue.h"
+#include "PLUserPublishingProductProfile.h"
 
+#include "OsNotificationCenter.h"
+
+#include "OsImage.h"
 #include "OsRunLoop.h"
 #include "OsValue.h"
 #include "OsViewController.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class GZAssertion;
+class OsBarButtonItem;
 class HXCoverAnimatingHost;
+class HXCoverAnimatingSource;
+class RDBookCacheController;
+class RDContentOpenAnimating;
+class RDImportInPlaceMonitor;
+class RDLocation;
 class PLHelper;
 class RDAssetPresentingViewControllerHoldAnimationAssertion;
 class RDTransitioningViewController;
@@ -52,6 +65,22 @@ enum RDAssetPresentingFlag : uint64_t {
     RDAssetPresentingFlagStateSavedForClose = 0x100,
 };
 
+// The scene's flow controller that presents books: told before and after
+// the view controller a person sees changes to or from a book.
+class RDScenePresenting {
+public:
+    virtual ~RDScenePresenting() = default;
+    virtual void presenterVisibleViewControllerWillChangeAnimated(bool animated) = 0;
+    virtual void presenterVisibleViewControllerDidChangeAnimated(bool animated) = 0;
+};
+
+// A view controller that hosts readers only to take pictures of them.
+class RDAssetSnapshotHosting {
+public:
+    virtual ~RDAssetSnapshotHosting() = default;
+    virtual bool isHosting() const = 0;
+};
+
 // Who closes an open book when its reader asks: the scene's book flow.
 class RDAssetPresentingCloseHandling {
 public:
@@ -67,7 +96,119 @@ class RDBasePresentingViewController : public OsViewController,
                                        public PLAssetViewControllerDelegate {
 public:
     std::string assetPresenterAssetID() const override { return m_assetID; }
+    std::string assetPresenterPermanentOrTemporaryAssetID() const override;
     std::shared_ptr<PLAssetViewController> assetPresenterAssetViewController() const override { return m_assetViewController; }
+    bool assetPresenterIsAudiobook() const override;
+    void assetPresenterOpenToLocation(std::shared_ptr<RDLocation> const& location, bool animated) override;
+    void assetPresenterJumpToBeginningAnimated(bool animated);
+    void assetPresenterUpdateToolbars() override;
+    void assetPresenterUpdateCloseTypeState();
+
+    // The open animator for a book: the current book's, a book's bloom, or
+    // an audiobook's (a slide over a large cover).
+    static std::shared_ptr<RDContentOpenAnimating> animatorForAsset(std::string const& assetType, bool isCurrentBook, bool opening,
+        bool largeCover, bool skipZoom, bool openInPlace);
+    static std::shared_ptr<RDContentOpenAnimating> defaultAnimatorForOpening(bool opening, bool skipReveal);
+    // The asset type of audiobooks, as their plug-in names it.
+    static constexpr char const* audiobookAssetType = "audiobook";
+    std::shared_ptr<RDContentOpenAnimating> assetPresenterAnimator() const { return m_assetPresenterAnimator.lock(); }
+
+    // The open options that are objects rather than values: where to open,
+    // the cover the open animation starts from and its shadow, and the
+    // shelf's cover the book grows from.
+    void setOpenLocation(std::shared_ptr<RDLocation> location) { m_openLocation = std::move(location); }
+    std::optional<OsImage> const& assetPresenterCoverImage() const { return m_coverImage; }
+    void setAssetPresenterCoverImage(std::optional<OsImage> image) { m_coverImage = std::move(image); }
+    std::optional<OsImage> const& assetPresenterCoverShadowImage() const { return m_coverShadowImage; }
+    void setAssetPresenterCoverShadowImage(std::optional<OsImage> image) { m_coverShadowImage = std::move(image); }
+    std::shared_ptr<HXCoverAnimatingSource> assetPresenterCoverAnimationSource() const { return m_coverAnimationSource; }
+    void setAssetPresenterCoverAnimationSource(std::shared_ptr<HXCoverAnimatingSource> source) { m_coverAnimationSource = std::move(source); }
+    double assetPresenterCoverAspect() const { return m_assetPresenterCoverAspect; }
+    void setAssetPresenterCoverAspect(double aspect) { m_assetPresenterCoverAspect = aspect; }
+
+    bool isSupplementalContent() const { return m_isSupplementalContent; }
+    bool isOpenInPlace() const { return m_openInPlace; }
+    // Hidden from the end of the open transition on.
+    bool minifiedBarVisibilityStyleIsHidden() const { return m_minifiedBarHidden; }
+    void setMinifiedBarHidden(bool hidden) { m_minifiedBarHidden = hidden; }
+    bool needToForcePagination() const { return m_needToForcePagination; }
+    void setNeedToForcePagination(bool value) { m_needToForcePagination = value; }
+    void setUpSellData(std::optional<OsValue> data) { m_upSellData = std::move(data); }
+    std::optional<OsValue> const& upSellData() const { return m_upSellData; }
+
+    // Whether the parent hosts this presenter only to take pictures of its
+    // book: such a presenter starts no user activity, records no open and
+    // tracks no reading.
+    bool isHostedForSnapshotting() const override;
+    static bool contentControllerIsHostedForSnapshotting(OsViewController const&);
+
+    // Where the file's metadata goes when the book opens (the shared cache
+    // controller unless set).
+    void setBookCacheController(std::shared_ptr<RDBookCacheController> controller) { m_bookCacheController = std::move(controller); }
+    // Waits for a cloud book's move into or out of the cloud to end before
+    // it opens (nothing to wait for unless set): asset ID, temporary asset
+    // ID, then the completion, on any queue.
+    using MigrationWaiter = std::function<void(std::string const&, std::string const&, std::function<void()>)>;
+    void setMigrationWaiter(MigrationWaiter waiter) { m_migrationWaiter = std::move(waiter); }
+    // Makes the reader again from the library (after a purchase of the
+    // sample it shows, or an import of the book opened in place), showing a
+    // still picture of the old one meanwhile.
+    void reloadAssetCloseViewController(bool closeReader);
+    // The download of the open book, followed for the reader and the buy
+    // button from the first status that reaches the presenter until one
+    // reports it done after an ownership change.
+    std::optional<RDLibraryDownloadStatus> const& progressStatus() const { return m_progressStatus; }
+    void setProgressStatus(std::optional<RDLibraryDownloadStatus> status);
+    // What the reader is told of a status: download state (0 none, 1
+    // downloading, 2 failed, 3 done), asset state and progress.
+    struct ReaderDownloadState {
+        int64_t downloadState { 0 };
+        int64_t assetState { 0 };
+        double progress { 0 };
+        bool operator==(ReaderDownloadState const&) const = default;
+    };
+    static ReaderDownloadState readerDownloadStateForStatus(RDLibraryDownloadStatus const&, int64_t libraryAssetState);
+    // The buy button a sample shows in its reader's toolbar: how wide its
+    // item is and where the button lies in it, for the button's fitted
+    // width, the bar's padding and the width class (an item never grows
+    // past 100 points in a compact width and 140 otherwise).
+    struct BuyButtonLayout {
+        double itemWidth { 0 };
+        OsRect buttonFrame;
+        double containerWidth { 0 };
+        bool operator==(BuyButtonLayout const&) const = default;
+    };
+    static BuyButtonLayout buyButtonLayout(double fittedWidth, double padding, bool compactWidth);
+    // 0 no buy parameters, 1 ready, 2 buying, 3 buying is not possible.
+    static int64_t buyButtonModeStateForProfile(PLUserPublishingProductProfile const&, bool managedAccount, bool bookStoreAllowed);
+    // The item for a sample that is not a preorder and has a store ID;
+    // nothing otherwise. Made once; it fetches the product profile.
+    std::shared_ptr<OsBarButtonItem> assetViewControllerBuyButtonItem(PLAssetViewController&, bool isSample, bool isPreorder, std::string const& storeID);
+    std::shared_ptr<OsBarButtonItem> const& buyButtonItem() const { return m_buyButtonItem; }
+    int64_t buyButtonModeState() const { return m_buyButtonModeState; }
+    bool buyButtonEnabled() const { return m_buyButtonEnabled; }
+    // The store's profile of the sample's book, fetched once.
+    using ProfileFuture = HXMutableFutureValue<PLUserPublishingProductProfile>;
+    std::shared_ptr<ProfileFuture> fetchSampleProfileFuture();
+    // Who answers product profiles (store IDs → profile per ID, or an error).
+    using ProfileFetcher = std::function<void(std::vector<std::string> const&,
+        std::function<void(std::map<std::string, PLUserPublishingProductProfile>, std::optional<OsError>)>)>;
+    void setProfileFetcher(ProfileFetcher fetcher) { m_profileFetcher = std::move(fetcher); }
+    // The button's action: buys the full book through the reader's request.
+    void requestToBuy();
+    // Buys the book the reader's sample belongs to (the concrete presenter
+    // does; nothing is bought here). The completion runs once.
+    virtual void assetViewControllerRequestToBuy(PLAssetViewController&, std::function<void(bool, std::optional<OsError>)> completion)
+    {
+        completion(false, std::nullopt);
+    }
+    // The store ID a purchase is for: the buy button's, else the asset's.
+    std::string storeIDForPurchase() const { return m_storeID.empty() ? m_assetID : m_storeID; }
+    RDLibraryAssetProvider const* libraryAssetProvider() const { return m_libraryAssetProvider; }
+    // The progress the buy button shows while the book downloads.
+    double buyButtonProgress() const { return m_buyButtonProgress; }
+    // The monitor of a book opened in place, once it is open.
+    std::shared_ptr<RDImportInPlaceMonitor> importInPlaceMonitor() const { return m_importInPlaceMonitor; }
     std::shared_ptr<PLHelper> assetHelper() const { return m_assetHelper; }
 
     OsDictionary const& openOptions() const { return m_openOptions; }
@@ -124,6 +265,12 @@ public:
     }
     uint64_t stateFlags() const { return m_stateFlags; }
     bool stateShouldOpen() const { return m_stateShouldOpen; }
+    void setStateShouldOpen(bool value) { m_stateShouldOpen = value; }
+    bool stateShouldClose() const { return m_stateShouldClose; }
+    // The presentation controller brackets a dismissal with these: timers
+    // stop when it begins, and a reader still open is closed once it ended.
+    void assetPresenterPrepareForDismissal();
+    void assetPresenterDismissalDidEnd();
     bool successfullyOpened() const { return m_successfullyOpened; }
     // Every asset state the presenter went through, in order.
     std::vector<int64_t> const& assetStateHistory() const { return m_stateHistory; }
@@ -158,6 +305,8 @@ public:
     void setFinishedForAssetID(std::string const& assetID) override { setFinishedForAssetID(assetID, {}); }
     void assetViewControllerSetFinishedAndClose(PLAssetViewController&, std::string const& assetID) override;
 
+    // The action of the Escape key command.
+    static constexpr char const* closeBookKeyAction = "rdCloseBook:";
     // Asks the reader's own close path, as its close control does.
     void requestClose(bool animated);
     // Takes the book off the screen now, without asking the reader.
@@ -202,6 +351,9 @@ public:
 
 protected:
     RDBasePresentingViewController() = default;
+    // Reports a book about to open to reading progress (the concrete
+    // presenter does; nothing here).
+    virtual void trackProgressForLibraryAsset(RDLibraryAsset const&) { }
     void setUpWithAssetViewController(std::string assetID, std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>,
         RDLibraryAssetProvider const*);
     void setAssetState(int64_t);
@@ -214,9 +366,19 @@ private:
     void openAsset(RDLibraryAsset const&);
     void loadAssetVC();
     void loadWithAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
-    void installAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>);
+    void installAssetViewController(std::shared_ptr<PLAssetViewController>, std::shared_ptr<PLHelper>, std::shared_ptr<HXCoverAnimatingSource> const&);
     void willOpenBookAnimated(bool animated);
     void didOpenBookAnimated(bool animated);
+    void updateLibraryAssetFromMetadataWithURL(std::optional<OsURL> const&, std::function<void()> completion);
+    void waitForOngoingMigrationAttemptToFinish(RDLibraryAsset const&, std::function<void()> completion);
+    std::shared_ptr<RDScenePresenting> scenePresenter() const;
+    void setUpAccessibilityForPresentedBook();
+    void startLibraryMonitorsForAsset(RDLibraryAsset const&);
+    void downloadStatusNotification(OsNotification const&);
+    void libraryOwnershipNotification(OsNotification const&);
+    void progressStatusChanged(RDLibraryDownloadStatus const& previous);
+    void updateAssetStateAndDownloadStatus(RDLibraryDownloadStatus const&);
+    void updateBuyButtonProgressIfNeeded();
     void closeBook();
     void sendDeferredURLOpenRequests();
     void startBookSuccessfullyOpenedTimer();
@@ -265,4 +427,30 @@ private:
     LocalResolver m_localResolver;
     Resolver m_resolver;
     std::shared_ptr<OsTimer> m_confirmActiveTimer;
+    std::weak_ptr<RDContentOpenAnimating> m_assetPresenterAnimator;
+    std::shared_ptr<RDLocation> m_openLocation;
+    std::optional<OsImage> m_coverImage;
+    std::optional<OsImage> m_coverShadowImage;
+    std::shared_ptr<HXCoverAnimatingSource> m_coverAnimationSource;
+    double m_assetPresenterCoverAspect { 0 };
+    bool m_openInPlace { false };
+    bool m_minifiedBarHidden { false };
+    bool m_needToForcePagination { false };
+    bool m_didOpenWhenWillOpenEnds { false };
+    bool m_stateShouldClose { false };
+    std::optional<RDLibraryDownloadStatus> m_progressStatus;
+    double m_buyButtonProgress { 0 };
+    std::vector<OsNotificationObserverRef> m_libraryObservers;
+    void configureBuyButtonForProfile(PLUserPublishingProductProfile const&);
+    std::shared_ptr<OsBarButtonItem> m_buyButtonItem;
+    int64_t m_buyButtonModeState { 0 };
+    bool m_buyButtonEnabled { true };
+    std::string m_storeID;
+    bool m_didFetchProfile { false };
+    std::shared_ptr<ProfileFuture> m_sampleProfileFuture = ProfileFuture::create();
+    ProfileFetcher m_profileFetcher;
+    std::optional<OsValue> m_upSellData;
+    std::shared_ptr<RDBookCacheController> m_bookCacheController;
+    MigrationWaiter m_migrationWaiter;
+    std::shared_ptr<RDImportInPlaceMonitor> m_importInPlaceMonitor;
 };

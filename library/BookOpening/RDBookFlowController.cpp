@@ -385,12 +385,12 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
         };
         if (facts.currentPresenterIsTop) {
             if (location || facts.bookIsAudiobook)
-                current->assetPresenterOpenToLocation(!noAnimation);
+                current->assetPresenterOpenToLocation(location, !noAnimation);
             return finishReuse();
         }
         record->bookPresenter->presenterPopToPresenter(current, [current, location, finishReuse] {
             if (location)
-                current->assetPresenterOpenToLocation(true);
+                current->assetPresenterOpenToLocation(location, true);
             finishReuse();
         });
         return;
@@ -432,6 +432,7 @@ void RDBookFlowController::showAssetWithoutStateRestoration(std::shared_ptr<HXTr
                     return callCompound(false, error);
                 }
                 viewController->setCloseHandler(self);
+                viewController->setOpenLocation(record->location);
                 if (self->m_minifiedPresenter)
                     viewController->setMinifiedPresenter(self->m_minifiedPresenter);
                 auto present = [self, record, viewController, noAnimation, callCompound] {

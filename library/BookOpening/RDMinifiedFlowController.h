@@ -45,6 +45,8 @@ public:
     virtual void minifiedPresenterPause(RDMinifiedAssetPresenterRef const&) = 0;
     virtual void minifiedPresenterDidOpenAssetID(std::string const& assetID) = 0;
     virtual void minifiedPresenterDidCloseAssetID(std::string const& assetID, bool finishedConsuming) = 0;
+    // An open book's reader was made again (after a purchase or an import).
+    virtual void minifiedPresenterDidReloadAssetViewController(std::shared_ptr<PLAssetViewController> const&) { }
     virtual void setShouldIgnoreCurrentBookNotifications(bool) = 0;
 };
 
@@ -144,7 +146,7 @@ public:
         std::shared_ptr<OsViewController> const& from);
     void minifiedPresenterDidOpenAssetID(std::string const& assetID) override;
     void minifiedPresenterDidCloseAssetID(std::string const& assetID, bool finishedConsuming) override;
-    void minifiedPresenterDidReloadAssetViewController(std::shared_ptr<PLAssetViewController> const&);
+    void minifiedPresenterDidReloadAssetViewController(std::shared_ptr<PLAssetViewController> const&) override;
     bool minifiedPresenterCanOpenPresenterOverCurrentPresenter(RDMinifiedAssetPresenterRef const&, RDAssetPresenting const* current) const;
     void setShouldIgnoreCurrentBookNotifications(bool ignore) override;
 
