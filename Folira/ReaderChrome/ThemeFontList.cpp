@@ -102,6 +102,8 @@ OsDeclView ThemeFontList::body(OsDeclContext&) const
             if (e && binding && e->state.value().kind == ThemeFontViewModel::FontState::Kind::available)
                 binding.set(e);
         });
+        std::string name = entry->familyName().empty() ? OsBundle::mainBundle()->localizedString("Original", "") : entry->displayName();
+        view = view.accessibilityIdentifier("Font " + name);
         rows.push_back(view.id(entry->displayName() + "|" + entry->familyName() + "|" + std::to_string(int(entry->kind()))));
     }
     return OsDeclGroup(rows);

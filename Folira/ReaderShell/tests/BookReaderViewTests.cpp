@@ -87,7 +87,7 @@ TEST(BookReaderView, TheContentLiesInThePageTurnViewAndTheDebugFlagShowsTheEditi
     // The page-curl editing menu comes and goes with the action menu's flag.
     menu->curlDebugMenuVisible = true;
     ASSERT_TRUE(OsTestRunMainLoopUntil([&] { return host->presentedViewController() != nullptr; }, 5));
-    EXPECT_NE(host->presentedViewController()->view()->dumpViewTree().find("YQTChromeEditingMenuView"), std::string::npos);
+    EXPECT_NE(host->presentedViewController()->view()->dumpViewTree().find("Tap Curl Duration"), std::string::npos);
     menu->curlDebugMenuVisible = false;
     EXPECT_TRUE(OsTestRunMainLoopUntil([&] { return host->presentedViewController() == nullptr; }, 5));
 }
