@@ -77,7 +77,7 @@ std::string bookEPUBFormat(std::string_view format, std::vector<std::string> con
         }
         while (j < format.size() && format[j] == 'l')
             ++j;
-        if (j < format.size() && (format[j] == '@' || format[j] == 'd' || format[j] == 's')) {
+        if (j < format.size() && (format[j] == '@' || format[j] == 'd' || format[j] == 'u' || format[j] == 's')) {
             size_t index = position ? *position - 1 : next++;
             if (index < arguments.size())
                 out += arguments[index];

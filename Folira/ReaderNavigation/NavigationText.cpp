@@ -1,5 +1,6 @@
 #include "NavigationText.h"
 
+#include "BookEPUBLocalizedString.h"
 #include "OsBundle.h"
 
 #include <optional>
@@ -18,40 +19,7 @@ std::string navigationLocalized(std::string const& key, std::string const& fallb
 
 std::string navigationFormat(std::string_view format, std::vector<std::string> const& arguments)
 {
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c != '%' || i + 1 >= format.size()) {
-            out += c;
-            continue;
-        }
-        size_t j = i + 1;
-        if (format[j] == '%') {
-            out += '%';
-            i = j;
-            continue;
-        }
-        std::optional<size_t> position;
-        size_t digits = j;
-        while (digits < format.size() && format[digits] >= '0' && format[digits] <= '9')
-            ++digits;
-        if (digits > j && digits < format.size() && format[digits] == '$') {
-            position = size_t(std::stoul(std::string(format.substr(j, digits - j))));
-            j = digits + 1;
-        }
-        while (j < format.size() && format[j] == 'l')
-            ++j;
-        if (j < format.size() && (format[j] == '@' || format[j] == 'd' || format[j] == 'u' || format[j] == 's')) {
-            size_t index = position ? *position - 1 : next++;
-            if (index < arguments.size())
-                out += arguments[index];
-            i = j;
-            continue;
-        }
-        out += c;
-    }
-    return out;
+    return bookEPUBFormat(format, arguments);
 }
 
 #include "OsImageView.h"
